@@ -1,0 +1,24 @@
+#pragma once
+
+#include "IDock.h"
+#include "OwnerPtr.h"
+#include <pelta/pelta_export.h>
+
+#include <string>
+
+namespace pelta {
+
+class PELTA_EXPORT IDockManager
+{
+public:
+    virtual ~IDockManager();
+    // The dock registered under id, not owned; null when there is none.
+    virtual IDock *FindDock(const std::wstring &id) const = 0;
+    // A new dock, not yet placed; empty on failure.
+    virtual OwnerPtr<IDock> CreateDock(const std::wstring &id, const std::wstring &title) = 0;
+    // Takes the dock into the host window and owns it from then on. area is a
+    // Qt::DockWidgetArea value, options is reserved (1: default placement).
+    virtual void AddDock(OwnerPtr<IDock> dock, int area, int options) = 0;
+};
+
+} // namespace pelta

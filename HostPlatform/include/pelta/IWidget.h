@@ -1,0 +1,17 @@
+#pragma once
+
+#include <pelta/pelta_export.h>
+
+namespace pelta {
+
+// Base of every widget the platform hosts in a dock.
+class PELTA_EXPORT IWidget
+{
+public:
+    virtual ~IWidget();
+    virtual void SetEnabled(bool enabled) = 0;
+    // Called by the platform when the widget's dock is about to be shown again.
+    virtual void Refresh() = 0;
+};
+
+} // namespace pelta

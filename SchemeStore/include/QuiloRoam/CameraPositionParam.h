@@ -1,0 +1,21 @@
+#pragma once
+
+#include <pelta/Vector3d.h>
+
+namespace quilo {
+
+// Where the roam camera stands at a keyframe.
+struct CameraPositionParam
+{
+    pelta::Vector3d eye;    // camera position
+    pelta::Vector3d target; // the point the camera looks at
+    pelta::Vector3d up;     // the camera's up direction
+
+    bool operator==(const CameraPositionParam &other) const
+    {
+        return eye == other.eye && target == other.target && up == other.up;
+    }
+    bool operator!=(const CameraPositionParam &other) const { return !(*this == other); }
+};
+
+} // namespace quilo

@@ -1,0 +1,11 @@
+#include "AddinEntry.h"
+
+#include "PlayStatusManager.h"
+
+void InitializeAddin() {}
+
+void UnInitializeAddin()
+{
+    // The dock and the panel belong to the host's dock manager.
+    quilo::CPlayStatusManager::DestroyInstance();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quilo {
+
+class CGanttChartRowWidget;
+
+// The stack of Gantt rows under the time ruler, one row per roam scheme.
+class CGanttChartWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CGanttChartWidget(QWidget *parent);
+    ~CGanttChartWidget() override;
+
+    bool Initialize();
+    CGanttChartRowWidget *AddRowWidget();
+    CGanttChartRowWidget *AddInvalidRowWidget();
+    bool Clear();
+    bool Clear(CGanttChartRowWidget *pRow);
+    void OnZoomLevelChanged();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace quilo

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "roamwidgetui_export.h"
+
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace quilo {
+
+class CGanttChartWidget;
+class CKeyframeToolsWidget;
+class CPlayerWidget;
+class CTimeIndicatorWidget;
+class CTimelineWidget;
+
+// Scroll area whose wheel turns scroll its (hidden) vertical bar.
+class ContainerScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+// Scroll bar that reports when it is shown or hidden.
+class ContainerScrollBar : public QScrollBar
+{
+    Q_OBJECT
+
+public:
+    using QScrollBar::QScrollBar;
+
+signals:
+    void visibilityChanged(bool bShow);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+};
+
+// Right page of the roam panel: player bar, time ruler, Gantt chart and
+// keyframe tools, with the current-time indicator floating above them. Holds
+// the zoom level and the current time.
+class ROAMWIDGETUI_EXPORT CKeyframeManagerPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CKeyframeManagerPage(QWidget *parent);
+    ~CKeyframeManagerPage() override;
+
+    bool Initialize();
+    float GetZoomLevel() const;
+    void SetZoomLevel(float zoom);
+    double GetCurrentTime() const;
+    void SetCurrentTime(double time);
+    bool EnsureCurrentTimeVisible();
+    bool UpdateTimeIndicatorPosition();
+    void UpdateTimeIndicatorHeight();
+    void ExtendTimelineWidth(int pixels);
+    void ExtendTimelineIfNearEnd(const QPoint &globalPos);
+    QPoint MapFromGlobalToContent(const QPoint &globalPos) const;
+    QPoint MapToTimeline(const QPoint &pagePos) const;
+    CGanttChartWidget *GetGanttChartWidget() const;
+    CKeyframeToolsWidget *GetKeyframeToolsWidget() const;
+
+signals:
+    void OnKeyframeVerticalScrollBarValueChanged(int valueRange, int value);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void HorizontalScrollBarValueChanged(int value);
+    void HorizontalScrollBarVisibilityChanged(bool value);
+    void VerticalScrollBarValueChanged(int value);
+
+private:
+    CPlayerWidget *m_pPlayerWidget = nullptr;
+    QScrollArea *m_pTimelineScrollArea = nullptr;
+    CTimelineWidget *m_pTimelineWidget = nullptr;
+    ContainerScrollArea *m_pGanttChartScrollArea = nullptr;
+    CGanttChartWidget *m_pGanttChartWidget = nullptr;
+    CTimeIndicatorWidget *m_pTimeIndicatorWidget = nullptr;
+    CKeyframeToolsWidget *m_pKeyframeToolsWidget = nullptr;
+    float m_zoomLevel = 1.0f;
+    double m_currentTime = 0.0;
+};
+
+} // namespace quilo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "roamwidgetui_export.h"
+
+#include <QWidget>
+
+namespace quilo {
+
+// The two keyframe tool buttons under the Gantt chart.
+class ROAMWIDGETUI_EXPORT CKeyframeToolsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CKeyframeToolsWidget(QWidget *parent);
+    ~CKeyframeToolsWidget() override;
+
+    bool Initialize();
+
+signals:
+    void KeyframeClick();
+    void KeyframeDeleteClick();
+
+private slots:
+    void OnKeyframeClick();
+    void OnKeyframeDeleteClick();
+};
+
+} // namespace quilo

@@ -1,0 +1,265 @@
+#include "RoamWidgetUtils.h"
+
+#include "KeyframeManagerPage.h"
+#include "RoamPanel.h"
+
+#include <pelta/Constants.h>
+#include <pelta/DebugMessageMgr.h>
+#include <pelta/IDock.h>
+#include <pelta/IDockManager.h>
+#include <pelta/IUiManager.h>
+#include <pelta/MathUtils.h>
+
+#include <QDockWidget>
+#include <QTime>
+
+#include <cmath>
+
+namespace quilo {
+
+namespace {
+constexpr int kAddDockArea = 8; // Qt::BottomDockWidgetArea on the host window
+constexpr int kAddDockOptions = 1;
+
+// Rounds half away from zero, as the ruler does on both sides of time 0.
+int RoundHalfAwayFromZero(double value)
+{
+    const int magnitude = static_cast<int>(std::fabs(value) + 0.5);
+    return value > 0 ? magnitude : -magnitude;
+}
+} // namespace
+
+bool RoamWidgetUtils::ShowRoamPanel(pelta::IUiDocument *pUIDoc)
+{
+    if (!pUIDoc) {
+        PELTA_DEBUG_WARN(L"pUIDoc为空。");
+        return false;
+    }
+    pelta::IUiManager *pUiManager = pelta::IUiManager::Get();
+    if (!pUiManager) {
+        PELTA_DEBUG_WARN(L"pUiManager为空。");
+        return false;
+    }
+    pelta::IDockManager *pDockMgr = pUiManager->GetDockManager();
+    if (!pDockMgr) {
+        PELTA_DEBUG_WARN(L"pDockMgr为空。");
+        return false;
+    }
+
+    if (pelta::IDock *pDock = pDockMgr->FindDock(kRoamPanelDockId)) {
+        CRoamPanel *pRoamPanel = GetRoamPanel();
+        if (!pRoamPanel) {
+            PELTA_DEBUG_WARN(L"pRoamPanel为空。");
+            return false;
+        }
+        pRoamPanel->SetUIDocument(pUIDoc);
+        pDock->Show();
+        pDock->Activate();
+        return true;
+    }
+
+    pelta::OwnerPtr<pelta::IDock> opDock = pDockMgr->CreateDock(kRoamPanelDockId, kRoamPanelDockTitle);
+    if (!opDock) {
+        PELTA_DEBUG_WARN(L"opDock为空。");
+        return false;
+    }
+    pelta::OwnerPtr<CRoamPanel> opRoamPanel(new CRoamPanel(pUIDoc, nullptr));
+    CRoamPanel *pRoamPanel = opRoamPanel.get();
+    opDock->SetWidget(pelta::OwnerPtr<pelta::IWidget>(std::move(opRoamPanel)));
+    pDockMgr->AddDock(std::move(opDock), kAddDockArea, kAddDockOptions);
+    if (!pRoamPanel) {
+        PELTA_DEBUG_WARN(L"pRoamPanel为空。");
+        return false;
+    }
+    // Built and filled only now that the host window holds it.
+    pRoamPanel->Initialize();
+    pRoamPanel->LoadData();
+    return true;
+}
+
+bool RoamWidgetUtils::HideRoamPanel()
+{
+    pelta::IDock *pDock = GetDock(kRoamPanelDockId);
+    if (!pDock)
+        return false;
+    pDock->Hide();
+    return true;
+}
+
+bool RoamWidgetUtils::IsRoamPanelShown()
+{
+    auto *pDockWidget = dynamic_cast<QDockWidget *>(GetDock(kRoamPanelDockId));
+    return pDockWidget && !pDockWidget->isHidden();
+}
+
+CRoamPanel *RoamWidgetUtils::GetRoamPanel()
+{
+    return dynamic_cast<CRoamPanel *>(GetDockPanel(kRoamPanelDockId));
+}
+
+bool RoamWidgetUtils::SaveData()
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SaveData();
+}
+
+bool RoamWidgetUtils::SetTimeAndUpdate(double currentTime, bool isUpdateImmediately)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetTimeAndUpdate(currentTime, isUpdateImmediately);
+}
+
+pelta::IDock *RoamWidgetUtils::GetDock(const std::wstring &id)
+{
+    pelta::IUiManager *pUiManager = pelta::IUiManager::Get();
+    if (!pUiManager) {
+        PELTA_DEBUG_WARN(L"pUiManager为空。");
+        return nullptr;
+    }
+    pelta::IDockManager *pDockMgr = pUiManager->GetDockManager();
+    if (!pDockMgr) {
+        PELTA_DEBUG_WARN(L"pDockMgr为空。");
+        return nullptr;
+    }
+    return pDockMgr->FindDock(id);
+}
+
+pelta::IWidget *RoamWidgetUtils::GetDockPanel(const std::wstring &id)
+{
+    pelta::IDock *pDock = GetDock(id);
+    return pDock ? pDock->GetWidget() : nullptr;
+}
+
+void RoamWidgetUtils::GetTimeRulerConfiguration(float zoomLevel, TimeRulerConfiguration &config)
+{
+    using pelta::MathUtils;
+    const double zoom = zoomLevel;
+    const double eps = pelta::Constants::FLOAT_EPS;
+    const auto set = [&config](int medium, int longTicks, int spacing, float duration, int labels) {
+        config.mediumTickInterval = medium;
+        config.longTickInterval = longTicks;
+        config.tickSpacing = spacing;
+        config.tickDuration = duration;
+        config.labelInterval = labels;
+    };
+    if (MathUtils::IsEqual(zoom, 0.125, eps) || MathUtils::IsLessThan(zoom, 0.125, eps))
+        set(5, 10, 8, 2.0f, 10);
+    else if (MathUtils::IsEqual(zoom, 0.25, eps))
+        set(5, 10, 8, 1.0f, 10);
+    else if (MathUtils::IsEqual(zoom, 0.5, eps))
+        set(0, 5, 16, 1.0f, 5);
+    else if (MathUtils::IsEqual(zoom, 1.0, eps))
+        set(0, 5, 16, 0.2f, 5);
+    else if (MathUtils::IsEqual(zoom, 2.0, eps))
+        set(0, 5, 16, 0.1f, 5);
+    else if (MathUtils::IsEqual(zoom, 4.0, eps))
+        set(0, 1, 80, 0.1f, 1);
+    else if (MathUtils::IsEqual(zoom, 8.0, eps) || MathUtils::IsGreaterThan(zoom, 8.0, eps))
+        set(0, 1, 80, 0.1f, 1);
+    // Between two listed levels the caller's record stays as it was.
+}
+
+int RoamWidgetUtils::GetTimeLocalPosition(double time, float zoomLevel)
+{
+    TimeRulerConfiguration config;
+    GetTimeRulerConfiguration(zoomLevel, config);
+    // tickDuration is widened from float on purpose: rounding absorbs its noise.
+    const double v = time / double(config.tickDuration) * config.tickSpacing;
+    return RoundHalfAwayFromZero(v);
+}
+
+double RoamWidgetUtils::GetLocalPositionTime(int position, float zoomLevel)
+{
+    TimeRulerConfiguration config;
+    GetTimeRulerConfiguration(zoomLevel, config);
+    const int ticks = RoundHalfAwayFromZero(double(position) / config.tickSpacing);
+    return ticks * double(config.tickDuration);
+}
+
+bool RoamWidgetUtils::GetTimeSections(float time, int &minutes, int &seconds, double &milliseconds)
+{
+    minutes = 0;
+    seconds = 0;
+    milliseconds = 0.0;
+    minutes = static_cast<int>(time / 60.0f);
+    float rest = time - float(minutes) * 60.0f;
+    if (rest > 0.0f)
+        seconds = static_cast<int>(rest);
+    rest = rest - float(seconds);
+    if (!pelta::MathUtils::IsLessThan(rest, 0.0, pelta::Constants::FLOAT_EPS))
+        milliseconds = double(rest) * 1000.0;
+    return true;
+}
+
+bool RoamWidgetUtils::GetTimeSections(float time, int &hours, int &minutes, int &seconds,
+                                      int &milliseconds)
+{
+    hours = 0;
+    minutes = 0;
+    seconds = 0;
+    milliseconds = 0;
+    const int ms = static_cast<int>(time * 1000.0f);
+    const QTime clock = QTime(0, 0, 0, 0).addMSecs(ms);
+    hours = clock.hour();
+    minutes = clock.minute();
+    seconds = clock.second();
+    milliseconds = clock.msec();
+    return true;
+}
+
+bool RoamWidgetUtils::GetTimeSeconds(int minutes, int seconds, double milliseconds, double &time)
+{
+    time = minutes * 60.0 + seconds * 1.0 + milliseconds * 0.001;
+    return true;
+}
+
+CKeyframeManagerPage *RoamWidgetUtils::GetKeyframeManagerPage(QWidget *pWidget)
+{
+    for (QWidget *pCurrent = pWidget; pCurrent; pCurrent = pCurrent->parentWidget()) {
+        if (auto *pPage = qobject_cast<CKeyframeManagerPage *>(pCurrent))
+            return pPage;
+    }
+    return nullptr;
+}
+
+bool RoamWidgetUtils::GetZoomLevel(QWidget *pWidget, float &zoomLevel)
+{
+    if (!pWidget)
+        return false;
+    CKeyframeManagerPage *pKeyframeManagerPage = GetKeyframeManagerPage(pWidget);
+    if (!pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
+        return false;
+    }
+    zoomLevel = pKeyframeManagerPage->GetZoomLevel();
+    return true;
+}
+
+bool RoamWidgetUtils::SetZoomLevel(QWidget *pWidget, float zoomLevel)
+{
+    if (!pWidget)
+        return false;
+    CKeyframeManagerPage *pKeyframeManagerPage = GetKeyframeManagerPage(pWidget);
+    if (!pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
+        return false;
+    }
+    pKeyframeManagerPage->SetZoomLevel(zoomLevel);
+    return true;
+}
+
+std::vector<CKeyframeWidget *> RoamWidgetUtils::GetAllKeyFrameWidget(CKeyframeManagerPage *pPage)
+{
+    Q_UNUSED(pPage)
+    return {};
+}
+
+bool RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(
+    CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans)
+{
+    Q_UNUSED(pRow)
+    Q_UNUSED(spans)
+    return false;
+}
+
+} // namespace quilo

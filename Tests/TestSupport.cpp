@@ -1,0 +1,80 @@
+#include "TestSupport.h"
+
+namespace testsupport {
+
+ScopedHostWindow::ScopedHostWindow()
+    : m_previous(pelta::IUiManager::Get()),
+      m_uiManager(std::make_unique<pelta::MainWindowUiManager>(&m_window))
+{
+    m_window.resize(1000, 600);
+}
+
+ScopedHostWindow::~ScopedHostWindow()
+{
+    m_uiManager.reset();
+    pelta::IUiManager::Set(m_previous);
+}
+
+ScopedUiManager::ScopedUiManager(pelta::IUiManager *pUiManager) : m_previous(pelta::IUiManager::Get())
+{
+    pelta::IUiManager::Set(pUiManager);
+}
+
+ScopedUiManager::~ScopedUiManager()
+{
+    pelta::IUiManager::Set(m_previous);
+}
+
+pelta::IDock *FakeDockManager::FindDock(const std::wstring &id) const
+{
+    for (const auto &entry : m_docks) {
+        if (entry.first == id)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
+pelta::OwnerPtr<pelta::IDock> FakeDockManager::CreateDock(const std::wstring &id, const std::wstring &title)
+{
+    ++createCount;
+    if (createFails)
+        return {};
+    return pelta::OwnerPtr<pelta::IDock>(new pelta::DockWidget(id, title));
+}
+
+void FakeDockManager::AddDock(pelta::OwnerPtr<pelta::IDock> dock, int area, int options)
+{
+    ++addCount;
+    lastArea = area;
+    lastOptions = options;
+    auto *dockWidget = dynamic_cast<pelta::DockWidget *>(dock.get());
+    Register(dockWidget ? dockWidget->GetId() : std::wstring(), std::move(dock));
+}
+
+void FakeDockManager::Register(const std::wstring &id, pelta::OwnerPtr<pelta::IDock> dock)
+{
+    m_docks.emplace_back(id, std::move(dock));
+}
+
+ScopedStore::ScopedStore() : m_previous(quilo::CRoamSchemeManager::GetInstance())
+{
+    quilo::CRoamSchemeManager::SetInstance(this);
+}
+
+ScopedStore::~ScopedStore()
+{
+    quilo::CRoamSchemeManager::SetInstance(m_previous);
+}
+
+std::shared_ptr<quilo::CRoamScheme> ScopedStore::AddScheme(const QString &name,
+                                                           std::initializer_list<double> times)
+{
+    auto scheme = Create(name);
+    if (scheme) {
+        for (double time : times)
+            scheme->SetKeyframe(time, quilo::CameraPositionParam());
+    }
+    return scheme;
+}
+
+} // namespace testsupport

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Set-up, build and run on a Debian machine.
+#   ./build.sh run [host options]  build, then show the host window on the sample schemes
+#                                  (an offscreen screenshot, roamhost.png, without a display)
+#   ./build.sh test                build twice, plain and with ASan + UBSan, and run every test
+#   ./build.sh bench               build optimised and run the benchmark program
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libbenchmark-dev
+          fonts-wqy-microhei)
+jobs=$(nproc)
+
+ensure_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Run: sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [cmake options...]
+build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {
+    local dir=$1
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    shift
+    ensure_packages
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        exec build/release/bin/RoamHost "$@"
+    fi
+    echo "No display: writing a screenshot of the host window to roamhost.png"
+    QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamHost --screenshot roamhost.png "$@"
+    ;;
+test)
+    ensure_packages
+    build build/debug -DCMAKE_BUILD_TYPE=Debug
+    run_tests build/debug
+    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DROAM_SANITIZE=ON -DROAM_BUILD_BENCHMARKS=OFF
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_tests build/sanitize
+    ;;
+bench)
+    shift
+    ensure_packages
+    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
+    ;;
+*)
+    sed -n '2,7p' "$0" >&2
+    exit 2
+    ;;
+esac
