@@ -1,0 +1,11 @@
+#pragma once
+
+namespace roambench {
+
+class ResultTable;
+
+// Each registers its benchmarks and adds its rows (and floor legends) to the table.
+void RegisterFillAndZoom(ResultTable &table);
+void RegisterStore(ResultTable &table);
+
+} // namespace roambench
