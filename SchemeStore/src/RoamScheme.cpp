@@ -26,6 +26,11 @@ void CRoamScheme::SetSchemeData(const std::map<double, CameraPositionParam> &dat
     m_data = data;
 }
 
+void CRoamScheme::SetSchemeData(std::map<double, CameraPositionParam> &&data)
+{
+    m_data = std::move(data);
+}
+
 void CRoamScheme::SetKeyframe(double time, const CameraPositionParam &camera)
 {
     m_data[time] = camera;
