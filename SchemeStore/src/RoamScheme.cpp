@@ -2,7 +2,9 @@
 
 namespace quilo {
 
-CRoamScheme::CRoamScheme(const QString &name) : m_name(name) {}
+CRoamScheme::CRoamScheme(const QString &name)
+    : m_name(name)
+{}
 
 CRoamScheme::~CRoamScheme() = default;
 

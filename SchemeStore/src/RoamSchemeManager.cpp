@@ -55,8 +55,8 @@ QString KeyframeWhere(int nScheme, int nKeyframe)
 
 QString ComponentWhere(int nScheme, int nKeyframe, const char *vectorName, int nComponent)
 {
-    return KeyframeWhere(nScheme, nKeyframe)
-           + QStringLiteral(".camera.%1[%2]").arg(QLatin1String(vectorName)).arg(nComponent);
+    return KeyframeWhere(nScheme, nKeyframe) +
+           QStringLiteral(".camera.%1[%2]").arg(QLatin1String(vectorName)).arg(nComponent);
 }
 
 // Why value does not have type ("is missing", "is not a number"...), or null when it has.
@@ -127,7 +127,8 @@ bool DocumentReader::Read(const QJsonDocument &document, SchemeList &schemes)
         return Fail(WithReason(QStringLiteral("version"), pReason));
     const double versionNumber = version.toDouble();
     if (!(versionNumber >= 1.0) || versionNumber != std::floor(versionNumber))
-        return Fail(QStringLiteral("version %1 is not a version number").arg(NumberText(versionNumber)));
+        return Fail(
+            QStringLiteral("version %1 is not a version number").arg(NumberText(versionNumber)));
     if (versionNumber > kFormatVersion) {
         return Fail(QStringLiteral("version %1 is newer than this program reads (%2)")
                         .arg(NumberText(versionNumber))
@@ -191,7 +192,8 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
 
     const QJsonValue timeValue = object.value(QLatin1String("time"));
     if (const char *pReason = TypeMismatch(timeValue, QJsonValue::Double))
-        return Fail(WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time"), pReason));
+        return Fail(
+            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time"), pReason));
     const double time = timeValue.toDouble();
     // Qt's parser already refuses numbers that overflow; this guards the rest.
     if (!std::isfinite(time))
@@ -201,12 +203,13 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
 
     const QJsonValue cameraValue = object.value(QLatin1String("camera"));
     if (const char *pReason = TypeMismatch(cameraValue, QJsonValue::Object))
-        return Fail(WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera"), pReason));
+        return Fail(
+            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera"), pReason));
     const QJsonObject camera = cameraValue.toObject();
     CameraPositionParam param;
-    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye)
-        || !ReadVector(camera, "target", nScheme, nKeyframe, param.target)
-        || !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
+    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye) ||
+        !ReadVector(camera, "target", nScheme, nKeyframe, param.target) ||
+        !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
         return false;
     }
 
@@ -247,8 +250,8 @@ bool DocumentReader::ReadVector(const QJsonObject &camera, const char *name, int
             return Fail(WithReason(ComponentWhere(nScheme, nKeyframe, name, nComponent), pReason));
         const double number = component.toDouble();
         if (!std::isfinite(number)) {
-            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent)
-                        + QStringLiteral(" is not finite"));
+            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent) +
+                        QStringLiteral(" is not finite"));
         }
         *pTargets[nComponent] = number;
     }
@@ -283,13 +286,15 @@ QString ReadSchemeFile(const QString &path, SchemeList &schemes)
 class ByteWriter
 {
 public:
-    explicit ByteWriter(QByteArray &out) : m_out(out), m_size(out.size()) {}
+    explicit ByteWriter(QByteArray &out)
+        : m_out(out)
+        , m_size(out.size())
+    {}
     ~ByteWriter() { m_out.resize(m_size); }
     ByteWriter(const ByteWriter &) = delete;
     ByteWriter &operator=(const ByteWriter &) = delete;
 
-    template<int N>
-    void Literal(const char (&text)[N])
+    template<int N> void Literal(const char (&text)[N])
     {
         Ensure(N - 1);
         std::memcpy(m_pData + m_size, text, N - 1);
@@ -381,8 +386,8 @@ bool DocumentWriter::Write(const SchemeList &schemes, QByteArray &out)
     size_t keyframeCount = 0;
     for (const auto &pScheme : schemes)
         keyframeCount += pScheme->GetSchemeData().size();
-    out.reserve(static_cast<int>(
-        std::min<size_t>((keyframeCount + schemes.size()) * kKeyframeBytesEstimate + 256, 1 << 30)));
+    out.reserve(static_cast<int>(std::min<size_t>(
+        (keyframeCount + schemes.size()) * kKeyframeBytesEstimate + 256, 1 << 30)));
     ByteWriter writer(out);
 
     writer.Literal("{\n    \"format\": ");
@@ -413,9 +418,11 @@ bool DocumentWriter::Write(const SchemeList &schemes, QByteArray &out)
         for (const auto &keyframe : scheme.GetSchemeData()) {
             const double time = keyframe.first;
             if (!std::isfinite(time))
-                return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is not finite"));
+                return Fail(KeyframeWhere(nScheme, nKeyframe) +
+                            QStringLiteral(".time is not finite"));
             if (time < 0.0)
-                return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is negative"));
+                return Fail(KeyframeWhere(nScheme, nKeyframe) +
+                            QStringLiteral(".time is negative"));
             if (nKeyframe > 0)
                 writer.Char(',');
             writer.Literal("\n                { \"time\": ");
@@ -449,14 +456,28 @@ bool DocumentWriter::WriteVector(const pelta::Vector3d &vector, const char *name
     writer.Char('[');
     for (int nComponent = 0; nComponent < kVectorSize; ++nComponent) {
         if (!std::isfinite(components[nComponent])) {
-            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent)
-                        + QStringLiteral(" is not finite"));
+            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent) +
+                        QStringLiteral(" is not finite"));
         }
         if (nComponent > 0)
             writer.Literal(", ");
         writer.Number(components[nComponent]);
     }
     writer.Char(']');
+    return true;
+}
+
+// QSaveFile takes a short write (a full disk, a file size limit) for success and
+// would commit a truncated file; writing on until Qt reports the reason avoids that.
+bool WriteAll(QSaveFile &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += n;
+    }
     return true;
 }
 
@@ -542,8 +563,8 @@ bool CRoamSchemeManager::Save() const
     }
 
     // A file that failed to load may hold schemes worth recovering by hand.
-    if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath
-        && QFileInfo::exists(m_filePath)) {
+    if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath &&
+        QFileInfo::exists(m_filePath)) {
         const QString backupPath = FreeBackupPath(m_filePath);
         QFile original(m_filePath);
         if (!original.copy(backupPath)) {
@@ -560,9 +581,15 @@ bool CRoamSchemeManager::Save() const
     }
 
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error;
+    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, bytes))
+        error = file.errorString();
+    else if (!file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        // An uncommitted QSaveFile drops its temporary file; the old file stays as it was.
         PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, file.errorString())
+                             .arg(m_filePath, error)
                              .toStdWString());
         return false;
     }
@@ -598,16 +625,18 @@ bool CRoamSchemeManager::CheckName(const QString &name) const
 
 std::shared_ptr<CRoamScheme> CRoamSchemeManager::Item(const QString &name)
 {
-    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(),
-                                 [&name](const auto &pScheme) { return pScheme->GetName() == name; });
+    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
+        return pScheme->GetName() == name;
+    });
     return it == m_schemes.end() ? nullptr : *it;
 }
 
 void CRoamSchemeManager::Remove(const QString &name)
 {
-    m_schemes.erase(std::remove_if(m_schemes.begin(), m_schemes.end(),
-                                   [&name](const auto &pScheme) { return pScheme->GetName() == name; }),
-                    m_schemes.end());
+    m_schemes.erase(
+        std::remove_if(m_schemes.begin(), m_schemes.end(),
+                       [&name](const auto &pScheme) { return pScheme->GetName() == name; }),
+        m_schemes.end());
 }
 
 void CRoamSchemeManager::Clear()
