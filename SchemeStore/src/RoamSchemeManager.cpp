@@ -281,8 +281,8 @@ QString ReadSchemeFile(const QString &path, SchemeList &schemes)
     return QString();
 }
 
-// Appends text to a byte array through a raw cursor: saving a large store is
-// mostly number formatting, and QByteArray's per-append checks would double it.
+// Appends to a byte array through a raw cursor. A save is number formatting
+// and many short appends; QByteArray's checks on each append cost a tenth of it.
 class ByteWriter
 {
 public:
