@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace roambench {
 
 namespace {
@@ -64,11 +66,15 @@ void FillSchemes(quilo::CRoamSchemeManager &store, int schemes, int keyframes)
         std::shared_ptr<quilo::CRoamScheme> scheme = store.Create(QString());
         std::map<double, quilo::CameraPositionParam> data;
         for (int k = 0; k < keyframes; ++k) {
-            // Fractional coordinates, as a surveyed road gives them.
-            const double along = k * 12.375 + s * 0.5;
+            // Captured from the 3D view along a road in project coordinates: full-precision
+            // positions, an upright camera.
+            const double along = k * 12.3456789012345 + s * 250.0;
             quilo::CameraPositionParam camera;
-            camera.eye = pelta::Vector3d(along, 3.1 * s + 0.25, 1.7 + k * 0.001);
-            camera.target = pelta::Vector3d(along + 40.0625, 3.1 * s, 0.3);
+            camera.eye = pelta::Vector3d(500000.0 + along, 3400000.0 + std::sin(along * 0.001) * 80.0,
+                                         150.0 + std::cos(k * 0.01) * 6.0);
+            camera.target = pelta::Vector3d(camera.eye.x + 60.0 * std::cos(k * 0.002),
+                                            camera.eye.y + 60.0 * std::sin(k * 0.002),
+                                            camera.eye.z - 1.5);
             camera.up = pelta::Vector3d(0.0, 0.0, 1.0);
             data.emplace(KeyframeTime(k), camera);
         }
