@@ -61,6 +61,8 @@ int main(int argc, char **argv)
 
     roambench::ResultTable table;
     roambench::RegisterFillAndZoom(table);
+    roambench::RegisterRuler(table);
+    roambench::RegisterIndicator(table);
     roambench::RegisterStore(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
