@@ -25,6 +25,12 @@ ScopedUiManager::~ScopedUiManager()
     pelta::IUiManager::Set(m_previous);
 }
 
+PlainWidget::~PlainWidget()
+{
+    if (m_pDeleted)
+        *m_pDeleted = true;
+}
+
 pelta::IDock *FakeDockManager::FindDock(const std::wstring &id) const
 {
     for (const auto &entry : m_docks) {
@@ -47,8 +53,10 @@ void FakeDockManager::AddDock(pelta::OwnerPtr<pelta::IDock> dock, int area, int 
     ++addCount;
     lastArea = area;
     lastOptions = options;
-    auto *dockWidget = dynamic_cast<pelta::DockWidget *>(dock.get());
-    Register(dockWidget ? dockWidget->GetId() : std::wstring(), std::move(dock));
+    if (addDestroysDock)
+        return; // the owner pointer deletes the dock here
+    auto *pDockWidget = dynamic_cast<pelta::DockWidget *>(dock.get());
+    Register(pDockWidget ? pDockWidget->GetId() : std::wstring(), std::move(dock));
 }
 
 void FakeDockManager::Register(const std::wstring &id, pelta::OwnerPtr<pelta::IDock> dock)
@@ -75,6 +83,40 @@ std::shared_ptr<quilo::CRoamScheme> ScopedStore::AddScheme(const QString &name,
             scheme->SetKeyframe(time, quilo::CameraPositionParam());
     }
     return scheme;
+}
+
+bool ScopedStore::Load()
+{
+    ++loadCount;
+    if (loadResult)
+        return *loadResult;
+    // The schemes a test added stand for the file's content.
+    return GetFilePath().isEmpty() ? true : quilo::CRoamSchemeManager::Load();
+}
+
+bool ScopedStore::Save() const
+{
+    ++saveCount;
+    return saveResult ? *saveResult : quilo::CRoamSchemeManager::Save();
+}
+
+int ScopedStore::Items(std::vector<std::shared_ptr<quilo::CRoamScheme>> &schemes) const
+{
+    ++itemsCount;
+    if (emptyItems < 0)
+        return quilo::CRoamSchemeManager::Items(schemes);
+    schemes.assign(static_cast<size_t>(emptyItems), nullptr);
+    return emptyItems;
+}
+
+ScopedNoStore::ScopedNoStore() : m_previous(quilo::CRoamSchemeManager::GetInstance())
+{
+    quilo::CRoamSchemeManager::SetInstance(nullptr);
+}
+
+ScopedNoStore::~ScopedNoStore()
+{
+    quilo::CRoamSchemeManager::SetInstance(m_previous);
 }
 
 } // namespace testsupport
