@@ -251,12 +251,13 @@ void TestTimeScale::everyPositionRoundTripsToNearestTick()
             const int expected = (position < 0 ? -ticks : ticks) * spacing;
             const double time = RoamWidgetUtils::GetLocalPositionTime(position, zoom);
             const int actual = RoamWidgetUtils::GetTimeLocalPosition(time, zoom);
-            QVERIFY2(actual == expected,
-                     qPrintable(QStringLiteral("zoom %1, position %2: back to %3, expected %4")
-                                    .arg(double(zoom))
-                                    .arg(position)
-                                    .arg(actual)
-                                    .arg(expected)));
+            // The message is built only for a failure: this loop runs thousands of times.
+            if (actual != expected)
+                QFAIL(qPrintable(QStringLiteral("zoom %1, position %2: back to %3, expected %4")
+                                     .arg(double(zoom))
+                                     .arg(position)
+                                     .arg(actual)
+                                     .arg(expected)));
         }
     }
 }
