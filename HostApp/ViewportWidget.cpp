@@ -44,21 +44,20 @@ void ViewportWidget::paintEvent(QPaintEvent *)
     ground.setColorAt(1, QColor(kGround));
     painter.fillRect(QRectF(0, horizon, w, h - horizon), ground);
 
-    // A road curving away to a vanishing point right of the centre.
-    const QPointF vanish(w * 0.58, horizon);
+    // A road bending away to a vanishing point right of the centre.
+    const QPointF vanish(w * 0.6, horizon);
     QPainterPath road;
-    road.moveTo(w * 0.18, h);
-    road.cubicTo(w * 0.34, h * 0.72, w * 0.56, h * 0.55, vanish.x() - 4, vanish.y());
-    road.lineTo(vanish.x() + 4, vanish.y());
-    road.cubicTo(w * 0.62, h * 0.58, w * 0.70, h * 0.75, w * 0.86, h);
+    road.moveTo(w * 0.12, h);
+    road.quadTo(w * 0.42, h * 0.62, vanish.x() - 3, vanish.y());
+    road.lineTo(vanish.x() + 3, vanish.y());
+    road.quadTo(w * 0.70, h * 0.66, w * 0.92, h);
     road.closeSubpath();
     painter.fillPath(road, QColor(kRoad));
 
     QPainterPath centreLine;
     centreLine.moveTo(w * 0.52, h);
-    centreLine.cubicTo(w * 0.50, h * 0.73, w * 0.59, h * 0.56, vanish.x(), vanish.y());
-    QPen lanePen(QColor(kLaneMark), 3, Qt::DashLine);
-    painter.setPen(lanePen);
+    centreLine.quadTo(w * 0.56, h * 0.64, vanish.x(), vanish.y());
+    painter.setPen(QPen(QColor(kLaneMark), 3, Qt::DashLine));
     painter.drawPath(centreLine);
 
     // The camera path of a fly-through, with a marker per keyframe.
