@@ -15,7 +15,8 @@ ScopedHostWindow::~ScopedHostWindow()
     pelta::IUiManager::Set(m_previous);
 }
 
-ScopedUiManager::ScopedUiManager(pelta::IUiManager *pUiManager) : m_previous(pelta::IUiManager::Get())
+ScopedUiManager::ScopedUiManager(pelta::IUiManager *pUiManager)
+    : m_previous(pelta::IUiManager::Get())
 {
     pelta::IUiManager::Set(pUiManager);
 }
@@ -40,7 +41,8 @@ pelta::IDock *FakeDockManager::FindDock(const std::wstring &id) const
     return nullptr;
 }
 
-pelta::OwnerPtr<pelta::IDock> FakeDockManager::CreateDock(const std::wstring &id, const std::wstring &title)
+pelta::OwnerPtr<pelta::IDock> FakeDockManager::CreateDock(const std::wstring &id,
+                                                          const std::wstring &title)
 {
     ++createCount;
     if (createFails)

@@ -56,7 +56,9 @@ private:
 class FakeUiManager : public pelta::IUiManager
 {
 public:
-    explicit FakeUiManager(pelta::IDockManager *pDockManager = nullptr) : m_pDockManager(pDockManager) {}
+    explicit FakeUiManager(pelta::IDockManager *pDockManager = nullptr)
+        : m_pDockManager(pDockManager)
+    {}
     pelta::IDockManager *GetDockManager() const override { return m_pDockManager; }
 
 private:
@@ -94,7 +96,10 @@ class PlainDock : public pelta::IDock
 {
 public:
     pelta::IWidget *GetWidget() const override { return m_widget.get(); }
-    void SetWidget(pelta::OwnerPtr<pelta::IWidget> widget) override { m_widget = std::move(widget); }
+    void SetWidget(pelta::OwnerPtr<pelta::IWidget> widget) override
+    {
+        m_widget = std::move(widget);
+    }
     void Show() override { m_visible = true; }
     void Hide() override { m_visible = false; }
     void Activate() override { ++activateCount; }
@@ -113,7 +118,8 @@ class FakeDockManager : public pelta::IDockManager
 {
 public:
     pelta::IDock *FindDock(const std::wstring &id) const override;
-    pelta::OwnerPtr<pelta::IDock> CreateDock(const std::wstring &id, const std::wstring &title) override;
+    pelta::OwnerPtr<pelta::IDock> CreateDock(const std::wstring &id,
+                                             const std::wstring &title) override;
     void AddDock(pelta::OwnerPtr<pelta::IDock> dock, int area, int options) override;
 
     // Registers dock under id, owned by the manager.
@@ -141,15 +147,15 @@ public:
 
     // Appends a scheme with keyframes at the given times (default cameras).
     std::shared_ptr<quilo::CRoamScheme> AddScheme(const QString &name,
-                                                   std::initializer_list<double> times = {});
+                                                  std::initializer_list<double> times = {});
 
     bool Load() override;
     bool Save() const override;
     int Items(std::vector<std::shared_ptr<quilo::CRoamScheme>> &schemes) const override;
 
-    std::optional<bool> loadResult;  // unset: the real Load
-    std::optional<bool> saveResult;  // unset: the real Save
-    int emptyItems = -1;             // >= 0: Items yields this many empty pointers
+    std::optional<bool> loadResult; // unset: the real Load
+    std::optional<bool> saveResult; // unset: the real Save
+    int emptyItems = -1;            // >= 0: Items yields this many empty pointers
     int loadCount = 0;
     mutable int saveCount = 0;
     mutable int itemsCount = 0;
@@ -190,8 +196,7 @@ class OpenUiDocument : public pelta::UiDocument
 public:
     explicit OpenUiDocument(const QString &path = QStringLiteral("road.prj"))
         : pelta::UiDocument(&m_document), m_document(path)
-    {
-    }
+    {}
 
 private:
     pelta::FileDocument m_document;

@@ -95,12 +95,12 @@ void TestHostWindow::viewMenuNoticesDockClosedByItsOwnButton()
 
 void TestHostWindow::saveReportsTheStoreResultInStatusBar_data()
 {
-    QTest::addColumn<bool>("saved");     // the store's Save result
+    QTest::addColumn<bool>("saved");      // the store's Save result
     QTest::addColumn<QString>("message"); // shown in the status bar
 
     QTest::newRow("saved") << true << QStringLiteral("Schemes saved to %1").arg(kSchemeFile);
-    QTest::newRow("save failed") << false
-                                 << QStringLiteral("Saving the schemes to %1 failed").arg(kSchemeFile);
+    QTest::newRow("save failed")
+        << false << QStringLiteral("Saving the schemes to %1 failed").arg(kSchemeFile);
 }
 
 void TestHostWindow::saveReportsTheStoreResultInStatusBar()

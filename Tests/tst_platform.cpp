@@ -241,11 +241,14 @@ void TestPlatform::exactlyOneComparisonHolds_data()
         << double(0.2f) << 0.2 << floatEps << Relation::Equal;
     QTest::newRow("float-widened 0.2 exceeds 0.2 beyond DOUBLE_EPS")
         << double(0.2f) << 0.2 << doubleEps << Relation::Greater;
-    QTest::newRow("FLOAT_EPS keeps 0.125 below 0.25") << 0.125 << 0.25 << floatEps << Relation::Less;
+    QTest::newRow("FLOAT_EPS keeps 0.125 below 0.25")
+        << 0.125 << 0.25 << floatEps << Relation::Less;
     QTest::newRow("FLOAT_EPS keeps 4 below 8") << 4.0 << 8.0 << floatEps << Relation::Less;
     QTest::newRow("infinity equals infinity") << inf << inf << floatEps << Relation::Equal;
-    QTest::newRow("infinity is greater than any number") << inf << 1e300 << floatEps << Relation::Greater;
-    QTest::newRow("minus infinity is less than any number") << -inf << -1e300 << floatEps << Relation::Less;
+    QTest::newRow("infinity is greater than any number")
+        << inf << 1e300 << floatEps << Relation::Greater;
+    QTest::newRow("minus infinity is less than any number")
+        << -inf << -1e300 << floatEps << Relation::Less;
 }
 
 void TestPlatform::exactlyOneComparisonHolds()
@@ -258,8 +261,10 @@ void TestPlatform::exactlyOneComparisonHolds()
     const bool equal = pelta::MathUtils::IsEqual(a, b, eps);
     const bool less = pelta::MathUtils::IsLessThan(a, b, eps);
     const bool greater = pelta::MathUtils::IsGreaterThan(a, b, eps);
-    QVERIFY2(int(equal) + int(less) + int(greater) == 1,
-             qPrintable(QStringLiteral("equal %1, less %2, greater %3").arg(equal).arg(less).arg(greater)));
+    QVERIFY2(
+        int(equal) + int(less) + int(greater) == 1,
+        qPrintable(
+            QStringLiteral("equal %1, less %2, greater %3").arg(equal).arg(less).arg(greater)));
     QCOMPARE(equal, relation == Relation::Equal);
     QCOMPARE(less, relation == Relation::Less);
     QCOMPARE(greater, relation == Relation::Greater);
@@ -269,7 +274,8 @@ void TestPlatform::warningReachesListenersWithItsPlace()
 {
     QList<pelta::DebugWarning> received;
     pelta::DebugMessageMgr *pMgr = pelta::DebugMessageMgr::GetDebugMessageMgr();
-    const int id = pMgr->AddListener([&received](const pelta::DebugWarning &w) { received.append(w); });
+    const int id =
+        pMgr->AddListener([&received](const pelta::DebugWarning &w) { received.append(w); });
 
     probe::PostProbeWarning();
     pMgr->RemoveListener(id);
@@ -277,7 +283,8 @@ void TestPlatform::warningReachesListenersWithItsPlace()
 
     QCOMPARE(received.size(), 1);
     QCOMPARE(received[0].message, QStringLiteral("pProbe为空"));
-    QVERIFY2(received[0].file.endsWith(QStringLiteral("tst_platform.cpp")), qPrintable(received[0].file));
+    QVERIFY2(received[0].file.endsWith(QStringLiteral("tst_platform.cpp")),
+             qPrintable(received[0].file));
     QCOMPARE(received[0].line, g_probeLine);
     QVERIFY2(received[0].function.contains(QStringLiteral("probe::PostProbeWarning")),
              qPrintable(received[0].function));
@@ -314,7 +321,8 @@ void TestPlatform::captureRecordsOnlyWhileItLives()
         QVERIFY(inner.Texts().isEmpty());
     }
     PELTA_DEBUG_WARN(L"GetZoomLevel失败");
-    QCOMPARE(outer.Texts(), (QStringList{QStringLiteral("pFirst为空"), QStringLiteral("GetZoomLevel失败")}));
+    QCOMPARE(outer.Texts(),
+             (QStringList{QStringLiteral("pFirst为空"), QStringLiteral("GetZoomLevel失败")}));
     QCOMPARE(outer.Warnings().size(), 2);
 }
 
@@ -343,8 +351,8 @@ void TestPlatform::childWithoutParentIsDroppedWithWarning()
     QWidget *pParent = nullptr;
     QCOMPARE(PELTA_NEW_CHILD(QPushButton, pParent), nullptr);
     QCOMPARE(PELTA_NEW_CHILD(QLabel, QStringLiteral("text"), nullptr), nullptr);
-    QCOMPARE(capture.Texts(),
-             (QStringList{QStringLiteral("parent cannot be null"), QStringLiteral("parent cannot be null")}));
+    QCOMPARE(capture.Texts(), (QStringList{QStringLiteral("parent cannot be null"),
+                                           QStringLiteral("parent cannot be null")}));
     QVERIFY(capture.Warnings()[0].file.endsWith(QStringLiteral("tst_platform.cpp")));
 }
 

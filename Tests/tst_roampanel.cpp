@@ -150,11 +150,12 @@ void TestRoamPanel::slotsAreInTheirMetaObjectOrderAndThereAreNoSignals()
         if (method.methodType() == QMetaMethod::Slot)
             declared << QString::fromLatin1(method.methodSignature());
     }
-    QCOMPARE(declared, (QStringList{QStringLiteral("OnAddScheme()"), QStringLiteral("OnDeleteScheme()"),
-                                    QStringLiteral("SendTimeChangedEvent(double,bool)"),
-                                    QStringLiteral("SendTimeChangedEvent(double)"),
-                                    QStringLiteral("TreeViewItemChanged(QStandardItem*)"),
-                                    QStringLiteral("ClickTreeItem(int)")}));
+    QCOMPARE(declared,
+             (QStringList{QStringLiteral("OnAddScheme()"), QStringLiteral("OnDeleteScheme()"),
+                          QStringLiteral("SendTimeChangedEvent(double,bool)"),
+                          QStringLiteral("SendTimeChangedEvent(double)"),
+                          QStringLiteral("TreeViewItemChanged(QStandardItem*)"),
+                          QStringLiteral("ClickTreeItem(int)")}));
     const int addScheme = meta.indexOfSlot("OnAddScheme()");
     const int sendTime = meta.indexOfSlot("SendTimeChangedEvent(double)");
     QCOMPARE(meta.method(addScheme).access(), QMetaMethod::Public);
@@ -168,7 +169,8 @@ void TestRoamPanel::tickCountBeforeInitializeWarnsAndIsZero()
     pelta::DebugWarningCapture capture;
     QCOMPARE(pPanel->GetTickCount(), 0.0);
     QCOMPARE(capture.Texts(), QStringList{QStringLiteral("m_pKeyframeManagerPage为空")});
-    QVERIFY(capture.Warnings().first().function.contains(QStringLiteral("CRoamPanel::GetTickCount")));
+    QVERIFY(
+        capture.Warnings().first().function.contains(QStringLiteral("CRoamPanel::GetTickCount")));
 }
 
 void TestRoamPanel::wheelEventBeforeInitializeWarnsAndGoesNowhere()
@@ -333,7 +335,8 @@ void TestRoamPanel::initializeConnectsTreeModelAndKeyframeTools()
                                 SLOT(ClickTreeItem(int))));
     QVERIFY(QObject::disconnect(pSchemePage->GetTreeModel(), &QStandardItemModel::itemChanged,
                                 pPanel.get(), nullptr));
-    QVERIFY(QObject::disconnect(pTools, &CKeyframeToolsWidget::KeyframeClick, pPanel.get(), nullptr));
+    QVERIFY(
+        QObject::disconnect(pTools, &CKeyframeToolsWidget::KeyframeClick, pPanel.get(), nullptr));
     QVERIFY(QObject::disconnect(pTools, &CKeyframeToolsWidget::KeyframeDeleteClick, pPanel.get(),
                                 nullptr));
 }
@@ -345,7 +348,8 @@ void TestRoamPanel::initializeStopsAtFailedChildCreation_data()
     QTest::addColumn<int>("pagesBuilt");       // pages that exist afterwards
     QTest::addColumn<bool>("splitterBuilt");
 
-    QTest::newRow("splitter") << QByteArray("QSplitter") << QStringLiteral("pSplitter为空") << 0 << false;
+    QTest::newRow("splitter") << QByteArray("QSplitter") << QStringLiteral("pSplitter为空") << 0
+                              << false;
     QTest::newRow("scheme page") << QByteArray("quilo::CRoamSchemeManagerPage")
                                  << QStringLiteral("m_pRoamSchemeManagerPage为空") << 0 << true;
     QTest::newRow("keyframe page") << QByteArray("quilo::CKeyframeManagerPage")

@@ -39,7 +39,8 @@ QDockWidget *RoamDock(ScopedHostWindow &host)
 // A dock hosting the given widget.
 pelta::OwnerPtr<pelta::IDock> DockHosting(pelta::IWidget *pWidget)
 {
-    pelta::OwnerPtr<pelta::IDock> opDock(new pelta::DockWidget(quilo::kRoamPanelDockId, L"视点漫游面板"));
+    pelta::OwnerPtr<pelta::IDock> opDock(
+        new pelta::DockWidget(quilo::kRoamPanelDockId, L"视点漫游面板"));
     opDock->SetWidget(pelta::OwnerPtr<pelta::IWidget>(pWidget));
     return opDock;
 }
@@ -94,7 +95,8 @@ void TestRoamWidgetUtils::showRoamPanelFailsWithWarning_data()
     QTest::newRow("no dock manager") << Setup::NoDockManager << QStringLiteral("pDockMgr为空。");
     QTest::newRow("dock hosts no roam panel")
         << Setup::DockWithOtherWidget << QStringLiteral("pRoamPanel为空。");
-    QTest::newRow("CreateDock gives nothing") << Setup::CreateDockFails << QStringLiteral("opDock为空。");
+    QTest::newRow("CreateDock gives nothing")
+        << Setup::CreateDockFails << QStringLiteral("opDock为空。");
     QTest::newRow("new panel deleted with its dock")
         << Setup::AddDockDropsDock << QStringLiteral("pRoamPanel为空。");
 }
@@ -140,7 +142,8 @@ void TestRoamWidgetUtils::showRoamPanelFailsWithWarning()
     QVERIFY(!RoamWidgetUtils::ShowRoamPanel(pDocument));
     QCOMPARE(capture.Texts(), QStringList{warning});
     const QString function = capture.Warnings().first().function;
-    QVERIFY2(function.contains(QStringLiteral("RoamWidgetUtils::ShowRoamPanel")), qPrintable(function));
+    QVERIFY2(function.contains(QStringLiteral("RoamWidgetUtils::ShowRoamPanel")),
+             qPrintable(function));
 
     if (setup == Setup::DockWithOtherWidget) {
         QCOMPARE(RoamWidgetUtils::GetRoamPanel(), nullptr);

@@ -80,11 +80,11 @@ void TestTimeScale::defaultConfigurationIsTheZoomOneLayout()
 void TestTimeScale::rulerConfigurationFollowsZoomLevel_data()
 {
     QTest::addColumn<float>("zoom");
-    QTest::addColumn<int>("medium");   // mediumTickInterval
-    QTest::addColumn<int>("longTicks"); // longTickInterval
-    QTest::addColumn<int>("spacing");  // tickSpacing, pixels
+    QTest::addColumn<int>("medium");     // mediumTickInterval
+    QTest::addColumn<int>("longTicks");  // longTickInterval
+    QTest::addColumn<int>("spacing");    // tickSpacing, pixels
     QTest::addColumn<float>("duration"); // tickDuration, seconds
-    QTest::addColumn<int>("labels");   // labelInterval
+    QTest::addColumn<int>("labels");     // labelInterval
 
     QTest::newRow("0.125") << 0.125f << 5 << 10 << 8 << 2.0f << 10;
     QTest::newRow("0.25") << 0.25f << 5 << 10 << 8 << 1.0f << 10;
@@ -289,7 +289,8 @@ void TestTimeScale::timeToMinutesSecondsMilliseconds()
     int actualMinutes = -99;
     int actualSeconds = -99;
     double actualMilliseconds = -99.0;
-    QVERIFY(RoamWidgetUtils::GetTimeSections(time, actualMinutes, actualSeconds, actualMilliseconds));
+    QVERIFY(
+        RoamWidgetUtils::GetTimeSections(time, actualMinutes, actualSeconds, actualMilliseconds));
     QCOMPARE(actualMinutes, minutes);
     QCOMPARE(actualSeconds, seconds);
     QVERIFY2(actualMilliseconds == milliseconds,

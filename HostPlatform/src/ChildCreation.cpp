@@ -37,9 +37,9 @@ bool ChildCreation::ConsumeFailure(const char *className, const QObject *pParent
     bool fails = false;
     // Every armed failure that matches counts this creation.
     for (auto it = failures.begin(); it != failures.end();) {
-        const bool matches = it->className == className
-                             && (it->parentName.isEmpty()
-                                 || (pParent && pParent->objectName() == it->parentName));
+        const bool matches =
+            it->className == className
+            && (it->parentName.isEmpty() || (pParent && pParent->objectName() == it->parentName));
         if (matches && --it->remaining == 0) {
             fails = true;
             it = failures.erase(it);

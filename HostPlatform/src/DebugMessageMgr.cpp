@@ -25,7 +25,8 @@ void DebugMessageMgr::ShowDebugWarn(const char *file, int line, const char *func
     const DebugWarning warning{QString::fromUtf8(file), line, QString::fromUtf8(function),
                                QString::fromStdWString(message)};
     // Through the category, so that a logging rule can silence it like any other.
-    QMessageLogger(file, line, function).warning(lcDebugWarn(), "%s", qUtf8Printable(warning.message));
+    QMessageLogger(file, line, function)
+        .warning(lcDebugWarn(), "%s", qUtf8Printable(warning.message));
 
     // A listener may remove itself while it is called.
     const auto listeners = m_listeners;

@@ -63,7 +63,7 @@ T *NewChild(const char *file, int line, const char *function, Args &&...args)
         return object;
     delete object;
     DebugMessageMgr::GetDebugMessageMgr()->ShowDebugWarn(file, line, function,
-                                                        L"parent cannot be null");
+                                                         L"parent cannot be null");
     return nullptr;
 }
 

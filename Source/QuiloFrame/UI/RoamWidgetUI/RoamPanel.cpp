@@ -18,8 +18,7 @@ namespace quilo {
 
 namespace {
 constexpr int kMinimumHeight = 170;
-constexpr char kSplitterStyleSheet[] =
-    "QSplitter::handle { background-color: rgb(230, 230, 230) }";
+constexpr char kSplitterStyleSheet[] = "QSplitter::handle { background-color: rgb(230, 230, 230) }";
 } // namespace
 
 CRoamPanel::CRoamPanel(pelta::IUiDocument *pUIDoc, QWidget *parent)
