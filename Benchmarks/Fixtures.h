@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QuiloRoam/RoamSchemeManager.h>
+#include <pelta/FileDocument.h>
 #include <pelta/MainWindowUiManager.h>
+#include <pelta/UiDocument.h>
 
 #include <benchmark/benchmark.h>
 
