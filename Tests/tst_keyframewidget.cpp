@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QtTest>
 
 #include <memory>
@@ -140,6 +141,7 @@ private slots:
     void otherKeysCallNothingAndStayWithTheMarker_data();
     void otherKeysCallNothingAndStayWithTheMarker();
 
+    void markerUnderAStyleSheetStaysOutOfTheStyleSheetEngine();
     void markerOutsideAPageIsNotPlaced();
     void releaseOutsideAPageSetsNoTime();
 
@@ -386,6 +388,26 @@ void TestKeyframeWidget::otherKeysCallNothingAndStayWithTheMarker()
 
     QCOMPARE(m_deleteHookCalls, 0);
     QCOMPARE(keysReachingTheRow.count, 0);
+}
+
+void TestKeyframeWidget::markerUnderAStyleSheetStaysOutOfTheStyleSheetEngine()
+{
+    // Like the roam panel's splitter, whose style sheet covers every marker.
+    QSplitter splitter;
+    splitter.setStyleSheet(
+        QStringLiteral("QSplitter::handle { background-color: rgb(230, 230, 230) }"));
+    auto *page = new CKeyframeManagerPage(&splitter);
+    page->Initialize();
+    splitter.resize(600, 300);
+    splitter.show();
+    CKeyframeWidget *marker = AddMarker(page->GetGanttChartWidget()->AddRowWidget(), 1.0);
+
+    QTRY_VERIFY(marker->isVisible());
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY(page->testAttribute(Qt::WA_StyleSheet));
+    QVERIFY(!marker->testAttribute(Qt::WA_StyleSheet));
+    VERIFY_PIXEL(marker->grab().toImage(), 9, 9, kMarkerBlue);
 }
 
 void TestKeyframeWidget::markerOutsideAPageIsNotPlaced()

@@ -129,6 +129,17 @@ void CKeyframeWidget::SetDeletePressedHandler(DeletePressedHandler handler)
     DeletePressedHook() = std::move(handler);
 }
 
+bool CKeyframeWidget::event(QEvent *event)
+{
+    // The splitter above the panel's pages carries a style sheet, so the style
+    // sheet engine would polish every marker and keep rule caches for each, the
+    // larger part of a marker's cost. A marker paints itself and takes nothing
+    // from a style, so it skips the style's polish.
+    if (event->type() == QEvent::Polish)
+        return true;
+    return QWidget::event(event);
+}
+
 void CKeyframeWidget::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);

@@ -34,6 +34,7 @@ public:
     static void SetDeletePressedHandler(DeletePressedHandler handler);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
