@@ -210,6 +210,10 @@ double CRoamPanel::GetTickCount()
 
 void CRoamPanel::SendWheelEvent(QWheelEvent *event)
 {
+    if (!event) {
+        PELTA_DEBUG_WARN(L"event为空");
+        return;
+    }
     if (!m_pRoamSchemeManagerPage) {
         PELTA_DEBUG_WARN(L"m_pRoamSchemeManagerPage为空");
         return;
@@ -221,6 +225,11 @@ void CRoamPanel::SendWheelEvent(QWheelEvent *event)
 void CRoamPanel::SetUIDocument(pelta::IUiDocument *pUIDoc)
 {
     m_pUIDoc = pUIDoc;
+}
+
+pelta::IUiDocument *CRoamPanel::GetUIDocument() const
+{
+    return m_pUIDoc;
 }
 
 bool CRoamPanel::CreateKeyFrame(const double &time)
