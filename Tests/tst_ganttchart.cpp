@@ -412,8 +412,7 @@ void TestGanttChart::zoomChangeRepositionsTheMarkers()
     CKeyframeWidget *second =
         chart->AddRowWidget()->AddKeyframeWidget(2.5, QUuid::createUuid(), 1, false);
 
-    page->SetZoomLevel(2.0f);
-    chart->OnZoomLevelChanged();
+    QVERIFY(RoamWidgetUtils::SetZoomLevel(chart, 2.0f));
 
     QCOMPARE(first->x(), RoamWidgetUtils::GetTimeLocalPosition(1.0, 2.0f) - 9);
     QCOMPARE(first->x(), 151);

@@ -253,7 +253,9 @@ void TestKeyframeWidget::markerDroppedOffItsTimeReturnsAfterAZoomChange()
     Drag(marker, 20);
     QCOMPARE(marker->x(), 91);
 
-    fixture->page->GetGanttChartWidget()->OnZoomLevelChanged();
+    RoamWidgetUtils::SetZoomLevel(marker, 2.0f);
+    QCOMPARE(marker->x(), RoamWidgetUtils::GetTimeLocalPosition(1.0, 2.0f) - 9);
+    RoamWidgetUtils::SetZoomLevel(marker, 1.0f);
 
     QCOMPARE(marker->x(), LeftFor(1.0));
 }
