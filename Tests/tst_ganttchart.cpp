@@ -41,10 +41,10 @@ QString Describe(const QColor &colour)
 
 bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
 {
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-           qAbs(actual.green() - expected.green()) <= tolerance &&
-           qAbs(actual.blue() - expected.blue()) <= tolerance &&
-           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+    return qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance
+           && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
 }
 
 // colour painted with source-over onto an opaque base.

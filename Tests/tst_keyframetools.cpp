@@ -35,8 +35,7 @@ public:
 class MessageBoxAnswerer : public QObject
 {
 public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer)
-        : m_answer(answer)
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
     {
         connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::Answer);
         m_timer.start(10);

@@ -56,8 +56,7 @@ public:
 class ScopedNoStore
 {
 public:
-    ScopedNoStore()
-        : m_previous(CRoamSchemeManager::GetInstance())
+    ScopedNoStore() : m_previous(CRoamSchemeManager::GetInstance())
     {
         CRoamSchemeManager::SetInstance(nullptr);
     }

@@ -51,9 +51,9 @@ QPushButton *Button(QWidget *parent, const char *name)
 bool NearSelectionColour(const QColor &colour)
 {
     constexpr int kShading = 16;
-    return qAbs(colour.red() - kSelectionColour.red()) <= kShading &&
-           qAbs(colour.green() - kSelectionColour.green()) <= kShading &&
-           qAbs(colour.blue() - kSelectionColour.blue()) <= kShading;
+    return qAbs(colour.red() - kSelectionColour.red()) <= kShading
+           && qAbs(colour.green() - kSelectionColour.green()) <= kShading
+           && qAbs(colour.blue() - kSelectionColour.blue()) <= kShading;
 }
 
 QString Describe(const QColor &colour)

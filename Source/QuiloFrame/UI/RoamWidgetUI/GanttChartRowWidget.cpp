@@ -23,8 +23,7 @@ constexpr double kMinimumSpanDuration = 0.000001;
 } // namespace
 
 CGanttChartRowWidget::CGanttChartRowWidget(QWidget *parent, quint32 flags)
-    : QWidget(parent)
-    , m_flags(flags)
+    : QWidget(parent), m_flags(flags)
 {
     setObjectName(kObjectName);
     setFixedHeight(kRowHeight);

@@ -18,8 +18,7 @@ constexpr int kRowSpacing = 1;
 constexpr Qt::GlobalColor kBackgroundColor = Qt::white;
 } // namespace
 
-CGanttChartWidget::CGanttChartWidget(QWidget *parent)
-    : QWidget(parent)
+CGanttChartWidget::CGanttChartWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);

@@ -27,8 +27,7 @@ void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconP
 }
 } // namespace
 
-CKeyframeToolsWidget::CKeyframeToolsWidget(QWidget *parent)
-    : QWidget(parent)
+CKeyframeToolsWidget::CKeyframeToolsWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
 }

@@ -57,13 +57,13 @@ bool IsPlaying()
 } // namespace
 
 CKeyframeWidget::CKeyframeWidget(QWidget *parent, QUuid id, quint32 kind, bool flag)
-    : QWidget(parent)
-    , m_lastGlobalPos(0, 0)
-    , m_uuid(id)
-    , m_state(kStateNormal)
-    , m_kind(kind)
-    , m_color(kMarkerColor)
-    , m_timeChangedFlag(flag)
+    : QWidget(parent),
+      m_lastGlobalPos(0, 0),
+      m_uuid(id),
+      m_state(kStateNormal),
+      m_kind(kind),
+      m_color(kMarkerColor),
+      m_timeChangedFlag(flag)
 {
     setFocusPolicy(Qt::ClickFocus);
     setObjectName(ObjectName());

@@ -22,8 +22,7 @@ constexpr QSize kSizeHint(40, 0);
 } // namespace
 
 CRoamSchemeManagerPage::CRoamSchemeManagerPage(QWidget *parent, pelta::IUiDocument *pUIDoc)
-    : QFrame(parent)
-    , m_pUIDoc(pUIDoc)
+    : QFrame(parent), m_pUIDoc(pUIDoc)
 {
     setObjectName(kObjectName);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);

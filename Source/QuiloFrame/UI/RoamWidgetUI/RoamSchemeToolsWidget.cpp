@@ -27,8 +27,7 @@ void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconP
 }
 } // namespace
 
-CRoamSchemeToolsWidget::CRoamSchemeToolsWidget(QWidget *parent)
-    : QWidget(parent)
+CRoamSchemeToolsWidget::CRoamSchemeToolsWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
 }

@@ -5,8 +5,7 @@
 namespace quilo {
 
 CRoamTreeItem::CRoamTreeItem(const QString &text, CGanttChartRowWidget *pRow)
-    : QStandardItem(text)
-    , m_pGanttChartRowWidget(pRow)
+    : QStandardItem(text), m_pGanttChartRowWidget(pRow)
 {}
 
 CRoamTreeItem::~CRoamTreeItem()
