@@ -1,6 +1,9 @@
 #include "RoamWidgetUtils.h"
 
+#include "GanttChartRowWidget.h"
+#include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
+#include "KeyframeWidget.h"
 #include "RoamPanel.h"
 
 #include <pelta/Constants.h>
@@ -21,6 +24,12 @@ namespace quilo {
 namespace {
 constexpr int kAddDockArea = 8; // Qt::BottomDockWidgetArea on the host window
 constexpr int kAddDockOptions = 1;
+
+RoamWidgetUtils::TransactionTimeSpanProvider &SpanProvider()
+{
+    static RoamWidgetUtils::TransactionTimeSpanProvider provider;
+    return provider;
+}
 
 // Rounds half away from zero, as the ruler does on both sides of time 0.
 int RoundHalfAwayFromZero(double value)
@@ -254,16 +263,38 @@ bool RoamWidgetUtils::SetZoomLevel(QWidget *pWidget, float zoomLevel)
 
 std::vector<CKeyframeWidget *> RoamWidgetUtils::GetAllKeyFrameWidget(CKeyframeManagerPage *pPage)
 {
-    Q_UNUSED(pPage)
-    return {};
+    std::vector<CKeyframeWidget *> result;
+    if (!pPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空。");
+        return result;
+    }
+    CGanttChartWidget *pGanttChart = pPage->GetGanttChartWidget();
+    if (!pGanttChart) {
+        PELTA_DEBUG_WARN(L"pGanttChart为空。");
+        return result;
+    }
+    const QList<CGanttChartRowWidget *> rows = pGanttChart->findChildren<CGanttChartRowWidget *>();
+    for (CGanttChartRowWidget *ganttRowitem : rows) {
+        if (!ganttRowitem) {
+            PELTA_DEBUG_WARN(L"ganttRowitem为空。");
+            continue;
+        }
+        const QList<CKeyframeWidget *> keyframes = ganttRowitem->findChildren<CKeyframeWidget *>();
+        result.insert(result.end(), keyframes.cbegin(), keyframes.cend());
+    }
+    return result;
 }
 
 bool RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(
     CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans)
 {
-    Q_UNUSED(pRow)
-    Q_UNUSED(spans)
-    return false;
+    const TransactionTimeSpanProvider &provider = SpanProvider();
+    return provider ? provider(pRow, spans) : false;
+}
+
+void RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider(TransactionTimeSpanProvider provider)
+{
+    SpanProvider() = std::move(provider);
 }
 
 } // namespace quilo
