@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 namespace quilo {
 
@@ -31,10 +32,23 @@ RoamWidgetUtils::TransactionTimeSpanProvider &SpanProvider()
     return provider;
 }
 
+// Truncates toward zero. Values past the int range (times far outside the
+// timeline, which a host may still pass in) saturate instead of being undefined.
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
 // Rounds half away from zero, as the ruler does on both sides of time 0.
 int RoundHalfAwayFromZero(double value)
 {
-    const int magnitude = static_cast<int>(std::fabs(value) + 0.5);
+    const int magnitude = TruncateToInt(std::fabs(value) + 0.5);
     return value > 0 ? magnitude : -magnitude;
 }
 } // namespace
@@ -194,7 +208,7 @@ bool RoamWidgetUtils::GetTimeSections(float time, int &minutes, int &seconds, do
     minutes = 0;
     seconds = 0;
     milliseconds = 0.0;
-    minutes = static_cast<int>(time / 60.0f);
+    minutes = TruncateToInt(time / 60.0f);
     float rest = time - float(minutes) * 60.0f;
     if (rest > 0.0f)
         seconds = static_cast<int>(rest);
@@ -211,7 +225,7 @@ bool RoamWidgetUtils::GetTimeSections(float time, int &hours, int &minutes, int 
     minutes = 0;
     seconds = 0;
     milliseconds = 0;
-    const int ms = static_cast<int>(time * 1000.0f);
+    const int ms = TruncateToInt(time * 1000.0f);
     const QTime clock = QTime(0, 0, 0, 0).addMSecs(ms);
     hours = clock.hour();
     minutes = clock.minute();
