@@ -131,20 +131,24 @@ void RegisterFillAndZoom(ResultTable &table)
     for (const Size &size : kSizes) {
         const std::string name = SizeName(size);
         const int iterations = 1;
-        RegisterTimed("fill/panel/" + name, [size](benchmark::State &s) { FillPanel(s, size); },
-                      iterations, size.repetitions);
-        RegisterTimed("fill/floor/" + name, [size](benchmark::State &s) { FillFloor(s, size); },
-                      iterations, size.repetitions);
+        RegisterTimed(
+            "fill/panel/" + name, [size](benchmark::State &s) { FillPanel(s, size); }, iterations,
+            size.repetitions);
+        RegisterTimed(
+            "fill/floor/" + name, [size](benchmark::State &s) { FillFloor(s, size); }, iterations,
+            size.repetitions);
         table.AddRow({"fill", SizeLabel(size), "fill/panel/" + name, "fill/floor/" + name, 1.0,
                       Target{1.5, 0.0}, Unit::Seconds});
     }
     for (const Size &size : kSizes) {
         const std::string name = SizeName(size);
         const int iterations = size.keyframes >= 1000 ? 2 : 5;
-        RegisterTimed("zoom/panel/" + name, [size](benchmark::State &s) { ZoomPanel(s, size); },
-                      iterations, size.repetitions);
-        RegisterTimed("zoom/floor/" + name, [size](benchmark::State &s) { ZoomFloor(s, size); },
-                      iterations, size.repetitions);
+        RegisterTimed(
+            "zoom/panel/" + name, [size](benchmark::State &s) { ZoomPanel(s, size); }, iterations,
+            size.repetitions);
+        RegisterTimed(
+            "zoom/floor/" + name, [size](benchmark::State &s) { ZoomFloor(s, size); }, iterations,
+            size.repetitions);
         table.AddRow({"zoom 1 -> 2 -> 1", SizeLabel(size), "zoom/panel/" + name,
                       "zoom/floor/" + name, 1.0, Target{1.5, 0.0}, Unit::Seconds});
     }

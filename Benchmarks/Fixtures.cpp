@@ -70,11 +70,12 @@ void FillSchemes(quilo::CRoamSchemeManager &store, int schemes, int keyframes)
             // positions, an upright camera.
             const double along = k * 12.3456789012345 + s * 250.0;
             quilo::CameraPositionParam camera;
-            camera.eye = pelta::Vector3d(500000.0 + along, 3400000.0 + std::sin(along * 0.001) * 80.0,
-                                         150.0 + std::cos(k * 0.01) * 6.0);
-            camera.target = pelta::Vector3d(camera.eye.x + 60.0 * std::cos(k * 0.002),
-                                            camera.eye.y + 60.0 * std::sin(k * 0.002),
-                                            camera.eye.z - 1.5);
+            camera.eye =
+                pelta::Vector3d(500000.0 + along, 3400000.0 + std::sin(along * 0.001) * 80.0,
+                                150.0 + std::cos(k * 0.01) * 6.0);
+            camera.target =
+                pelta::Vector3d(camera.eye.x + 60.0 * std::cos(k * 0.002),
+                                camera.eye.y + 60.0 * std::sin(k * 0.002), camera.eye.z - 1.5);
             camera.up = pelta::Vector3d(0.0, 0.0, 1.0);
             data.emplace(KeyframeTime(k), camera);
         }
@@ -91,8 +92,8 @@ void FlushEvents()
 }
 
 HostWindow::HostWindow()
-    : m_window(std::make_unique<QMainWindow>())
-    , m_uiManager(std::make_unique<pelta::MainWindowUiManager>(m_window.get()))
+    : m_window(std::make_unique<QMainWindow>()),
+      m_uiManager(std::make_unique<pelta::MainWindowUiManager>(m_window.get()))
 {
     m_window->resize(kHostWidth, kHostHeight);
     m_window->show();

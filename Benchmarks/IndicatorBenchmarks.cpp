@@ -194,25 +194,27 @@ void RegisterIndicator(ResultTable &table)
 {
     RegisterTimed("drag/indicator", DragStep, kDragIterations, kRepetitions);
     RegisterTimed("drag/floor", DragFloor, kDragIterations, kRepetitions);
-    table.AddRow({"indicator drag step", Thousands(kDragSize.schemes * kDragSize.keyframes)
-                                             + " markers",
-                  "drag/indicator", "drag/floor", 1.0, Target{0.0, kDragTargetSeconds},
-                  Unit::Seconds});
+    table.AddRow({"indicator drag step",
+                  Thousands(kDragSize.schemes * kDragSize.keyframes) + " markers", "drag/indicator",
+                  "drag/floor", 1.0, Target{0.0, kDragTargetSeconds}, Unit::Seconds});
     for (const Size &size : kHitSizes) {
         const std::string name = SizeName(size);
-        RegisterTimed("hit/indicator/" + name, [size](benchmark::State &s) { HitTest(s, size); },
-                      kHitIterations, kRepetitions);
-        RegisterTimed("hit/floor/" + name, [size](benchmark::State &s) { HitFloor(s, size); },
-                      kHitIterations, kRepetitions);
+        RegisterTimed(
+            "hit/indicator/" + name, [size](benchmark::State &s) { HitTest(s, size); },
+            kHitIterations, kRepetitions);
+        RegisterTimed(
+            "hit/floor/" + name, [size](benchmark::State &s) { HitFloor(s, size); }, kHitIterations,
+            kRepetitions);
         table.AddRow({"press hit test", Thousands(size.schemes * size.keyframes) + " markers",
-                      "hit/indicator/" + name, "hit/floor/" + name, 1.0, Target{},
-                      Unit::Seconds});
+                      "hit/indicator/" + name, "hit/floor/" + name, 1.0, Target{}, Unit::Seconds});
     }
     const Size &small = kHitSizes[0];
     const Size &large = kHitSizes[1];
-    const double growth = double(large.schemes * large.keyframes) / (small.schemes * small.keyframes);
-    table.AddRow({"hit test growth", Thousands(small.schemes * small.keyframes) + " -> "
-                                         + Thousands(large.schemes * large.keyframes),
+    const double growth =
+        double(large.schemes * large.keyframes) / (small.schemes * small.keyframes);
+    table.AddRow({"hit test growth",
+                  Thousands(small.schemes * small.keyframes) + " -> "
+                      + Thousands(large.schemes * large.keyframes),
                   "hit/indicator/" + SizeName(large), "hit/indicator/" + SizeName(small), growth,
                   Target{1.5, 0.0}, Unit::Seconds});
     table.AddLegend("indicator drag step: a bare widget of the indicator's size moved one tick "

@@ -113,8 +113,8 @@ int RunMemoryProbe(const QString &spec)
 void MeasureMemory(ResultTable &table)
 {
     const int items = kSchemes * kKeyframes;
-    table.AddRow({"memory per marker", Thousands(items) + " markers", kOursName, kFloorName,
-                  1.0, Target{1.5, 0.0}, Unit::BytesPerItem});
+    table.AddRow({"memory per marker", Thousands(items) + " markers", kOursName, kFloorName, 1.0,
+                  Target{1.5, 0.0}, Unit::BytesPerItem});
     table.AddLegend("memory: resident bytes added per bare 18 x 18 widget in those rows; both "
                     "figures net of the same build with rows but no keyframes");
 
@@ -128,8 +128,8 @@ void MeasureMemory(ResultTable &table)
     for (const auto &measure : measures) {
         std::string error;
         const std::optional<qint64> full = Probe(Spec(measure.kind, kSchemes, kKeyframes), error);
-        const std::optional<qint64> empty = full ? Probe(Spec(measure.kind, kSchemes, 0), error)
-                                                 : std::nullopt;
+        const std::optional<qint64> empty =
+            full ? Probe(Spec(measure.kind, kSchemes, 0), error) : std::nullopt;
         if (!full || !empty) {
             table.SetError(measure.name, error);
             continue;

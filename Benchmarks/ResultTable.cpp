@@ -35,15 +35,16 @@ std::string FormatTarget(const Target &target)
     if (target.maxRatio > 0.0)
         text << "<= " << target.maxRatio << "x";
     if (target.maxSeconds > 0.0)
-        text << (target.maxRatio > 0.0 ? ", " : "") << "< " << FormatValue(target.maxSeconds, Unit::Seconds);
+        text << (target.maxRatio > 0.0 ? ", " : "") << "< "
+             << FormatValue(target.maxSeconds, Unit::Seconds);
     return text.str().empty() ? "-" : text.str();
 }
 
 // Pads to a column width counted in code points, so that "×" takes one column.
 std::string Pad(const std::string &text, int width)
 {
-    const int length = int(std::count_if(text.begin(), text.end(),
-                                         [](char c) { return (c & 0xC0) != 0x80; }));
+    const int length =
+        int(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     return text + std::string(size_t(std::max(1, width - length)), ' ');
 }
 } // namespace
@@ -95,14 +96,13 @@ void ResultTable::ReportRuns(const std::vector<Run> &runs)
 
 bool ResultTable::Print(std::ostream &out, int cores) const
 {
-    out << "RoamBenchmarks: offscreen platform, " << cores << " cores, best of "
-        << m_repetitions << " repetitions\n\n";
-    out << Pad("scenario", kScenarioWidth) << Pad("size", kSizeWidth)
-        << Pad("ours", kFigureWidth) << Pad("floor", kFigureWidth) << Pad("ratio", kRatioWidth)
-        << Pad("target", kTargetWidth) << "verdict\n";
-    out << std::string(kScenarioWidth + kSizeWidth + 2 * kFigureWidth + kRatioWidth
-                           + kTargetWidth + 7,
-                       '-')
+    out << "RoamBenchmarks: offscreen platform, " << cores << " cores, best of " << m_repetitions
+        << " repetitions\n\n";
+    out << Pad("scenario", kScenarioWidth) << Pad("size", kSizeWidth) << Pad("ours", kFigureWidth)
+        << Pad("floor", kFigureWidth) << Pad("ratio", kRatioWidth) << Pad("target", kTargetWidth)
+        << "verdict\n";
+    out << std::string(
+        kScenarioWidth + kSizeWidth + 2 * kFigureWidth + kRatioWidth + kTargetWidth + 7, '-')
         << '\n';
 
     bool allMet = true;
@@ -113,7 +113,8 @@ bool ResultTable::Print(std::ostream &out, int cores) const
         const auto floor = m_figures.find(row.floor);
         for (const std::string *name : {&row.ours, &row.floor}) {
             const auto error = m_errors.find(*name);
-            const std::string problem = *name + ": " + (error == m_errors.end() ? "" : error->second);
+            const std::string problem =
+                *name + ": " + (error == m_errors.end() ? "" : error->second);
             if (error != m_errors.end()
                 && std::find(problems.begin(), problems.end(), problem) == problems.end())
                 problems.push_back(problem);

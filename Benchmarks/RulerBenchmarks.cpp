@@ -66,8 +66,9 @@ void RulerPaint(benchmark::State &state, int totalWidth)
 void RegisterRuler(ResultTable &table)
 {
     for (int totalWidth : kTotalWidths) {
-        RegisterTimed(Name(totalWidth), [totalWidth](benchmark::State &s) { RulerPaint(s, totalWidth); },
-                      kIterations, kRepetitions);
+        RegisterTimed(
+            Name(totalWidth), [totalWidth](benchmark::State &s) { RulerPaint(s, totalWidth); },
+            kIterations, kRepetitions);
         const Target target = totalWidth == kTotalWidths[2] ? Target{1.2, 0.0} : Target{};
         table.AddRow({"ruler paint", "width " + Thousands(totalWidth), Name(totalWidth),
                       Name(kFloorWidth), 1.0, target, Unit::Seconds});

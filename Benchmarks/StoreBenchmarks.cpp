@@ -136,8 +136,8 @@ void StoreSaveFloor(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         QSaveFile file(saved.FloorPath());
-        const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-                             && file.commit();
+        const bool written =
+            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
         state.SetIterationTime(Seconds(Clock::now() - start));
         if (!written) {
             state.SkipWithError("QSaveFile could not write the floor file");
