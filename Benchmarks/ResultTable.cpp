@@ -90,14 +90,20 @@ void ResultTable::ReportRuns(const std::vector<Run> &runs)
         }
         // Noise on a shared machine only ever adds time: keep the best repetition.
         SetFigure(name, run.real_accumulated_time / double(run.iterations));
-        m_repetitions = std::max<int>(m_repetitions, int(run.repetitions));
+        m_fewestRepetitions = m_fewestRepetitions == 0
+                                  ? int(run.repetitions)
+                                  : std::min<int>(m_fewestRepetitions, int(run.repetitions));
+        m_mostRepetitions = std::max<int>(m_mostRepetitions, int(run.repetitions));
     }
 }
 
 bool ResultTable::Print(std::ostream &out, int cores) const
 {
-    out << "RoamBenchmarks: offscreen platform, " << cores << " cores, best of " << m_repetitions
-        << " repetitions\n\n";
+    out << "RoamBenchmarks: offscreen platform, " << cores << " cores, the best of "
+        << m_fewestRepetitions;
+    if (m_mostRepetitions != m_fewestRepetitions)
+        out << " to " << m_mostRepetitions;
+    out << " repetitions of each figure\n\n";
     out << Pad("scenario", kScenarioWidth) << Pad("size", kSizeWidth) << Pad("ours", kFigureWidth)
         << Pad("floor", kFigureWidth) << Pad("ratio", kRatioWidth) << Pad("target", kTargetWidth)
         << "verdict\n";

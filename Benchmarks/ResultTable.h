@@ -52,7 +52,8 @@ private:
     std::vector<std::string> m_legend;
     std::map<std::string, double> m_figures; // best (lowest) value per name
     std::map<std::string, std::string> m_errors;
-    int m_repetitions = 0;
+    int m_fewestRepetitions = 0;
+    int m_mostRepetitions = 0;
 };
 
 } // namespace roambench
