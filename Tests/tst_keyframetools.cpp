@@ -24,13 +24,6 @@ using namespace quilo;
 
 namespace {
 
-// A store whose Load keeps the schemes the test put in.
-class PresetStore : public testsupport::ScopedStore
-{
-public:
-    bool Load() override { return true; }
-};
-
 // Answers the next modal message box with a button and remembers what it said.
 class MessageBoxAnswerer : public QObject
 {
@@ -216,7 +209,7 @@ void TestKeyframeTools::aMissingLayoutIsReportedAndTheButtonsStay()
 
 void TestKeyframeTools::captureWithoutCurrentSchemeShowsTheInformationBox()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     auto panel = MakePanel(false);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
 
@@ -232,7 +225,7 @@ void TestKeyframeTools::captureWithoutCurrentSchemeShowsTheInformationBox()
 
 void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0, 2.0});
     auto panel = MakePanel(true);
     QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(panel.get())).size(),
@@ -258,7 +251,7 @@ void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
 
 void TestKeyframeTools::captureWhilePlayingShowsNothing()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     auto panel = MakePanel(false);
     CPlayStatusManager::GetInstance()->SetPlaying();
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -271,7 +264,7 @@ void TestKeyframeTools::captureWhilePlayingShowsNothing()
 
 void TestKeyframeTools::snapThroughThePanelChangesNothing()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0});
     auto panel = MakePanel(true);
     QSignalSpy deleteSpy(panel->findChild<CKeyframeToolsWidget *>(),
