@@ -110,6 +110,7 @@ private slots:
     void rowOutsideAPageWarnsOnEveryPaint();
 
     void markerIsCentredOnItsTime();
+    void aMarkerThatCannotBeCreatedIsReported();
     void zoomChangeRepositionsTheMarkers();
     void removeKeyFrameDeletesOnlyItsOwnMarker();
     void aNullTreeItemKeepsTheLinkedOne();
@@ -401,6 +402,24 @@ void TestGanttChart::markerIsCentredOnItsTime()
              QRect(RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f) - 9, 0, 18, 18));
     QCOMPARE(marker->x(), 71);
     QVERIFY(!marker->isHidden());
+}
+
+void TestGanttChart::aMarkerThatCannotBeCreatedIsReported()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    pelta::DebugWarningCapture warnings;
+    CKeyframeWidget *marker = nullptr;
+    {
+        testsupport::ScopedCreationFailure failure("quilo::CKeyframeWidget");
+        marker = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    }
+
+    QVERIFY(!marker);
+    QCOMPARE(warnings.Texts(), (QStringList{"parent cannot be null", "pKeyframe为空"}));
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    QVERIFY(markers.isEmpty());
 }
 
 void TestGanttChart::zoomChangeRepositionsTheMarkers()

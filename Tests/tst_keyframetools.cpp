@@ -107,6 +107,8 @@ private slots:
     void buttonsEmitOnlyWhileStopped_data();
     void buttonsEmitOnlyWhileStopped();
     void aMissingLayoutIsReportedAndTheButtonsStay();
+    void aButtonThatCannotBeCreatedStopsInitialize_data();
+    void aButtonThatCannotBeCreatedStopsInitialize();
 
     void captureWithoutCurrentSchemeShowsTheInformationBox();
     void captureWithCurrentSchemeChangesNothing();
@@ -205,6 +207,42 @@ void TestKeyframeTools::aMissingLayoutIsReportedAndTheButtonsStay()
     QSignalSpy keyframeSpy(&toolBar, &CKeyframeToolsWidget::KeyframeClick);
     QTest::mouseClick(Button(&toolBar, "CaptureBtn"), Qt::LeftButton);
     QCOMPARE(keyframeSpy.count(), 1);
+}
+
+void TestKeyframeTools::aButtonThatCannotBeCreatedStopsInitialize_data()
+{
+    QTest::addColumn<int>("nth");            // which QPushButton creation fails
+    QTest::addColumn<QString>("warning");    // posted after "parent cannot be null"
+    QTest::addColumn<bool>("snapConnected"); // SnapBtn exists and emits KeyframeDeleteClick
+
+    QTest::newRow("SnapBtn, made first") << 1 << "pSnapBtn为空" << false;
+    QTest::newRow("CaptureBtn, made second") << 2 << "pCaptureBtn为空" << true;
+}
+
+void TestKeyframeTools::aButtonThatCannotBeCreatedStopsInitialize()
+{
+    QFETCH(int, nth);
+    QFETCH(QString, warning);
+    QFETCH(bool, snapConnected);
+    CKeyframeToolsWidget toolBar(nullptr);
+    pelta::DebugWarningCapture warnings;
+    bool initialized = true;
+    {
+        testsupport::ScopedCreationFailure failure("QPushButton", nth);
+        initialized = toolBar.Initialize();
+    }
+
+    QVERIFY(!initialized);
+    QCOMPARE(warnings.Texts(), (QStringList{"parent cannot be null", warning}));
+    QVERIFY(!toolBar.layout());
+    QVERIFY(!Button(&toolBar, "CaptureBtn"));
+    QPushButton *snap = Button(&toolBar, "SnapBtn");
+    QCOMPARE(snap != nullptr, snapConnected);
+    if (snap) {
+        QSignalSpy deleteSpy(&toolBar, &CKeyframeToolsWidget::KeyframeDeleteClick);
+        snap->click();
+        QCOMPARE(deleteSpy.count(), 1);
+    }
 }
 
 void TestKeyframeTools::captureWithoutCurrentSchemeShowsTheInformationBox()
