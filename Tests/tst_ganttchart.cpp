@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace quilo;
+using testsupport::DescribeColour;
 
 namespace {
 
@@ -28,15 +29,6 @@ std::unique_ptr<CKeyframeManagerPage> MakePage()
     page->resize(600, 300);
     page->show();
     return page;
-}
-
-QString Describe(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alpha());
 }
 
 bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
@@ -64,7 +56,7 @@ QColor Over(const QColor &colour, const QColor &base)
                  qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
                                 .arg(x)                                                            \
                                 .arg(y)                                                            \
-                                .arg(Describe(actual_), Describe(expected))));                     \
+                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
     } while (false)
 
 // The spans a test hands to every row while it lives.

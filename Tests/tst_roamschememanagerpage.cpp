@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace quilo;
+using testsupport::DescribeColour;
 
 namespace {
 
@@ -54,14 +55,6 @@ bool NearSelectionColour(const QColor &colour)
     return qAbs(colour.red() - kSelectionColour.red()) <= kShading
            && qAbs(colour.green() - kSelectionColour.green()) <= kShading
            && qAbs(colour.blue() - kSelectionColour.blue()) <= kShading;
-}
-
-QString Describe(const QColor &colour)
-{
-    return QStringLiteral("rgb(%1, %2, %3)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue());
 }
 
 } // namespace
@@ -196,7 +189,7 @@ void TestRoamSchemeManagerPage::selectedRowIsPaintedInTheSelectionBlue()
              qPrintable(QStringLiteral("selected row pixel (%1, %2) is %3")
                             .arg(selected.x())
                             .arg(selected.y())
-                            .arg(Describe(image.pixelColor(selected)))));
+                            .arg(DescribeColour(image.pixelColor(selected)))));
     QVERIFY2(!NearSelectionColour(image.pixelColor(unselected)),
              qPrintable(QStringLiteral("unselected row pixel (%1, %2) is the selection blue")
                             .arg(unselected.x())
@@ -237,8 +230,8 @@ void TestRoamSchemeManagerPage::initializeStopsAtTheFirstChildThatCannotBeCreate
     QTest::addColumn<bool>("toolBarBuilt");
     QTest::addColumn<bool>("layoutBuilt");
 
-    QTest::newRow("tree view") << QByteArray("QTreeView") << QStringList{"m_pTreeView为空"}
-                               << false << false << false;
+    QTest::newRow("tree view") << QByteArray("QTreeView") << QStringList{"m_pTreeView为空"} << false
+                               << false << false;
     QTest::newRow("tool bar") << QByteArray("quilo::CRoamSchemeToolsWidget")
                               << QStringList{"m_pToolsWidget为空"} << true << false << false;
     QTest::newRow("layout") << QByteArray("QVBoxLayout") << QStringList{"pVLayout为空"} << true
@@ -329,10 +322,9 @@ void TestRoamSchemeManagerPage::toolBarStopsAtTheFirstChildThatCannotBeCreated_d
 
     QTest::newRow("add button") << QByteArray("QPushButton") << 1 << "pAddBtn为空" << false
                                 << false;
-    QTest::newRow("remove button") << QByteArray("QPushButton") << 2 << "pRemoveBtn为空" << true
-                                   << false;
-    QTest::newRow("layout") << QByteArray("QHBoxLayout") << 1 << "pHBoxLayout为空" << true
-                            << true;
+    QTest::newRow("remove button")
+        << QByteArray("QPushButton") << 2 << "pRemoveBtn为空" << true << false;
+    QTest::newRow("layout") << QByteArray("QHBoxLayout") << 1 << "pHBoxLayout为空" << true << true;
 }
 
 void TestRoamSchemeManagerPage::toolBarStopsAtTheFirstChildThatCannotBeCreated()
@@ -358,8 +350,8 @@ void TestRoamSchemeManagerPage::toolBarStopsAtTheFirstChildThatCannotBeCreated()
     QCOMPARE(remove != nullptr, removeConnected);
     // Each disconnect succeeds only for a connection that was there.
     if (add)
-        QVERIFY(QObject::disconnect(add, &QAbstractButton::clicked, &panel,
-                                    &CRoamPanel::OnAddScheme));
+        QVERIFY(
+            QObject::disconnect(add, &QAbstractButton::clicked, &panel, &CRoamPanel::OnAddScheme));
     if (remove)
         QVERIFY(QObject::disconnect(remove, &QAbstractButton::clicked, &panel,
                                     &CRoamPanel::OnDeleteScheme));
