@@ -2,14 +2,16 @@
 # Set-up, build and run on a Debian machine.
 #   ./build.sh run [host options]  build, then show the host window on the sample schemes
 #                                  (an offscreen screenshot, roamhost.png, without a display)
-#   ./build.sh test                build twice, plain and with ASan + UBSan, and run every test
+#   ./build.sh test                build twice, plain and with ASan + UBSan + LSan, run every test
 #   ./build.sh bench               build optimised and run the benchmark program
+# JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libbenchmark-dev
           fonts-wqy-microhei)
-jobs=$(nproc)
+cores=$(nproc)
+jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 
 ensure_packages() {
     local missing=()
@@ -41,19 +43,22 @@ case "${1:-}" in
 run)
     shift
     ensure_packages
-    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         exec build/release/bin/RoamHost "$@"
     fi
     echo "No display: writing a screenshot of the host window to roamhost.png"
-    QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamHost --screenshot roamhost.png "$@"
+    QT_QPA_PLATFORM=offscreen build/release/bin/RoamHost --screenshot roamhost.png "$@"
+    echo "Wrote $(pwd)/roamhost.png"
     ;;
 test)
     ensure_packages
     build build/debug -DCMAKE_BUILD_TYPE=Debug
     run_tests build/debug
     build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DROAM_SANITIZE=ON -DROAM_BUILD_BENCHMARKS=OFF
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    # Leak checking matches its Qt suppressions (Tests/lsan.supp, set per test by CTest)
+    # against whole allocation stacks, hence the slow unwinder.
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         run_tests build/sanitize
     ;;
@@ -64,7 +69,7 @@ bench)
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
-    sed -n '2,7p' "$0" >&2
+    sed -n '2,8p' "$0" >&2
     exit 2
     ;;
 esac

@@ -15,7 +15,8 @@ ScopedHostWindow::~ScopedHostWindow()
     pelta::IUiManager::Set(m_previous);
 }
 
-ScopedUiManager::ScopedUiManager(pelta::IUiManager *pUiManager) : m_previous(pelta::IUiManager::Get())
+ScopedUiManager::ScopedUiManager(pelta::IUiManager *pUiManager)
+    : m_previous(pelta::IUiManager::Get())
 {
     pelta::IUiManager::Set(pUiManager);
 }
@@ -23,6 +24,12 @@ ScopedUiManager::ScopedUiManager(pelta::IUiManager *pUiManager) : m_previous(pel
 ScopedUiManager::~ScopedUiManager()
 {
     pelta::IUiManager::Set(m_previous);
+}
+
+PlainWidget::~PlainWidget()
+{
+    if (m_pDeleted)
+        *m_pDeleted = true;
 }
 
 pelta::IDock *FakeDockManager::FindDock(const std::wstring &id) const
@@ -34,7 +41,8 @@ pelta::IDock *FakeDockManager::FindDock(const std::wstring &id) const
     return nullptr;
 }
 
-pelta::OwnerPtr<pelta::IDock> FakeDockManager::CreateDock(const std::wstring &id, const std::wstring &title)
+pelta::OwnerPtr<pelta::IDock> FakeDockManager::CreateDock(const std::wstring &id,
+                                                          const std::wstring &title)
 {
     ++createCount;
     if (createFails)
@@ -47,8 +55,10 @@ void FakeDockManager::AddDock(pelta::OwnerPtr<pelta::IDock> dock, int area, int 
     ++addCount;
     lastArea = area;
     lastOptions = options;
-    auto *dockWidget = dynamic_cast<pelta::DockWidget *>(dock.get());
-    Register(dockWidget ? dockWidget->GetId() : std::wstring(), std::move(dock));
+    if (addDestroysDock)
+        return; // the owner pointer deletes the dock here
+    auto *pDockWidget = dynamic_cast<pelta::DockWidget *>(dock.get());
+    Register(pDockWidget ? pDockWidget->GetId() : std::wstring(), std::move(dock));
 }
 
 void FakeDockManager::Register(const std::wstring &id, pelta::OwnerPtr<pelta::IDock> dock)
@@ -75,6 +85,40 @@ std::shared_ptr<quilo::CRoamScheme> ScopedStore::AddScheme(const QString &name,
             scheme->SetKeyframe(time, quilo::CameraPositionParam());
     }
     return scheme;
+}
+
+bool ScopedStore::Load()
+{
+    ++loadCount;
+    if (loadResult)
+        return *loadResult;
+    // The schemes a test added stand for the file's content.
+    return GetFilePath().isEmpty() ? true : quilo::CRoamSchemeManager::Load();
+}
+
+bool ScopedStore::Save() const
+{
+    ++saveCount;
+    return saveResult ? *saveResult : quilo::CRoamSchemeManager::Save();
+}
+
+int ScopedStore::Items(std::vector<std::shared_ptr<quilo::CRoamScheme>> &schemes) const
+{
+    ++itemsCount;
+    if (emptyItems < 0)
+        return quilo::CRoamSchemeManager::Items(schemes);
+    schemes.assign(static_cast<size_t>(emptyItems), nullptr);
+    return emptyItems;
+}
+
+ScopedNoStore::ScopedNoStore() : m_previous(quilo::CRoamSchemeManager::GetInstance())
+{
+    quilo::CRoamSchemeManager::SetInstance(nullptr);
+}
+
+ScopedNoStore::~ScopedNoStore()
+{
+    quilo::CRoamSchemeManager::SetInstance(m_previous);
 }
 
 } // namespace testsupport

@@ -2,16 +2,25 @@
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
+#include <pelta/DockWidget.h>
+#include <pelta/FileDocument.h>
 #include <pelta/IDock.h>
 #include <pelta/IDockManager.h>
 #include <pelta/IUiDocument.h>
 #include <pelta/IUiManager.h>
+#include <pelta/IWidget.h>
 #include <pelta/MainWindowUiManager.h>
+#include <pelta/UiDocument.h>
 
 #include <QMainWindow>
+#include <QString>
+#include <QWidget>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -47,11 +56,39 @@ private:
 class FakeUiManager : public pelta::IUiManager
 {
 public:
-    explicit FakeUiManager(pelta::IDockManager *pDockManager = nullptr) : m_pDockManager(pDockManager) {}
+    explicit FakeUiManager(pelta::IDockManager *pDockManager = nullptr)
+        : m_pDockManager(pDockManager)
+    {}
     pelta::IDockManager *GetDockManager() const override { return m_pDockManager; }
 
 private:
     pelta::IDockManager *m_pDockManager = nullptr;
+};
+
+// A hosted widget that is no QWidget (and so no roam panel); counts the
+// platform's calls and tells when it is deleted.
+class PlainWidget : public pelta::IWidget
+{
+public:
+    explicit PlainWidget(bool *pDeleted = nullptr) : m_pDeleted(pDeleted) {}
+    ~PlainWidget() override;
+    void SetEnabled(bool enabled) override { enabledCalls.push_back(enabled); }
+    void Refresh() override { ++refreshCount; }
+
+    std::vector<bool> enabledCalls;
+    int refreshCount = 0;
+
+private:
+    bool *m_pDeleted = nullptr;
+};
+
+// A QWidget hosted in a dock that is no roam panel.
+class OtherPanel : public QWidget, public pelta::IWidget
+{
+public:
+    OtherPanel() = default;
+    void SetEnabled(bool enabled) override { setEnabled(enabled); }
+    void Refresh() override {}
 };
 
 // A dock that is no QDockWidget.
@@ -59,29 +96,38 @@ class PlainDock : public pelta::IDock
 {
 public:
     pelta::IWidget *GetWidget() const override { return m_widget.get(); }
-    void SetWidget(pelta::OwnerPtr<pelta::IWidget> widget) override { m_widget = std::move(widget); }
+    void SetWidget(pelta::OwnerPtr<pelta::IWidget> widget) override
+    {
+        m_widget = std::move(widget);
+    }
     void Show() override { m_visible = true; }
     void Hide() override { m_visible = false; }
-    void Activate() override {}
+    void Activate() override { ++activateCount; }
     bool IsVisible() const { return m_visible; }
+
+    int activateCount = 0;
 
 private:
     pelta::OwnerPtr<pelta::IWidget> m_widget;
     bool m_visible = false;
 };
 
-// A dock manager whose docks a test registers by hand; CreateDock can be made to fail.
+// A dock manager whose docks a test registers by hand; CreateDock can be made
+// to fail and AddDock to throw the dock away.
 class FakeDockManager : public pelta::IDockManager
 {
 public:
     pelta::IDock *FindDock(const std::wstring &id) const override;
-    pelta::OwnerPtr<pelta::IDock> CreateDock(const std::wstring &id, const std::wstring &title) override;
+    pelta::OwnerPtr<pelta::IDock> CreateDock(const std::wstring &id,
+                                             const std::wstring &title) override;
     void AddDock(pelta::OwnerPtr<pelta::IDock> dock, int area, int options) override;
 
     // Registers dock under id, owned by the manager.
     void Register(const std::wstring &id, pelta::OwnerPtr<pelta::IDock> dock);
+    int DockCount() const { return static_cast<int>(m_docks.size()); }
 
     bool createFails = false;
+    bool addDestroysDock = false; // AddDock deletes the dock (and what it hosts)
     int createCount = 0;
     int addCount = 0;
     int lastArea = 0;
@@ -91,7 +137,8 @@ private:
     std::vector<std::pair<std::wstring, pelta::OwnerPtr<pelta::IDock>>> m_docks;
 };
 
-// A scheme store installed as the process-wide instance for one test.
+// A scheme store installed as the process-wide instance for one test. Load,
+// Items and Save can be given chosen results; calls are counted.
 class ScopedStore : public quilo::CRoamSchemeManager
 {
 public:
@@ -100,31 +147,59 @@ public:
 
     // Appends a scheme with keyframes at the given times (default cameras).
     std::shared_ptr<quilo::CRoamScheme> AddScheme(const QString &name,
-                                                   std::initializer_list<double> times = {});
+                                                  std::initializer_list<double> times = {});
+
+    bool Load() override;
+    bool Save() const override;
+    int Items(std::vector<std::shared_ptr<quilo::CRoamScheme>> &schemes) const override;
+
+    std::optional<bool> loadResult; // unset: the real Load
+    std::optional<bool> saveResult; // unset: the real Save
+    int emptyItems = -1;            // >= 0: Items yields this many empty pointers
+    int loadCount = 0;
+    mutable int saveCount = 0;
+    mutable int itemsCount = 0;
 
 private:
     quilo::CRoamSchemeManager *m_previous = nullptr;
 };
 
-// Makes the nth creation of className through the child-creation routine fail.
+// Installs no scheme store for one test and restores the previous one.
+class ScopedNoStore
+{
+public:
+    ScopedNoStore();
+    ~ScopedNoStore();
+
+private:
+    quilo::CRoamSchemeManager *m_previous = nullptr;
+};
+
+// Makes the nth creation of className through the child-creation routine fail;
+// with a parentName, only creations under a parent of that object name count.
 class ScopedCreationFailure
 {
 public:
-    explicit ScopedCreationFailure(const QByteArray &className, int nth = 1)
+    explicit ScopedCreationFailure(const QByteArray &className, int nth = 1,
+                                   const QString &parentName = QString())
     {
-        pelta::ChildCreation::FailCreation(className, nth);
+        pelta::ChildCreation::FailCreation(className, nth, parentName);
     }
     ~ScopedCreationFailure() { pelta::ChildCreation::Reset(); }
+    ScopedCreationFailure(const ScopedCreationFailure &) = delete;
+    ScopedCreationFailure &operator=(const ScopedCreationFailure &) = delete;
 };
 
 // A UI document standing for an open document.
 class OpenUiDocument : public pelta::UiDocument
 {
 public:
-    OpenUiDocument() : pelta::UiDocument(&m_document) {}
+    explicit OpenUiDocument(const QString &path = QStringLiteral("road.prj"))
+        : pelta::UiDocument(&m_document), m_document(path)
+    {}
 
 private:
-    pelta::FileDocument m_document{QStringLiteral("road.prj")};
+    pelta::FileDocument m_document;
 };
 
 } // namespace testsupport

@@ -1,21 +1,29 @@
 #include "pelta/ChildCreation.h"
 
-#include <QHash>
+#include <QList>
 
 namespace pelta {
 
 namespace {
-// Class name -> the creations still to pass before the armed failure.
-QHash<QByteArray, int> &ArmedFailures()
+
+struct ArmedFailure
 {
-    static QHash<QByteArray, int> failures;
+    QByteArray className;
+    QString parentName; // empty: any parent
+    int remaining = 1;  // matching creations still to come, this one included
+};
+
+QList<ArmedFailure> &ArmedFailures()
+{
+    static QList<ArmedFailure> failures;
     return failures;
 }
+
 } // namespace
 
-void ChildCreation::FailCreation(const QByteArray &className, int nth)
+void ChildCreation::FailCreation(const QByteArray &className, int nth, const QString &parentName)
 {
-    ArmedFailures().insert(className, qMax(1, nth));
+    ArmedFailures().append(ArmedFailure{className, parentName, qMax(1, nth)});
 }
 
 void ChildCreation::Reset()
@@ -23,18 +31,23 @@ void ChildCreation::Reset()
     ArmedFailures().clear();
 }
 
-bool ChildCreation::ConsumeFailure(const char *className)
+bool ChildCreation::ConsumeFailure(const char *className, const QObject *pParent)
 {
-    auto &failures = ArmedFailures();
-    if (failures.isEmpty())
-        return false;
-    const auto it = failures.find(QByteArray(className));
-    if (it == failures.end())
-        return false;
-    if (--it.value() > 0)
-        return false;
-    failures.erase(it);
-    return true;
+    QList<ArmedFailure> &failures = ArmedFailures();
+    bool fails = false;
+    // Every armed failure that matches counts this creation.
+    for (auto it = failures.begin(); it != failures.end();) {
+        const bool matches =
+            it->className == className
+            && (it->parentName.isEmpty() || (pParent && pParent->objectName() == it->parentName));
+        if (matches && --it->remaining == 0) {
+            fails = true;
+            it = failures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return fails;
 }
 
 } // namespace pelta

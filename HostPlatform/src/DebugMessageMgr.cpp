@@ -24,7 +24,9 @@ void DebugMessageMgr::ShowDebugWarn(const char *file, int line, const char *func
     Q_UNUSED(date)
     const DebugWarning warning{QString::fromUtf8(file), line, QString::fromUtf8(function),
                                QString::fromStdWString(message)};
-    QMessageLogger(file, line, function, lcDebugWarn().categoryName()).warning("%s", qUtf8Printable(warning.message));
+    // Through the category, so that a logging rule can silence it like any other.
+    QMessageLogger(file, line, function)
+        .warning(lcDebugWarn(), "%s", qUtf8Printable(warning.message));
 
     // A listener may remove itself while it is called.
     const auto listeners = m_listeners;

@@ -2,7 +2,9 @@
 
 namespace quilo {
 
-CRoamScheme::CRoamScheme(const QString &name) : m_name(name) {}
+CRoamScheme::CRoamScheme(const QString &name)
+    : m_name(name)
+{}
 
 CRoamScheme::~CRoamScheme() = default;
 
@@ -24,6 +26,11 @@ const std::map<double, CameraPositionParam> &CRoamScheme::GetSchemeData() const
 void CRoamScheme::SetSchemeData(const std::map<double, CameraPositionParam> &data)
 {
     m_data = data;
+}
+
+void CRoamScheme::SetSchemeData(std::map<double, CameraPositionParam> &&data)
+{
+    m_data = std::move(data);
 }
 
 void CRoamScheme::SetKeyframe(double time, const CameraPositionParam &camera)

@@ -1,13 +1,497 @@
 #include "QuiloRoam/RoamSchemeManager.h"
 
-#include <algorithm>
+#include <pelta/DebugMessageMgr.h>
 
-// Minimal in-memory version; persistence comes with the store's own work.
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 namespace quilo {
 
 namespace {
+
+constexpr char kFormatName[] = "QuiloRoamSchemes";
+constexpr int kFormatVersion = 1;
+constexpr char kBackupSuffix[] = ".unreadable";
+constexpr int kVectorSize = 3;
+// Room for one keyframe line of the saved document, to size the buffer once.
+constexpr int kKeyframeBytesEstimate = 160;
+
+using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
+using KeyframeMap = std::map<double, CameraPositionParam>;
+
 CRoamSchemeManager *g_pInstance = nullptr;
+
+QString DefaultSchemeName(int n)
+{
+    return QStringLiteral("漫游方案%1").arg(n);
 }
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString SchemeWhere(int nScheme)
+{
+    return QStringLiteral("schemes[%1]").arg(nScheme);
+}
+
+QString KeyframeWhere(int nScheme, int nKeyframe)
+{
+    return SchemeWhere(nScheme) + QStringLiteral(".keyframes[%1]").arg(nKeyframe);
+}
+
+QString ComponentWhere(int nScheme, int nKeyframe, const char *vectorName, int nComponent)
+{
+    return KeyframeWhere(nScheme, nKeyframe) +
+           QStringLiteral(".camera.%1[%2]").arg(QLatin1String(vectorName)).arg(nComponent);
+}
+
+// Why value does not have type ("is missing", "is not a number"...), or null when it has.
+const char *TypeMismatch(const QJsonValue &value, QJsonValue::Type type)
+{
+    if (value.type() == type)
+        return nullptr;
+    if (value.isUndefined())
+        return "is missing";
+    switch (type) {
+    case QJsonValue::Double:
+        return "is not a number";
+    case QJsonValue::String:
+        return "is not a string";
+    case QJsonValue::Array:
+        return "is not an array";
+    case QJsonValue::Object:
+        return "is not an object";
+    default:
+        return "has the wrong type";
+    }
+}
+
+QString WithReason(const QString &where, const char *reason)
+{
+    return where + QLatin1Char(' ') + QLatin1String(reason);
+}
+
+// Turns a parsed document into schemes in one pass, stopping at the first
+// value that does not fit; the caller keeps the result only when it succeeds.
+class DocumentReader
+{
+public:
+    bool Read(const QJsonDocument &document, SchemeList &schemes);
+    QString Problem() const { return m_problem; }
+
+private:
+    bool ReadScheme(const QJsonValue &value, int nScheme, SchemeList &schemes);
+    bool ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe, KeyframeMap &data);
+    bool ReadVector(const QJsonObject &camera, const char *name, int nScheme, int nKeyframe,
+                    pelta::Vector3d &vector);
+    bool Fail(const QString &problem)
+    {
+        m_problem = problem;
+        return false;
+    }
+
+    QHash<QString, int> m_schemeIndexByName;
+    QString m_problem;
+};
+
+bool DocumentReader::Read(const QJsonDocument &document, SchemeList &schemes)
+{
+    if (!document.isObject())
+        return Fail(QStringLiteral("the document is not a JSON object"));
+    const QJsonObject root = document.object();
+
+    const QJsonValue format = root.value(QLatin1String("format"));
+    if (const char *pReason = TypeMismatch(format, QJsonValue::String))
+        return Fail(WithReason(QStringLiteral("format"), pReason));
+    if (format.toString() != QLatin1String(kFormatName)) {
+        return Fail(QStringLiteral("format is \"%1\", expected \"%2\"")
+                        .arg(format.toString(), QLatin1String(kFormatName)));
+    }
+
+    const QJsonValue version = root.value(QLatin1String("version"));
+    if (const char *pReason = TypeMismatch(version, QJsonValue::Double))
+        return Fail(WithReason(QStringLiteral("version"), pReason));
+    const double versionNumber = version.toDouble();
+    if (!(versionNumber >= 1.0) || versionNumber != std::floor(versionNumber))
+        return Fail(
+            QStringLiteral("version %1 is not a version number").arg(NumberText(versionNumber)));
+    if (versionNumber > kFormatVersion) {
+        return Fail(QStringLiteral("version %1 is newer than this program reads (%2)")
+                        .arg(NumberText(versionNumber))
+                        .arg(kFormatVersion));
+    }
+
+    const QJsonValue schemesValue = root.value(QLatin1String("schemes"));
+    if (const char *pReason = TypeMismatch(schemesValue, QJsonValue::Array))
+        return Fail(WithReason(QStringLiteral("schemes"), pReason));
+    const QJsonArray schemeArray = schemesValue.toArray();
+    schemes.reserve(static_cast<size_t>(schemeArray.size()));
+    for (int nScheme = 0; nScheme < schemeArray.size(); ++nScheme) {
+        if (!ReadScheme(schemeArray.at(nScheme), nScheme, schemes))
+            return false;
+    }
+    return true;
+}
+
+bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList &schemes)
+{
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
+        return Fail(WithReason(SchemeWhere(nScheme), pReason));
+    const QJsonObject object = value.toObject();
+
+    const QJsonValue nameValue = object.value(QLatin1String("name"));
+    if (const char *pReason = TypeMismatch(nameValue, QJsonValue::String))
+        return Fail(WithReason(SchemeWhere(nScheme) + QStringLiteral(".name"), pReason));
+    const QString name = nameValue.toString();
+    if (name.isEmpty())
+        return Fail(SchemeWhere(nScheme) + QStringLiteral(".name is empty"));
+    const auto earlier = m_schemeIndexByName.constFind(name);
+    if (earlier != m_schemeIndexByName.constEnd()) {
+        return Fail(QStringLiteral("%1.name \"%2\" is also the name of %3")
+                        .arg(SchemeWhere(nScheme), name, SchemeWhere(earlier.value())));
+    }
+    m_schemeIndexByName.insert(name, nScheme);
+
+    const QJsonValue keyframesValue = object.value(QLatin1String("keyframes"));
+    if (const char *pReason = TypeMismatch(keyframesValue, QJsonValue::Array))
+        return Fail(WithReason(SchemeWhere(nScheme) + QStringLiteral(".keyframes"), pReason));
+    const QJsonArray keyframes = keyframesValue.toArray();
+    KeyframeMap data;
+    for (int nKeyframe = 0; nKeyframe < keyframes.size(); ++nKeyframe) {
+        if (!ReadKeyframe(keyframes, nScheme, nKeyframe, data))
+            return false;
+    }
+
+    auto pScheme = std::make_shared<CRoamScheme>(name);
+    pScheme->SetSchemeData(std::move(data));
+    schemes.push_back(std::move(pScheme));
+    return true;
+}
+
+bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe,
+                                  KeyframeMap &data)
+{
+    const QJsonValue value = keyframes.at(nKeyframe);
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
+        return Fail(WithReason(KeyframeWhere(nScheme, nKeyframe), pReason));
+    const QJsonObject object = value.toObject();
+
+    const QJsonValue timeValue = object.value(QLatin1String("time"));
+    if (const char *pReason = TypeMismatch(timeValue, QJsonValue::Double))
+        return Fail(
+            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time"), pReason));
+    const double time = timeValue.toDouble();
+    // Qt's parser already refuses numbers that overflow; this guards the rest.
+    if (!std::isfinite(time))
+        return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is not finite"));
+    if (time < 0.0)
+        return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is negative"));
+
+    const QJsonValue cameraValue = object.value(QLatin1String("camera"));
+    if (const char *pReason = TypeMismatch(cameraValue, QJsonValue::Object))
+        return Fail(
+            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera"), pReason));
+    const QJsonObject camera = cameraValue.toObject();
+    CameraPositionParam param;
+    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye) ||
+        !ReadVector(camera, "target", nScheme, nKeyframe, param.target) ||
+        !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
+        return false;
+    }
+
+    // Saved documents list times in ascending order, so the end is the usual place.
+    const size_t sizeBefore = data.size();
+    data.emplace_hint(data.end(), time, param);
+    if (data.size() == sizeBefore) {
+        int nEarlier = 0;
+        while (keyframes.at(nEarlier).toObject().value(QLatin1String("time")).toDouble() != time)
+            ++nEarlier;
+        return Fail(QStringLiteral("%1.time %2 is also the time of %3")
+                        .arg(KeyframeWhere(nScheme, nKeyframe), NumberText(time),
+                             KeyframeWhere(nScheme, nEarlier)));
+    }
+    return true;
+}
+
+bool DocumentReader::ReadVector(const QJsonObject &camera, const char *name, int nScheme,
+                                int nKeyframe, pelta::Vector3d &vector)
+{
+    const QJsonValue value = camera.value(QLatin1String(name));
+    const auto where = [&] {
+        return KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera.") + QLatin1String(name);
+    };
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Array))
+        return Fail(WithReason(where(), pReason));
+    const QJsonArray components = value.toArray();
+    if (components.size() != kVectorSize) {
+        return Fail(QStringLiteral("%1 has %2 components, expected %3")
+                        .arg(where())
+                        .arg(components.size())
+                        .arg(kVectorSize));
+    }
+    double *const pTargets[kVectorSize] = {&vector.x, &vector.y, &vector.z};
+    for (int nComponent = 0; nComponent < kVectorSize; ++nComponent) {
+        const QJsonValue component = components.at(nComponent);
+        if (const char *pReason = TypeMismatch(component, QJsonValue::Double))
+            return Fail(WithReason(ComponentWhere(nScheme, nKeyframe, name, nComponent), pReason));
+        const double number = component.toDouble();
+        if (!std::isfinite(number)) {
+            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent) +
+                        QStringLiteral(" is not finite"));
+        }
+        *pTargets[nComponent] = number;
+    }
+    return true;
+}
+
+// Reads the file at path into schemes; the problem text, or empty on success.
+QString ReadSchemeFile(const QString &path, SchemeList &schemes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return QStringLiteral("not valid JSON (%1 at offset %2)")
+            .arg(parseError.errorString())
+            .arg(parseError.offset);
+    }
+    DocumentReader reader;
+    if (!reader.Read(document, schemes))
+        return reader.Problem();
+    return QString();
+}
+
+// Appends to a byte array through a raw cursor. A save is number formatting
+// and many short appends; QByteArray's checks on each append cost a tenth of it.
+class ByteWriter
+{
+public:
+    explicit ByteWriter(QByteArray &out)
+        : m_out(out)
+        , m_size(out.size())
+    {}
+    ~ByteWriter() { m_out.resize(m_size); }
+    ByteWriter(const ByteWriter &) = delete;
+    ByteWriter &operator=(const ByteWriter &) = delete;
+
+    template<int N> void Literal(const char (&text)[N])
+    {
+        Ensure(N - 1);
+        std::memcpy(m_pData + m_size, text, N - 1);
+        m_size += N - 1;
+    }
+    void Char(char c)
+    {
+        Ensure(1);
+        m_pData[m_size++] = c;
+    }
+    // The shortest text that reads back as the same double.
+    void Number(double value)
+    {
+        constexpr int kMaxNumberLength = 32;
+        Ensure(kMaxNumberLength);
+        char *pBegin = m_pData + m_size;
+        const std::to_chars_result result = std::to_chars(pBegin, pBegin + kMaxNumberLength, value);
+        m_size += static_cast<int>(result.ptr - pBegin);
+    }
+    void Number(int value)
+    {
+        constexpr int kMaxNumberLength = 12;
+        Ensure(kMaxNumberLength);
+        char *pBegin = m_pData + m_size;
+        const std::to_chars_result result = std::to_chars(pBegin, pBegin + kMaxNumberLength, value);
+        m_size += static_cast<int>(result.ptr - pBegin);
+    }
+    void String(const QString &text)
+    {
+        static constexpr char kHexDigits[] = "0123456789abcdef";
+        const QByteArray utf8 = text.toUtf8();
+        Ensure(utf8.size() * 6 + 2);
+        char *p = m_pData + m_size;
+        *p++ = '"';
+        for (const char c : utf8) {
+            if (c == '"' || c == '\\') {
+                *p++ = '\\';
+                *p++ = c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                std::memcpy(p, "\\u00", 4);
+                p[4] = kHexDigits[(c >> 4) & 0xf];
+                p[5] = kHexDigits[c & 0xf];
+                p += 6;
+            } else {
+                *p++ = c;
+            }
+        }
+        *p++ = '"';
+        m_size = static_cast<int>(p - m_pData);
+    }
+
+private:
+    void Ensure(int nMore)
+    {
+        if (m_size + nMore <= m_out.size())
+            return;
+        m_out.resize(std::max(m_size + nMore, m_out.size() * 2));
+        m_pData = m_out.data();
+    }
+
+    QByteArray &m_out;
+    char *m_pData = m_out.data();
+    int m_size = 0;
+};
+
+// Writes schemes as the document Load reads, one keyframe a line. It refuses
+// what Load would refuse, so that a save never produces a file that cannot
+// be loaded again.
+class DocumentWriter
+{
+public:
+    bool Write(const SchemeList &schemes, QByteArray &out);
+    QString Problem() const { return m_problem; }
+
+private:
+    bool WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme, int nKeyframe,
+                     ByteWriter &writer);
+    bool Fail(const QString &problem)
+    {
+        m_problem = problem;
+        return false;
+    }
+
+    QString m_problem;
+};
+
+bool DocumentWriter::Write(const SchemeList &schemes, QByteArray &out)
+{
+    size_t keyframeCount = 0;
+    for (const auto &pScheme : schemes)
+        keyframeCount += pScheme->GetSchemeData().size();
+    out.reserve(static_cast<int>(std::min<size_t>(
+        (keyframeCount + schemes.size()) * kKeyframeBytesEstimate + 256, 1 << 30)));
+    ByteWriter writer(out);
+
+    writer.Literal("{\n    \"format\": ");
+    writer.String(QLatin1String(kFormatName));
+    writer.Literal(",\n    \"version\": ");
+    writer.Number(kFormatVersion);
+    writer.Literal(",\n    \"schemes\": [");
+
+    QHash<QString, int> schemeIndexByName;
+    for (int nScheme = 0; nScheme < static_cast<int>(schemes.size()); ++nScheme) {
+        const CRoamScheme &scheme = *schemes[static_cast<size_t>(nScheme)];
+        const QString name = scheme.GetName();
+        if (name.isEmpty())
+            return Fail(SchemeWhere(nScheme) + QStringLiteral(".name is empty"));
+        const auto earlier = schemeIndexByName.constFind(name);
+        if (earlier != schemeIndexByName.constEnd()) {
+            return Fail(QStringLiteral("%1.name \"%2\" is also the name of %3")
+                            .arg(SchemeWhere(nScheme), name, SchemeWhere(earlier.value())));
+        }
+        schemeIndexByName.insert(name, nScheme);
+
+        if (nScheme > 0)
+            writer.Char(',');
+        writer.Literal("\n        {\n            \"name\": ");
+        writer.String(name);
+        writer.Literal(",\n            \"keyframes\": [");
+        int nKeyframe = 0;
+        for (const auto &keyframe : scheme.GetSchemeData()) {
+            const double time = keyframe.first;
+            if (!std::isfinite(time))
+                return Fail(KeyframeWhere(nScheme, nKeyframe) +
+                            QStringLiteral(".time is not finite"));
+            if (time < 0.0)
+                return Fail(KeyframeWhere(nScheme, nKeyframe) +
+                            QStringLiteral(".time is negative"));
+            if (nKeyframe > 0)
+                writer.Char(',');
+            writer.Literal("\n                { \"time\": ");
+            writer.Number(time);
+            writer.Literal(", \"camera\": { \"eye\": ");
+            if (!WriteVector(keyframe.second.eye, "eye", nScheme, nKeyframe, writer))
+                return false;
+            writer.Literal(", \"target\": ");
+            if (!WriteVector(keyframe.second.target, "target", nScheme, nKeyframe, writer))
+                return false;
+            writer.Literal(", \"up\": ");
+            if (!WriteVector(keyframe.second.up, "up", nScheme, nKeyframe, writer))
+                return false;
+            writer.Literal(" } }");
+            ++nKeyframe;
+        }
+        if (nKeyframe > 0)
+            writer.Literal("\n            ");
+        writer.Literal("]\n        }");
+    }
+    if (!schemes.empty())
+        writer.Literal("\n    ");
+    writer.Literal("]\n}\n");
+    return true;
+}
+
+bool DocumentWriter::WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme,
+                                 int nKeyframe, ByteWriter &writer)
+{
+    const double components[kVectorSize] = {vector.x, vector.y, vector.z};
+    writer.Char('[');
+    for (int nComponent = 0; nComponent < kVectorSize; ++nComponent) {
+        if (!std::isfinite(components[nComponent])) {
+            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent) +
+                        QStringLiteral(" is not finite"));
+        }
+        if (nComponent > 0)
+            writer.Literal(", ");
+        writer.Number(components[nComponent]);
+    }
+    writer.Char(']');
+    return true;
+}
+
+// QSaveFile takes a short write (a full disk, a file size limit) for success and
+// would commit a truncated file; writing on until Qt reports the reason avoids that.
+bool WriteAll(QSaveFile &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+// The first of "<file>.unreadable", "<file>.unreadable.1", ... that is free.
+QString FreeBackupPath(const QString &path)
+{
+    const QString base = path + QLatin1String(kBackupSuffix);
+    QString candidate = base;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('.') + QString::number(n);
+    return candidate;
+}
+
+} // namespace
 
 CRoamSchemeManager::CRoamSchemeManager() = default;
 
@@ -39,12 +523,77 @@ QString CRoamSchemeManager::GetFilePath() const
 
 bool CRoamSchemeManager::Load()
 {
+    if (m_filePath.isEmpty())
+        return true;
+    if (!QFileInfo::exists(m_filePath)) {
+        m_schemes.clear();
+        return true;
+    }
+
+    SchemeList schemes;
+    const QString problem = ReadSchemeFile(m_filePath, schemes);
+    if (!problem.isEmpty()) {
+        m_schemes.clear();
+        m_unreadableFilePath = m_filePath;
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot load roam schemes from \"%1\": %2")
+                             .arg(m_filePath, problem)
+                             .toStdWString());
+        return false;
+    }
+    m_schemes.swap(schemes);
+    if (m_unreadableFilePath == m_filePath)
+        m_unreadableFilePath.clear();
     return true;
 }
 
 bool CRoamSchemeManager::Save() const
 {
-    return false;
+    if (m_filePath.isEmpty()) {
+        PELTA_DEBUG_WARN(L"Cannot save roam schemes: no file path is set");
+        return false;
+    }
+
+    QByteArray bytes;
+    DocumentWriter writer;
+    if (!writer.Write(m_schemes, bytes)) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
+                             .arg(m_filePath, writer.Problem())
+                             .toStdWString());
+        return false;
+    }
+
+    // A file that failed to load may hold schemes worth recovering by hand.
+    if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath &&
+        QFileInfo::exists(m_filePath)) {
+        const QString backupPath = FreeBackupPath(m_filePath);
+        QFile original(m_filePath);
+        if (!original.copy(backupPath)) {
+            PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": it could not be "
+                                            "loaded and keeping a copy as \"%2\" failed: %3")
+                                 .arg(m_filePath, backupPath, original.errorString())
+                                 .toStdWString());
+            return false;
+        }
+        PELTA_DEBUG_WARN(QStringLiteral("Kept \"%1\", which could not be loaded, as \"%2\"")
+                             .arg(m_filePath, backupPath)
+                             .toStdWString());
+        m_unreadableFilePath.clear();
+    }
+
+    QSaveFile file(m_filePath);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, bytes))
+        error = file.errorString();
+    else if (!file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        // An uncommitted QSaveFile drops its temporary file; the old file stays as it was.
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
+                             .arg(m_filePath, error)
+                             .toStdWString());
+        return false;
+    }
+    return true;
 }
 
 int CRoamSchemeManager::Items(std::vector<std::shared_ptr<CRoamScheme>> &schemes) const
@@ -57,35 +606,37 @@ std::shared_ptr<CRoamScheme> CRoamSchemeManager::Create(const QString &name)
 {
     QString newName = name;
     for (int n = 1; newName.isEmpty(); ++n) {
-        const QString candidate = QStringLiteral("漫游方案%1").arg(n);
+        const QString candidate = DefaultSchemeName(n);
         if (CheckName(candidate))
             newName = candidate;
     }
     if (!CheckName(newName))
         return nullptr;
-    auto scheme = std::make_shared<CRoamScheme>(newName);
-    m_schemes.push_back(scheme);
-    return scheme;
+    auto pScheme = std::make_shared<CRoamScheme>(newName);
+    m_schemes.push_back(pScheme);
+    return pScheme;
 }
 
 bool CRoamSchemeManager::CheckName(const QString &name) const
 {
     return std::none_of(m_schemes.begin(), m_schemes.end(),
-                        [&name](const auto &scheme) { return scheme->GetName() == name; });
+                        [&name](const auto &pScheme) { return pScheme->GetName() == name; });
 }
 
 std::shared_ptr<CRoamScheme> CRoamSchemeManager::Item(const QString &name)
 {
-    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(),
-                                 [&name](const auto &scheme) { return scheme->GetName() == name; });
+    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
+        return pScheme->GetName() == name;
+    });
     return it == m_schemes.end() ? nullptr : *it;
 }
 
 void CRoamSchemeManager::Remove(const QString &name)
 {
-    m_schemes.erase(std::remove_if(m_schemes.begin(), m_schemes.end(),
-                                   [&name](const auto &scheme) { return scheme->GetName() == name; }),
-                    m_schemes.end());
+    m_schemes.erase(
+        std::remove_if(m_schemes.begin(), m_schemes.end(),
+                       [&name](const auto &pScheme) { return pScheme->GetName() == name; }),
+        m_schemes.end());
 }
 
 void CRoamSchemeManager::Clear()

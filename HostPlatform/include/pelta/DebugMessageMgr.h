@@ -67,6 +67,6 @@ private:
 } // namespace pelta
 
 // Posts a debug warning with the caller's file, line and qualified function name.
-#define PELTA_DEBUG_WARN(message)                                                          \
-    pelta::DebugMessageMgr::GetDebugMessageMgr()->ShowDebugWarn(__FILE__, __LINE__,       \
-                                                                Q_FUNC_INFO, message)
+#define PELTA_DEBUG_WARN(message)                                                                  \
+    pelta::DebugMessageMgr::GetDebugMessageMgr()->ShowDebugWarn(__FILE__, __LINE__, Q_FUNC_INFO,   \
+                                                                message)

@@ -16,7 +16,7 @@ public:
     virtual void SetWidget(OwnerPtr<IWidget> widget) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
-    // Raises the dock and gives it the focus; follows Show().
+    // Raises the dock and gives its widget the focus; follows Show().
     virtual void Activate() = 0;
 };
 

@@ -8,6 +8,7 @@
 
 namespace pelta {
 
+// Creates the docks of the host window and keeps them by id.
 class PELTA_EXPORT IDockManager
 {
 public:
@@ -17,7 +18,8 @@ public:
     // A new dock, not yet placed; empty on failure.
     virtual OwnerPtr<IDock> CreateDock(const std::wstring &id, const std::wstring &title) = 0;
     // Takes the dock into the host window and owns it from then on. area is a
-    // Qt::DockWidgetArea value, options is reserved (1: default placement).
+    // Qt::DockWidgetArea value (8: bottom); options 1 shows the dock with the
+    // window, 0 places it hidden.
     virtual void AddDock(OwnerPtr<IDock> dock, int area, int options) = 0;
 };
 

@@ -15,11 +15,4 @@ public:
     virtual IDocument *GetDocument() const = 0;
 };
 
-// A document as far as the platform knows it.
-class PELTA_EXPORT IDocument
-{
-public:
-    virtual ~IDocument();
-};
-
 } // namespace pelta

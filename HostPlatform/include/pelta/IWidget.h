@@ -10,7 +10,7 @@ class PELTA_EXPORT IWidget
 public:
     virtual ~IWidget();
     virtual void SetEnabled(bool enabled) = 0;
-    // Called by the platform when the widget's dock is about to be shown again.
+    // Called by the platform each time the widget's dock is shown.
     virtual void Refresh() = 0;
 };
 

@@ -1,19 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
 namespace pelta {
 
 // Move-only owner used to hand objects over to the platform. Moving it into an
-// owner of a base class hands the ownership on.
+// owner of a base class hands the ownership on; the object is deleted through
+// the base, so that base needs a virtual destructor.
 template <typename T>
 class OwnerPtr
 {
 public:
     OwnerPtr() = default;
-    explicit OwnerPtr(T *p) : m_p(p) {}
     OwnerPtr(std::nullptr_t) {}
+    explicit OwnerPtr(T *p) : m_p(p) {}
     ~OwnerPtr() { delete m_p; }
 
     OwnerPtr(const OwnerPtr &) = delete;
@@ -23,12 +25,22 @@ public:
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U *, T *>>>
     OwnerPtr(OwnerPtr<U> &&other) noexcept : m_p(other.release())
     {
+        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>,
+                      "an owner of a base deletes through it: the base needs a virtual destructor");
     }
 
     OwnerPtr &operator=(OwnerPtr &&other) noexcept
     {
         if (this != &other)
             reset(other.release());
+        return *this;
+    }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U *, T *>>>
+    OwnerPtr &operator=(OwnerPtr<U> &&other) noexcept
+    {
+        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>,
+                      "an owner of a base deletes through it: the base needs a virtual destructor");
+        reset(other.release());
         return *this;
     }
 

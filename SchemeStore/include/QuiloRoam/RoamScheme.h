@@ -21,6 +21,7 @@ public:
 
     const std::map<double, CameraPositionParam> &GetSchemeData() const;
     void SetSchemeData(const std::map<double, CameraPositionParam> &data);
+    void SetSchemeData(std::map<double, CameraPositionParam> &&data);
     // Adds or replaces the keyframe at time.
     void SetKeyframe(double time, const CameraPositionParam &camera);
 

@@ -30,9 +30,12 @@ public:
     QString GetFilePath() const;
 
     // Replaces the schemes with those of the file. A missing file is an empty
-    // store; a file that cannot be read as a whole leaves the store empty.
+    // store; a file that cannot be read as a whole leaves the store empty, posts
+    // a warning and returns false. Without a file path the store is in memory
+    // only and Load keeps what it holds.
     virtual bool Load();
     // Writes every scheme atomically; the previous file stays intact on error.
+    // A file that failed to load is first copied to a backup name.
     virtual bool Save() const;
 
     // Appends every scheme, in display order; returns how many it appended.
@@ -51,9 +54,9 @@ public:
 private:
     QString m_filePath;
     std::vector<std::shared_ptr<CRoamScheme>> m_schemes;
-    // Set when the file at m_filePath could not be loaded: Save keeps a
-    // backup of it before writing.
-    bool m_lastLoadFailed = false;
+    // The file that last failed to load, if any: Save keeps a copy of it
+    // before writing over it. Cleared by Save once the copy exists.
+    mutable QString m_unreadableFilePath;
 };
 
 } // namespace quilo

@@ -8,11 +8,11 @@
 #include <pelta/ChildCreation.h>
 
 #include <QCoreApplication>
-#include <QWheelEvent>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QWheelEvent>
 
 namespace quilo {
 
@@ -130,6 +130,10 @@ double CRoamPanel::GetTickCount()
 
 void CRoamPanel::SendWheelEvent(QWheelEvent *event)
 {
+    if (!event) {
+        PELTA_DEBUG_WARN(L"event为空");
+        return;
+    }
     if (!m_pRoamSchemeManagerPage) {
         PELTA_DEBUG_WARN(L"m_pRoamSchemeManagerPage为空");
         return;
@@ -141,6 +145,11 @@ void CRoamPanel::SendWheelEvent(QWheelEvent *event)
 void CRoamPanel::SetUIDocument(pelta::IUiDocument *pUIDoc)
 {
     m_pUIDoc = pUIDoc;
+}
+
+pelta::IUiDocument *CRoamPanel::GetUIDocument() const
+{
+    return m_pUIDoc;
 }
 
 bool CRoamPanel::CreateKeyFrame(const double &time)

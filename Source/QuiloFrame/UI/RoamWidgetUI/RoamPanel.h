@@ -42,6 +42,7 @@ public:
     double GetTickCount();
     void SendWheelEvent(QWheelEvent *event);
     void SetUIDocument(pelta::IUiDocument *pUIDoc);
+    pelta::IUiDocument *GetUIDocument() const;
 
     bool CreateKeyFrame(const double &time);
     void AddGanttChartRow(CRoamTreeItem *pSchemeItem, CRoamScheme *pRoamScheme);

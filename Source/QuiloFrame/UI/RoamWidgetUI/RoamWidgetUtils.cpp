@@ -11,6 +11,7 @@
 #include <pelta/MathUtils.h>
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QTime>
 
 #include <cmath>
@@ -58,13 +59,16 @@ bool RoamWidgetUtils::ShowRoamPanel(pelta::IUiDocument *pUIDoc)
         return true;
     }
 
-    pelta::OwnerPtr<pelta::IDock> opDock = pDockMgr->CreateDock(kRoamPanelDockId, kRoamPanelDockTitle);
+    pelta::OwnerPtr<pelta::IDock> opDock =
+        pDockMgr->CreateDock(kRoamPanelDockId, kRoamPanelDockTitle);
     if (!opDock) {
         PELTA_DEBUG_WARN(L"opDock为空。");
         return false;
     }
     pelta::OwnerPtr<CRoamPanel> opRoamPanel(new CRoamPanel(pUIDoc, nullptr));
-    CRoamPanel *pRoamPanel = opRoamPanel.get();
+    // Guarded: a dock or dock manager that drops what it is given must not
+    // leave us building a deleted panel.
+    const QPointer<CRoamPanel> pRoamPanel = opRoamPanel.get();
     opDock->SetWidget(pelta::OwnerPtr<pelta::IWidget>(std::move(opRoamPanel)));
     pDockMgr->AddDock(std::move(opDock), kAddDockArea, kAddDockOptions);
     if (!pRoamPanel) {

@@ -1,0 +1,101 @@
+#include "HostWindow.h"
+
+#include "ViewportWidget.h"
+
+#include <RoamWidgetUtils.h>
+
+#include <QAction>
+#include <QDir>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+namespace {
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+constexpr int kMessageTimeout = 5000; // ms
+constexpr char kObjectName[] = "HostWindow";
+constexpr char kTitle[] = "RoamHost - road.prj";
+constexpr char kProjectFile[] = "road.prj";
+constexpr char kFileMenuText[] = "&File";
+constexpr char kSaveText[] = "&Save Schemes";
+constexpr char kSaveObjectName[] = "saveSchemesAction";
+constexpr char kQuitText[] = "&Quit";
+constexpr char kViewMenuText[] = "&View";
+constexpr char kViewMenuObjectName[] = "viewMenu";
+constexpr char kRoamPanelObjectName[] = "roamPanelAction";
+constexpr char kSavedMessage[] = "Schemes saved to %1";
+constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
+constexpr char kShowFailedMessage[] = "The roam panel could not be shown";
+} // namespace
+
+HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
+    : QMainWindow(parent),
+      m_uiManager(this),
+      m_document(QString::fromLatin1(kProjectFile)),
+      m_uiDocument(&m_document),
+      m_schemeFile(schemeFile)
+{
+    setObjectName(QString::fromLatin1(kObjectName));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    resize(kWidth, kHeight);
+    setCentralWidget(new ViewportWidget(this));
+    CreateMenus();
+}
+
+// The UI manager unregisters before the window takes its docks down.
+HostWindow::~HostWindow() = default;
+
+bool HostWindow::ShowRoamPanel()
+{
+    const bool shown = quilo::RoamWidgetUtils::ShowRoamPanel(&m_uiDocument);
+    if (!shown)
+        statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
+    SyncRoamPanelAction();
+    return shown;
+}
+
+void HostWindow::CreateMenus()
+{
+    QMenu *pFileMenu = menuBar()->addMenu(tr(kFileMenuText));
+    QAction *pSave = pFileMenu->addAction(tr(kSaveText), this, &HostWindow::SaveSchemes);
+    pSave->setObjectName(QString::fromLatin1(kSaveObjectName));
+    pSave->setShortcut(QKeySequence::Save);
+    pFileMenu->addSeparator();
+    QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
+    pQuit->setShortcut(QKeySequence::Quit);
+
+    QMenu *pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
+    pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
+    m_pRoamPanelAction = pViewMenu->addAction(QStringLiteral("视点漫游面板"));
+    m_pRoamPanelAction->setObjectName(QString::fromLatin1(kRoamPanelObjectName));
+    m_pRoamPanelAction->setCheckable(true);
+    connect(m_pRoamPanelAction, &QAction::toggled, this, &HostWindow::SetRoamPanelShown);
+    // The dock can also be closed by its own button: ask again each time.
+    connect(pViewMenu, &QMenu::aboutToShow, this, &HostWindow::SyncRoamPanelAction);
+}
+
+void HostWindow::SetRoamPanelShown(bool shown)
+{
+    if (shown)
+        ShowRoamPanel();
+    else
+        quilo::RoamWidgetUtils::HideRoamPanel();
+    SyncRoamPanelAction();
+}
+
+void HostWindow::SyncRoamPanelAction()
+{
+    const QSignalBlocker blocker(m_pRoamPanelAction);
+    m_pRoamPanelAction->setChecked(quilo::RoamWidgetUtils::IsRoamPanelShown());
+}
+
+void HostWindow::SaveSchemes()
+{
+    const QString file = QDir::toNativeSeparators(m_schemeFile);
+    const bool saved = quilo::RoamWidgetUtils::SaveData();
+    statusBar()->showMessage(tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file),
+                             kMessageTimeout);
+}

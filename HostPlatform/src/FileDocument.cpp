@@ -1,0 +1,7 @@
+#include "pelta/FileDocument.h"
+
+namespace pelta {
+
+FileDocument::~FileDocument() = default;
+
+} // namespace pelta

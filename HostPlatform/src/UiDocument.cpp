@@ -1,0 +1,7 @@
+#include "pelta/UiDocument.h"
+
+namespace pelta {
+
+UiDocument::~UiDocument() = default;
+
+} // namespace pelta

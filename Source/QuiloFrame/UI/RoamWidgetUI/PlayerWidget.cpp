@@ -1,0 +1,246 @@
+#include "PlayerWidget.h"
+
+#include "PlayStatusManager.h"
+#include "RoamWidgetUtils.h"
+
+#include <pelta/ChildCreation.h>
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTime>
+#include <QTimeEdit>
+
+#include <cmath>
+
+namespace {
+constexpr char kObjectName[] = "PlayerWidget";
+constexpr char kTimeEditName[] = "TimeEdit";
+constexpr char kTimeEditTempName[] = "TimeEditTemp";
+constexpr char kPlayButtonName[] = "PlayBtn";
+constexpr char kPauseButtonName[] = "PauseBtn";
+constexpr char kStopButtonName[] = "StopBtn";
+constexpr char kClockFormat[] = "hh:mm:ss.zzz";
+constexpr char kPlayIcon[] = ":/Resource/player/play.png";
+constexpr char kPauseIcon[] = ":/Resource/player/pause.png";
+constexpr char kStopIcon[] = ":/Resource/player/stop.png";
+constexpr double kEarliestTime = 0.0;
+constexpr double kLatestTime = 86399.99;
+constexpr int kTimeDecimals = 2;
+constexpr int kTimeFieldWidth = 60;
+constexpr int kSliderMinimum = 1;
+constexpr int kSliderMaximum = 6;
+constexpr int kSliderStart = 4; // zoom 1.0
+constexpr int kSliderWidth = 100;
+
+// A flat button with a fixed size and an icon from the resources.
+QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *icon)
+{
+    auto *pButton = PELTA_NEW_CHILD(QPushButton, parent);
+    if (!pButton)
+        return nullptr;
+    pButton->setObjectName(objectName);
+    pButton->setIcon(QIcon(QString::fromLatin1(icon)));
+    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pButton->setFlat(true);
+    return pButton;
+}
+} // namespace
+
+QTimeDoubleValidator::QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent)
+    : QDoubleValidator(bottom, top, decimals, parent)
+{}
+
+QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos)
+    if (input.isEmpty() || input == QLatin1String("-"))
+        return QValidator::Intermediate;
+    const QChar point = locale().decimalPoint();
+    const int pointIndex = input.indexOf(point);
+    if (pointIndex >= 0 && input.size() - pointIndex - 1 > decimals())
+        return QValidator::Invalid;
+    bool ok = false;
+    const double value = locale().toDouble(input, &ok);
+    if (!ok)
+        return QValidator::Invalid;
+    if (value < bottom() || value > top())
+        return QValidator::Invalid;
+    return QValidator::Acceptable;
+}
+
+namespace quilo {
+
+CPlayerWidget::CPlayerWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(kObjectName);
+}
+
+CPlayerWidget::~CPlayerWidget() = default;
+
+bool CPlayerWidget::Initialize()
+{
+    m_pTimeEdit = PELTA_NEW_CHILD(QTimeEdit, this);
+    if (!m_pTimeEdit) {
+        PELTA_DEBUG_WARN(L"m_pTimeEdit为空");
+        return false;
+    }
+    m_pTimeEdit->setObjectName(kTimeEditName);
+    m_pTimeEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_pTimeEdit->setDisplayFormat(QString::fromLatin1(kClockFormat));
+    m_pTimeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_pTimeEdit->setReadOnly(true);
+    m_pTimeEdit->setEnabled(false);
+
+    auto *pTimeValidator =
+        PELTA_NEW_CHILD(QTimeDoubleValidator, kEarliestTime, kLatestTime, kTimeDecimals, this);
+    if (!pTimeValidator) {
+        PELTA_DEBUG_WARN(L"pTimeValidator为空");
+        return false;
+    }
+
+    m_pTimeEditTemp = PELTA_NEW_CHILD(QLineEdit, this);
+    if (!m_pTimeEditTemp) {
+        PELTA_DEBUG_WARN(L"m_pTimeEditTemp为空");
+        return false;
+    }
+    m_pTimeEditTemp->setObjectName(kTimeEditTempName);
+    m_pTimeEditTemp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_pTimeEditTemp->setFixedWidth(kTimeFieldWidth);
+    m_pTimeEditTemp->setValidator(pTimeValidator);
+    // Set before the connections, so it reaches no slot.
+    m_pTimeEditTemp->setText(QString::number(0.0, 'f', kTimeDecimals));
+    connect(m_pTimeEditTemp, SIGNAL(returnPressed()), this, SLOT(OnNavigateToTimeBtnClicked()));
+    connect(m_pTimeEditTemp, SIGNAL(textChanged(const QString &)), this,
+            SLOT(OnTimeEditTempTextChanged(const QString &)));
+
+    QPushButton *pBtnPlay = CreateButton(this, kPlayButtonName, kPlayIcon);
+    if (!pBtnPlay) {
+        PELTA_DEBUG_WARN(L"pBtnPlay为空");
+        return false;
+    }
+    connect(pBtnPlay, SIGNAL(clicked()), this, SLOT(OnPlayClicked()));
+
+    QPushButton *pBtnPause = CreateButton(this, kPauseButtonName, kPauseIcon);
+    if (!pBtnPause) {
+        PELTA_DEBUG_WARN(L"pBtnPause为空");
+        return false;
+    }
+    connect(pBtnPause, SIGNAL(clicked()), this, SLOT(OnPauseClicked()));
+
+    QPushButton *pBtnStop = CreateButton(this, kStopButtonName, kStopIcon);
+    if (!pBtnStop) {
+        PELTA_DEBUG_WARN(L"pBtnStop为空");
+        return false;
+    }
+    connect(pBtnStop, SIGNAL(clicked()), this, SLOT(OnStopClicked()));
+
+    auto *pSliderZoom = PELTA_NEW_CHILD(QSlider, this);
+    if (!pSliderZoom) {
+        PELTA_DEBUG_WARN(L"pSliderZoom为空");
+        return false;
+    }
+    pSliderZoom->setOrientation(Qt::Horizontal);
+    pSliderZoom->setTickPosition(QSlider::TicksAbove);
+    pSliderZoom->setMinimum(kSliderMinimum);
+    pSliderZoom->setMaximum(kSliderMaximum);
+    // Set before the connection, so the page keeps its start-up zoom of 1.0.
+    pSliderZoom->setValue(kSliderStart);
+    pSliderZoom->setSingleStep(1);
+    pSliderZoom->setPageStep(1);
+    pSliderZoom->setFixedWidth(kSliderWidth);
+    connect(pSliderZoom, SIGNAL(valueChanged(int)), this, SLOT(ZoomLevelValueChanged(int)));
+
+    auto *pHBoxLayout = PELTA_NEW_CHILD(QHBoxLayout, this);
+    if (!pHBoxLayout) {
+        PELTA_DEBUG_WARN(L"pHBoxLayout为空");
+        return false;
+    }
+    pHBoxLayout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    pHBoxLayout->setContentsMargins(0, 0, 0, 0);
+    pHBoxLayout->addWidget(m_pTimeEdit, 0);
+    pHBoxLayout->addWidget(m_pTimeEditTemp, 0);
+    pHBoxLayout->addWidget(pBtnPlay, 0);
+    pHBoxLayout->addWidget(pBtnPause, 0);
+    pHBoxLayout->addWidget(pBtnStop, 0);
+    pHBoxLayout->addStretch(0);
+    pHBoxLayout->addWidget(pSliderZoom, 0);
+    setLayout(pHBoxLayout);
+    return true;
+}
+
+bool CPlayerWidget::SetTime(double time)
+{
+    if (!m_pTimeEdit || !m_pTimeEditTemp)
+        return false;
+    // While the user types in the field, only the clock follows.
+    if (!m_pTimeEditTemp->hasFocus())
+        m_pTimeEditTemp->setText(QString::number(time, 'f', kTimeDecimals));
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int milliseconds = 0;
+    RoamWidgetUtils::GetTimeSections(float(time), hours, minutes, seconds, milliseconds);
+    m_pTimeEdit->setTime(QTime(hours, minutes, seconds, milliseconds));
+    return true;
+}
+
+double CPlayerWidget::GetTime() const
+{
+    if (!m_pTimeEdit)
+        return 0.0;
+    const QTime clock = m_pTimeEdit->time();
+    double time = 0.0;
+    RoamWidgetUtils::GetTimeSeconds(clock.hour() * 60 + clock.minute(), clock.second(),
+                                    clock.msec(), time);
+    return time;
+}
+
+void CPlayerWidget::OnTimeEditTempTextChanged(const QString &text)
+{
+    SetTime(text.toDouble());
+}
+
+void CPlayerWidget::OnNavigateToTimeBtnClicked()
+{
+    RoamWidgetUtils::SetTimeAndUpdate(GetTime(), false);
+}
+
+void CPlayerWidget::ZoomLevelValueChanged(int value)
+{
+    CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
+    if (!pStatusMgr) {
+        PELTA_DEBUG_WARN(L"pStatusMgr为空");
+        return;
+    }
+    if (!pStatusMgr->IsStopped())
+        return;
+    const float zoomLevel = float(std::pow(2.0, value - kSliderStart));
+    RoamWidgetUtils::SetZoomLevel(this, zoomLevel);
+}
+
+void CPlayerWidget::OnPlayClicked()
+{
+    CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
+    if (!pStatusMgr) {
+        PELTA_DEBUG_WARN(L"pStatusMgr为空");
+        return;
+    }
+    if (pStatusMgr->IsStopped())
+        emit PlayClicked();
+}
+
+void CPlayerWidget::OnPauseClicked()
+{
+    emit PauseClicked();
+}
+
+void CPlayerWidget::OnStopClicked()
+{
+    emit StopClicked();
+}
+
+} // namespace quilo

@@ -1,0 +1,168 @@
+#include "TimeIndicatorWidget.h"
+
+#include "KeyframeManagerPage.h"
+#include "KeyframeWidget.h"
+#include "RoamWidgetUtils.h"
+
+#include <pelta/Constants.h>
+#include <pelta/DebugMessageMgr.h>
+#include <pelta/MathUtils.h>
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <vector>
+
+namespace quilo {
+
+namespace {
+constexpr char kObjectName[] = "TimeIndicatorWidget";
+constexpr int kWidth = 20;
+constexpr QColor kColor(26, 181, 155, 255);
+constexpr qreal kTriangleHeight = 12;
+constexpr qreal kLineTop = 24; // below the ruler strip
+constexpr qreal kLineWidth = 2;
+constexpr double kLatestTime = 86399.99;
+constexpr double kLatestTimeTolerance = 0.01;
+} // namespace
+
+CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::WindowStaysOnTopHint);
+    setObjectName(kObjectName);
+    setFixedWidth(kWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+CTimeIndicatorWidget::~CTimeIndicatorWidget() = default;
+
+bool CTimeIndicatorWidget::Initialize()
+{
+    return true;
+}
+
+bool CTimeIndicatorWidget::UpdatePosition(QPoint position, QPoint globalPosition)
+{
+    m_lastGlobalPos = globalPosition;
+    move(position.x() - width() / 2, position.y());
+    return true;
+}
+
+CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos)
+{
+    CKeyframeManagerPage *pKeyframeManagerPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    if (!pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
+        return nullptr;
+    }
+    const std::vector<CKeyframeWidget *> items =
+        RoamWidgetUtils::GetAllKeyFrameWidget(pKeyframeManagerPage);
+    for (CKeyframeWidget *pItem : items) {
+        if (!pItem) {
+            PELTA_DEBUG_WARN(L"pItem为空。");
+            continue;
+        }
+        // Both bounds inclusive: one pixel past the right or bottom edge still hits.
+        const QPoint local = pItem->mapFromGlobal(globalPos);
+        if (local.y() >= 0 && local.y() <= pItem->height() && local.x() >= 0 &&
+            local.x() <= pItem->width())
+            return pItem;
+    }
+    return nullptr;
+}
+
+void CTimeIndicatorWidget::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+
+    QPainterPath triangle;
+    triangle.moveTo(0, 0);
+    triangle.lineTo(kWidth, 0);
+    triangle.lineTo(kWidth / 2.0, kTriangleHeight);
+    triangle.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(kColor, Qt::SolidPattern));
+    painter.drawPath(triangle);
+
+    painter.setPen(QPen(QBrush(kColor), kLineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(kWidth / 2.0, kLineTop), QPointF(kWidth / 2.0, height()));
+}
+
+void CTimeIndicatorWidget::mousePressEvent(QMouseEvent *event)
+{
+    setFocus();
+    m_pKeyframeWidget = GetKeyFrameWidget(event->globalPos());
+    if (m_pKeyframeWidget) {
+        QCoreApplication::sendEvent(m_pKeyframeWidget, event);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+    setMouseTracking(true);
+    m_lastGlobalPos = event->globalPos();
+}
+
+void CTimeIndicatorWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pKeyframeWidget) {
+        QCoreApplication::sendEvent(m_pKeyframeWidget, event);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+    // Only a press of our own starts a drag: one swallowed during playback
+    // still leaves Qt's implicit grab sending the moves here.
+    if (!hasMouseTracking())
+        return;
+    CKeyframeManagerPage *pKeyframeManagerPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    if (!pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
+        return;
+    }
+    const float zoomLevel = pKeyframeManagerPage->GetZoomLevel();
+    const int dx = event->globalPos().x() - m_lastGlobalPos.x();
+    // The centre line stops at the page's left edge.
+    const int left = qMax(x() + dx, -(width() / 2));
+    const QPoint origin = pKeyframeManagerPage->MapToTimeline(QPoint(0, 0));
+    const int position = left + width() / 2 + origin.x();
+    const double time = RoamWidgetUtils::GetLocalPositionTime(position, zoomLevel);
+    if (pelta::MathUtils::IsGreaterThan(time, kLatestTime, kLatestTimeTolerance))
+        return;
+    if (pelta::MathUtils::IsEqual(time, pKeyframeManagerPage->GetCurrentTime(),
+                                  pelta::Constants::DOUBLE_EPS))
+        return;
+    // The page moves the indicator onto the tick and resets the drag anchor.
+    pKeyframeManagerPage->SetCurrentTime(time);
+    emit TimeChanged(time, false);
+}
+
+void CTimeIndicatorWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pKeyframeWidget) {
+        setMouseTracking(false);
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    QCoreApplication::sendEvent(m_pKeyframeWidget, event);
+    if (m_pKeyframeWidget)
+        m_pKeyframeWidget->setFocus();
+    m_pKeyframeWidget = nullptr;
+}
+
+void CTimeIndicatorWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_pKeyframeWidget = GetKeyFrameWidget(event->globalPos());
+    if (!m_pKeyframeWidget)
+        return;
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return;
+    QCoreApplication::sendEvent(m_pKeyframeWidget, event);
+    m_pKeyframeWidget = nullptr;
+}
+
+} // namespace quilo

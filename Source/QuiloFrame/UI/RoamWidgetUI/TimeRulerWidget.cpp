@@ -1,0 +1,115 @@
+#include "TimeRulerWidget.h"
+
+#include "RoamWidgetUtils.h"
+
+#include <pelta/DebugMessageMgr.h>
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quilo {
+
+namespace {
+constexpr char kObjectName[] = "TimeRulerWidget";
+constexpr int kHeight = 20;
+constexpr qreal kLongTickLength = 15;
+constexpr qreal kMediumTickLength = 10;
+constexpr qreal kShortTickLength = 5;
+constexpr qreal kLabelOffset = 2; // label starts this far right of its tick
+constexpr qreal kLabelBaseline = 15;
+constexpr char kLabelGlyphs[] = "0123456789:.";
+
+// "m:ss.d", minutes not carried into hours: 75.5 s reads 1:15.5.
+QString FormatTimeLabel(float time)
+{
+    int minutes = 0;
+    int seconds = 0;
+    double milliseconds = 0.0;
+    RoamWidgetUtils::GetTimeSections(time, minutes, seconds, milliseconds);
+    QString text;
+    if (minutes > 0)
+        text += QString::number(minutes) + QLatin1Char(':');
+    if (minutes > 0 && seconds < 10)
+        text += QLatin1Char('0');
+    text += QString::number(seconds);
+    if (milliseconds > 0)
+        text += QLatin1Char('.') + QString::number(std::lround(milliseconds / 100.0));
+    return text;
+}
+
+// How far right of its tick a label's pixels can reach, for every label up to
+// lastTime: digits of the minutes, ":ss." and up to two tenths digits, each
+// at the widest label glyph, plus one glyph for bearings and anti-aliasing.
+int LabelReach(const QFontMetrics &metrics, float lastTime)
+{
+    int minutes = 0;
+    int seconds = 0;
+    double milliseconds = 0.0;
+    RoamWidgetUtils::GetTimeSections(lastTime, minutes, seconds, milliseconds);
+    const int glyphs = QString::number(std::max(minutes, 0)).size() + 6;
+    int widest = 0;
+    for (const char glyph : QLatin1String(kLabelGlyphs))
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(glyph)));
+    return int(kLabelOffset) + (glyphs + 1) * widest;
+}
+} // namespace
+
+CTimeRulerWidget::CTimeRulerWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(kObjectName);
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+CTimeRulerWidget::~CTimeRulerWidget() = default;
+
+void CTimeRulerWidget::paintEvent(QPaintEvent *event)
+{
+    float zoomLevel = 1.0f;
+    if (!RoamWidgetUtils::GetZoomLevel(this, zoomLevel)) {
+        PELTA_DEBUG_WARN(L"GetZoomLevel失败");
+        return;
+    }
+    TimeRulerConfiguration config;
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
+
+    QPainter painter(this);
+    const int w = width();
+    if (w <= 0 || config.tickSpacing <= 0)
+        return;
+
+    // The timeline can be millions of pixels wide: draw only the ticks whose
+    // line or label can touch the exposed rectangle. The painter clips to the
+    // exposed region, so the pixels equal those of a full-width paint.
+    const int lastIndex = (w - 1) / config.tickSpacing;
+    const QRect exposed = event->rect();
+    const int reach = LabelReach(painter.fontMetrics(), float(lastIndex) * config.tickDuration);
+    const int firstDrawn = std::max(0, exposed.left() - reach) / config.tickSpacing;
+    const int lastDrawn =
+        std::min(lastIndex, std::max(0, exposed.right() + 1) / config.tickSpacing);
+
+    for (int i = firstDrawn; i <= lastDrawn; ++i) {
+        const qreal x = qreal(i) * config.tickSpacing;
+        if (config.longTickInterval != 0 && i % config.longTickInterval == 0) {
+            painter.setPen(QPen(Qt::black));
+            painter.drawLine(QPointF(x, 0), QPointF(x, kLongTickLength));
+        } else if (config.mediumTickInterval != 0 && i % config.mediumTickInterval == 0) {
+            painter.setPen(QPen(Qt::gray));
+            painter.drawLine(QPointF(x, 0), QPointF(x, kMediumTickLength));
+        } else {
+            painter.setPen(QPen(Qt::gray));
+            painter.drawLine(QPointF(x, 0), QPointF(x, kShortTickLength));
+        }
+        if (i % config.labelInterval == 0) {
+            painter.setPen(QPen(Qt::black));
+            painter.drawText(QPointF(x + kLabelOffset, kLabelBaseline),
+                             FormatTimeLabel(float(i) * config.tickDuration));
+        }
+    }
+}
+
+} // namespace quilo

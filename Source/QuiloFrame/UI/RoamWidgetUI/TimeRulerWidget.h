@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quilo {
+
+// The painted time ruler: ticks and time labels for the page's zoom level,
+// one tick every tickSpacing pixels from content position 0.
+class CTimeRulerWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CTimeRulerWidget(QWidget *parent);
+    ~CTimeRulerWidget() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace quilo

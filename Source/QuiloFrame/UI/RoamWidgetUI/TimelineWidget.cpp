@@ -1,0 +1,60 @@
+#include "TimelineWidget.h"
+
+#include "KeyframeManagerPage.h"
+#include "RoamWidgetUtils.h"
+#include "TimeRulerWidget.h"
+
+#include <pelta/ChildCreation.h>
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace quilo {
+
+namespace {
+constexpr char kObjectName[] = "TimelineWidget";
+}
+
+CTimelineWidget::CTimelineWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(kObjectName);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+CTimelineWidget::~CTimelineWidget() = default;
+
+bool CTimelineWidget::Initialize()
+{
+    m_pTimeRulerWidget = PELTA_NEW_CHILD(CTimeRulerWidget, this);
+    if (!m_pTimeRulerWidget)
+        return false;
+    auto *pVBoxLayout = PELTA_NEW_CHILD(QVBoxLayout, this);
+    if (!pVBoxLayout)
+        return false;
+    pVBoxLayout->setContentsMargins(0, 0, 0, 0);
+    pVBoxLayout->setSpacing(0);
+    pVBoxLayout->addWidget(m_pTimeRulerWidget, 0);
+    setLayout(pVBoxLayout);
+    return true;
+}
+
+void CTimelineWidget::OnZoomLevelChanged()
+{
+    if (m_pTimeRulerWidget)
+        m_pTimeRulerWidget->repaint();
+}
+
+void CTimelineWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    const QPoint globalPos = event->globalPos();
+    CKeyframeManagerPage *pKeyframeManagerPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    if (!pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
+        return;
+    }
+    pKeyframeManagerPage->ExtendTimelineIfNearEnd(globalPos);
+}
+
+} // namespace quilo

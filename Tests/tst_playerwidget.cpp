@@ -1,0 +1,398 @@
+#include "KeyframeManagerPage.h"
+#include "PlayStatusManager.h"
+#include "PlayerWidget.h"
+#include "RoamPanel.h"
+#include "RoamWidgetUtils.h"
+#include "TestSupport.h"
+
+#include <pelta/DebugMessageMgr.h>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <memory>
+
+using quilo::CKeyframeManagerPage;
+using quilo::CPlayerWidget;
+using quilo::CPlayStatusManager;
+using quilo::RoamWidgetUtils;
+
+namespace {
+
+// An initialised page; its player bar reaches the page's zoom level.
+std::unique_ptr<CKeyframeManagerPage> Page()
+{
+    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
+    page->Initialize();
+    return page;
+}
+
+// A shown, active page, so that the seconds field can hold the focus.
+std::unique_ptr<CKeyframeManagerPage> ActivePage()
+{
+    auto page = Page();
+    page->resize(600, 300);
+    page->show();
+    page->activateWindow();
+    if (!QTest::qWaitForWindowActive(page.get()))
+        return nullptr;
+    return page;
+}
+
+CPlayerWidget *Player(const QWidget &parent)
+{
+    return parent.findChild<CPlayerWidget *>();
+}
+
+QLineEdit *Field(const QWidget &parent)
+{
+    return parent.findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
+}
+
+QTimeEdit *Clock(const QWidget &parent)
+{
+    return parent.findChild<QTimeEdit *>(QStringLiteral("TimeEdit"));
+}
+
+QSlider *Slider(const QWidget &parent)
+{
+    return parent.findChild<QSlider *>();
+}
+
+// Replaces the field's text by typing, as a user would.
+void Type(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class TestPlayerWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void startsAtZeroWithTheSliderAtFour();
+    void buttonsCarryTheirIcons_data();
+    void buttonsCarryTheirIcons();
+    void sliderSetsTheZoomLevel_data();
+    void sliderSetsTheZoomLevel();
+    void sliderWhilePlayingLeavesTheZoom();
+    void typingShowsTheClockAndEnterJumps();
+    void validatorStates_data();
+    void validatorStates();
+    void typingRefusesAThirdDecimalAndTooLargeNumbers();
+    void fieldKeepsTheUsersTextWhileFocused();
+    void buttonsEmitTheirSignals_data();
+    void buttonsEmitTheirSignals();
+    void initializeReportsTheChildThatCouldNotBeMade_data();
+    void initializeReportsTheChildThatCouldNotBeMade();
+    void setTimeBeforeInitializeShowsNothing();
+    void timePassesThroughMillisecondsAndAFloat_data();
+    void timePassesThroughMillisecondsAndAFloat();
+};
+
+void TestPlayerWidget::cleanup()
+{
+    if (CPlayStatusManager *status = CPlayStatusManager::GetInstance())
+        status->SetStopped();
+}
+
+void TestPlayerWidget::startsAtZeroWithTheSliderAtFour()
+{
+    auto page = Page();
+    CPlayerWidget *player = Player(*page);
+    QVERIFY(player);
+    QCOMPARE(player->objectName(), QStringLiteral("PlayerWidget"));
+    QCOMPARE(Field(*page)->text(), QStringLiteral("0.00"));
+    QCOMPARE(Field(*page)->width(), 60);
+    QVERIFY(dynamic_cast<const QTimeDoubleValidator *>(Field(*page)->validator()));
+    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 0, 0));
+    QCOMPARE(Clock(*page)->text(), QStringLiteral("00:00:00.000"));
+    QVERIFY(!Clock(*page)->isEnabled());
+    QVERIFY(Clock(*page)->isReadOnly());
+    QCOMPARE(Clock(*page)->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    QCOMPARE(Slider(*page)->value(), 4);
+    QCOMPARE(Slider(*page)->minimum(), 1);
+    QCOMPARE(Slider(*page)->maximum(), 6);
+    QCOMPARE(page->GetZoomLevel(), 1.0f);
+
+    // Left to right: clock, field, Play, Pause, Stop, a stretch, the slider.
+    auto *layout = qobject_cast<QHBoxLayout *>(player->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->count(), 7);
+    QCOMPARE(layout->itemAt(0)->widget(), Clock(*page));
+    QCOMPARE(layout->itemAt(1)->widget(), Field(*page));
+    QCOMPARE(layout->itemAt(2)->widget()->objectName(), QStringLiteral("PlayBtn"));
+    QCOMPARE(layout->itemAt(3)->widget()->objectName(), QStringLiteral("PauseBtn"));
+    QCOMPARE(layout->itemAt(4)->widget()->objectName(), QStringLiteral("StopBtn"));
+    QVERIFY(layout->itemAt(5)->spacerItem());
+    QCOMPARE(layout->itemAt(6)->widget(), Slider(*page));
+}
+
+void TestPlayerWidget::buttonsCarryTheirIcons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("icon"); // resource path
+
+    QTest::newRow("play") << QStringLiteral("PlayBtn")
+                          << QStringLiteral(":/Resource/player/play.png");
+    QTest::newRow("pause") << QStringLiteral("PauseBtn")
+                           << QStringLiteral(":/Resource/player/pause.png");
+    QTest::newRow("stop") << QStringLiteral("StopBtn")
+                          << QStringLiteral(":/Resource/player/stop.png");
+}
+
+void TestPlayerWidget::buttonsCarryTheirIcons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, icon);
+
+    auto page = Page();
+    auto *pushButton = page->findChild<QPushButton *>(button);
+    QVERIFY(pushButton);
+    QVERIFY(pushButton->isFlat());
+    const QImage shown = pushButton->icon().pixmap(QSize(16, 16)).toImage();
+    QVERIFY2(!shown.isNull(), "the button has no icon");
+    QCOMPARE(shown, QIcon(icon).pixmap(QSize(16, 16)).toImage());
+    QCOMPARE(QImage(icon).size(), QSize(16, 16));
+    // Qt takes the @2x variant on high-DPI screens.
+    QString highDpi = icon;
+    highDpi.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
+    QCOMPARE(QImage(highDpi).size(), QSize(32, 32));
+}
+
+void TestPlayerWidget::sliderSetsTheZoomLevel_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<float>("zoom");
+
+    QTest::newRow("1 is 0.125") << 1 << 0.125f;
+    QTest::newRow("2 is 0.25") << 2 << 0.25f;
+    QTest::newRow("3 is 0.5") << 3 << 0.5f;
+    QTest::newRow("5 is 2") << 5 << 2.0f;
+    QTest::newRow("6 is 4") << 6 << 4.0f;
+}
+
+void TestPlayerWidget::sliderSetsTheZoomLevel()
+{
+    QFETCH(int, value);
+    QFETCH(float, zoom);
+
+    auto page = Page();
+    Slider(*page)->setValue(value);
+    QCOMPARE(page->GetZoomLevel(), zoom);
+    Slider(*page)->setValue(4);
+    QCOMPARE(page->GetZoomLevel(), 1.0f);
+}
+
+void TestPlayerWidget::sliderWhilePlayingLeavesTheZoom()
+{
+    auto page = Page();
+    CPlayStatusManager::GetInstance()->SetPlaying();
+    Slider(*page)->setValue(6);
+    QCOMPARE(Slider(*page)->value(), 6);
+    QCOMPARE(page->GetZoomLevel(), 1.0f);
+}
+
+void TestPlayerWidget::typingShowsTheClockAndEnterJumps()
+{
+    testsupport::ScopedHostWindow host;
+    testsupport::ScopedStore store;
+    testsupport::OpenUiDocument document;
+    host.Window().show();
+    QVERIFY(RoamWidgetUtils::ShowRoamPanel(&document));
+    host.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host.Window()));
+    quilo::CRoamPanel *panel = RoamWidgetUtils::GetRoamPanel();
+    QVERIFY(panel);
+    auto *page = panel->findChild<CKeyframeManagerPage *>();
+    QLineEdit *field = Field(*panel);
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+
+    Type(field, QStringLiteral("75.5"));
+    QCOMPARE(field->text(), QStringLiteral("75.5"));
+    QCOMPARE(Clock(*panel)->time(), QTime(0, 1, 15, 500));
+    QCOMPARE(page->GetCurrentTime(), 0.0);
+
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(page->GetCurrentTime(), 75.5);
+    QCOMPARE(field->text(), QStringLiteral("75.5"));
+    QCOMPARE(Clock(*panel)->time(), QTime(0, 1, 15, 500));
+}
+
+void TestPlayerWidget::validatorStates_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("state"); // QValidator::State
+
+    QTest::newRow("empty is intermediate") << QString() << int(QValidator::Intermediate);
+    QTest::newRow("a lone minus is intermediate") << "-" << int(QValidator::Intermediate);
+    QTest::newRow("zero") << "0" << int(QValidator::Acceptable);
+    QTest::newRow("two decimals") << "1.23" << int(QValidator::Acceptable);
+    QTest::newRow("a third decimal") << "1.234" << int(QValidator::Invalid);
+    QTest::newRow("the latest time") << "86399.99" << int(QValidator::Acceptable);
+    QTest::newRow("past the latest time") << "86400" << int(QValidator::Invalid);
+    QTest::newRow("25 hours") << "90000" << int(QValidator::Invalid);
+    QTest::newRow("negative") << "-1" << int(QValidator::Invalid);
+    QTest::newRow("not a number") << "1a" << int(QValidator::Invalid);
+}
+
+void TestPlayerWidget::validatorStates()
+{
+    QFETCH(QString, input);
+    QFETCH(int, state);
+
+    QTimeDoubleValidator validator(0.0, 86399.99, 2, nullptr);
+    validator.setLocale(QLocale::c());
+    int pos = input.size();
+    QCOMPARE(int(validator.validate(input, pos)), state);
+}
+
+void TestPlayerWidget::typingRefusesAThirdDecimalAndTooLargeNumbers()
+{
+    auto page = ActivePage();
+    QVERIFY(page);
+    QLineEdit *field = Field(*page);
+    field->setFocus();
+    Type(field, QStringLiteral("1.234"));
+    QCOMPARE(field->text(), QStringLiteral("1.23"));
+    Type(field, QStringLiteral("90000"));
+    QCOMPARE(field->text(), QStringLiteral("9000"));
+    Type(field, QStringLiteral("-"));
+    QCOMPARE(field->text(), QStringLiteral("-"));
+    QVERIFY(!field->hasAcceptableInput());
+}
+
+void TestPlayerWidget::fieldKeepsTheUsersTextWhileFocused()
+{
+    auto page = ActivePage();
+    QVERIFY(page);
+    QLineEdit *field = Field(*page);
+    field->setFocus();
+    Type(field, QStringLiteral("12"));
+
+    page->SetCurrentTime(3.0);
+    QCOMPARE(field->text(), QStringLiteral("12"));
+    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 3, 0));
+
+    Slider(*page)->setFocus();
+    QVERIFY(!field->hasFocus());
+    page->SetCurrentTime(12.5);
+    QCOMPARE(field->text(), QStringLiteral("12.50"));
+    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 12, 500));
+}
+
+void TestPlayerWidget::buttonsEmitTheirSignals_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("playing"); // playback status when clicked
+    QTest::addColumn<bool>("emitted");
+
+    QTest::newRow("Play while stopped") << QStringLiteral("PlayBtn") << false << true;
+    QTest::newRow("Play while playing") << QStringLiteral("PlayBtn") << true << false;
+    QTest::newRow("Pause while stopped") << QStringLiteral("PauseBtn") << false << true;
+    QTest::newRow("Pause while playing") << QStringLiteral("PauseBtn") << true << true;
+    QTest::newRow("Stop while stopped") << QStringLiteral("StopBtn") << false << true;
+    QTest::newRow("Stop while playing") << QStringLiteral("StopBtn") << true << true;
+}
+
+void TestPlayerWidget::buttonsEmitTheirSignals()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, playing);
+    QFETCH(bool, emitted);
+
+    auto page = ActivePage();
+    QVERIFY(page);
+    CPlayerWidget *player = Player(*page);
+    QSignalSpy play(player, &CPlayerWidget::PlayClicked);
+    QSignalSpy pause(player, &CPlayerWidget::PauseClicked);
+    QSignalSpy stop(player, &CPlayerWidget::StopClicked);
+    QSignalSpy *const expected = button == QLatin1String("PlayBtn")    ? &play
+                                 : button == QLatin1String("PauseBtn") ? &pause
+                                                                       : &stop;
+    if (playing)
+        CPlayStatusManager::GetInstance()->SetPlaying();
+
+    QTest::mouseClick(page->findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(expected->count(), emitted ? 1 : 0);
+    QCOMPARE(play.count() + pause.count() + stop.count(), emitted ? 1 : 0);
+}
+
+void TestPlayerWidget::initializeReportsTheChildThatCouldNotBeMade_data()
+{
+    QTest::addColumn<QByteArray>("className"); // meta-object class name of the failing child
+    QTest::addColumn<int>("nth");              // which creation of that class fails
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("clock") << QByteArray("QTimeEdit") << 1 << QStringLiteral("m_pTimeEdit为空");
+    QTest::newRow("validator") << QByteArray("QDoubleValidator") << 1
+                               << QStringLiteral("pTimeValidator为空");
+    QTest::newRow("seconds field")
+        << QByteArray("QLineEdit") << 1 << QStringLiteral("m_pTimeEditTemp为空");
+    QTest::newRow("Play") << QByteArray("QPushButton") << 1 << QStringLiteral("pBtnPlay为空");
+    QTest::newRow("Pause") << QByteArray("QPushButton") << 2 << QStringLiteral("pBtnPause为空");
+    QTest::newRow("Stop") << QByteArray("QPushButton") << 3 << QStringLiteral("pBtnStop为空");
+    QTest::newRow("slider") << QByteArray("QSlider") << 1 << QStringLiteral("pSliderZoom为空");
+    QTest::newRow("layout") << QByteArray("QHBoxLayout") << 1 << QStringLiteral("pHBoxLayout为空");
+}
+
+void TestPlayerWidget::initializeReportsTheChildThatCouldNotBeMade()
+{
+    QFETCH(QByteArray, className);
+    QFETCH(int, nth);
+    QFETCH(QString, warning);
+
+    CPlayerWidget player(nullptr);
+    testsupport::ScopedCreationFailure failure(className, nth);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!player.Initialize());
+    QCOMPARE(warnings.Texts(), QStringList({QStringLiteral("parent cannot be null"), warning}));
+    QVERIFY(!player.layout());
+}
+
+void TestPlayerWidget::setTimeBeforeInitializeShowsNothing()
+{
+    CPlayerWidget player(nullptr);
+    QVERIFY(!player.SetTime(12.5));
+    QCOMPARE(player.GetTime(), 0.0);
+
+    // A failure after the clock leaves the field missing: still nothing shown.
+    testsupport::ScopedCreationFailure failure("QLineEdit");
+    QVERIFY(!player.Initialize());
+    QVERIFY(!player.SetTime(12.5));
+    QCOMPARE(player.GetTime(), 0.0);
+}
+
+void TestPlayerWidget::timePassesThroughMillisecondsAndAFloat_data()
+{
+    QTest::addColumn<double>("time"); // shown with SetTime
+    QTest::addColumn<double>("read"); // what GetTime gives back
+
+    QTest::newRow("a minute and a half second") << 75.5 << 75.5;
+    QTest::newRow("an hour, two minutes and 5.5 s") << 3725.5 << 3725.5;
+    QTest::newRow("the latest time through a float") << 86399.99 << 86399.992;
+}
+
+void TestPlayerWidget::timePassesThroughMillisecondsAndAFloat()
+{
+    QFETCH(double, time);
+    QFETCH(double, read);
+
+    auto page = Page();
+    QVERIFY(Player(*page)->SetTime(time));
+    QCOMPARE(Player(*page)->GetTime(), read);
+}
+
+QTEST_MAIN(TestPlayerWidget)
+#include "tst_playerwidget.moc"

@@ -1,0 +1,834 @@
+#include <QuiloRoam/RoamSchemeManager.h>
+#include <pelta/DebugMessageMgr.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using quilo::CameraPositionParam;
+using quilo::CRoamScheme;
+using quilo::CRoamSchemeManager;
+using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
+
+Q_DECLARE_METATYPE(std::function<void(CRoamSchemeManager &)>)
+
+namespace {
+
+using StoreEdit = std::function<void(CRoamSchemeManager &)>;
+
+const QString kLoadFailurePrefix = QStringLiteral("Cannot load roam schemes from \"%1\": ");
+
+std::unique_ptr<CRoamSchemeManager> StoreAt(const QString &path)
+{
+    auto pStore = std::make_unique<CRoamSchemeManager>();
+    pStore->SetFilePath(path);
+    return pStore;
+}
+
+SchemeList ItemsOf(const CRoamSchemeManager &store)
+{
+    SchemeList schemes;
+    store.Items(schemes);
+    return schemes;
+}
+
+QStringList NamesOf(const CRoamSchemeManager &store)
+{
+    QStringList names;
+    for (const auto &pScheme : ItemsOf(store))
+        names << pScheme->GetName();
+    return names;
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CameraPositionParam Camera(double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
+                           double targetZ)
+{
+    return {{eyeX, eyeY, eyeZ}, {targetX, targetY, targetZ}, {0.0, 0.0, 1.0}};
+}
+
+QString Exact(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+QString Describe(const pelta::Vector3d &v)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(Exact(v.x), Exact(v.y), Exact(v.z));
+}
+
+QString Describe(const CameraPositionParam &camera)
+{
+    return QStringLiteral("eye %1 target %2 up %3")
+        .arg(Describe(camera.eye), Describe(camera.target), Describe(camera.up));
+}
+
+// The first difference between two keyframe maps, or an empty string when they are equal.
+QString KeyframeDifference(const std::map<double, CameraPositionParam> &expected,
+                           const std::map<double, CameraPositionParam> &actual)
+{
+    if (expected.size() != actual.size())
+        return QStringLiteral("%1 keyframes, expected %2").arg(actual.size()).arg(expected.size());
+    auto itActual = actual.begin();
+    for (const auto &keyframe : expected) {
+        if (itActual->first != keyframe.first)
+            return QStringLiteral("time %1, expected %2")
+                .arg(Exact(itActual->first), Exact(keyframe.first));
+        if (itActual->second != keyframe.second) {
+            return QStringLiteral("at %1: %2, expected %3")
+                .arg(Exact(keyframe.first), Describe(itActual->second), Describe(keyframe.second));
+        }
+        ++itActual;
+    }
+    return QString();
+}
+
+// A document with the current header around the given scheme entries.
+QByteArray Document(const QByteArray &schemes)
+{
+    return R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [)" + schemes + "]}";
+}
+
+// A scheme entry whose keyframes are the given entries.
+QByteArray Scheme(const QByteArray &name, const QByteArray &keyframes)
+{
+    return R"({"name": ")" + name + R"(", "keyframes": [)" + keyframes + "]}";
+}
+
+// A keyframe entry with the given time text and a valid camera.
+QByteArray Keyframe(const QByteArray &time)
+{
+    return R"({"time": )" + time +
+           R"(, "camera": {"eye": [0, -50, 12], "target": [0, 0, 0], "up": [0, 0, 1]}})";
+}
+
+// A keyframe entry at time 0 with the given camera text.
+QByteArray KeyframeWithCamera(const QByteArray &camera)
+{
+    return R"({"time": 0, "camera": )" + camera + "}";
+}
+
+#ifdef Q_OS_UNIX
+// Caps the size of files this process writes, as a full disk would, for one scope.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool IsActive() const { return m_active; }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+#endif
+
+} // namespace
+
+class TestSchemeStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savedSchemesLoadIntoAFreshStoreExactly();
+    void savedDocumentNamesItsFormatAndListsSchemesInOrder();
+    void emptyStoreSavesAndLoadsBackEmpty();
+    void missingFileLoadsAsAnEmptyStore();
+    void loadWithoutAFilePathKeepsTheSchemesInMemory();
+
+    void loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data();
+    void loadRejectsAFaultyDocumentAndNamesTheFirstProblem();
+    void loadWarningGivesTheFileAndTheProblemInOneSentence();
+
+    void saveAfterAFailedLoadKeepsTheUnreadableFileUnderABackupName();
+    void backupNameIsNumberedWhenTheFirstIsTaken();
+    void backupIsMadeOnlyOnceAfterAFailedLoad();
+    void failedLoadStillProtectsItsFileAfterAnotherFileLoaded();
+
+    void saveWithoutAFilePathFails();
+    void saveIntoAMissingFolderFailsWithQtsReason();
+    void saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical();
+    void saveRefusesValuesThatCouldNotBeLoadedBack_data();
+    void saveRefusesValuesThatCouldNotBeLoadedBack();
+
+    void createWithoutANameTakesTheSmallestUnusedDefaultName();
+    void createWithATakenNameGivesNull();
+    void namesMatchExactlyAndCaseSensitively();
+    void itemsAppendsToTheGivenVectorAndReturnsHowManyItAppended();
+
+    void largeDocumentLoadsCompletely();
+    void sampleDocumentIsAValidStore();
+};
+
+void TestSchemeStore::savedSchemesLoadIntoAFreshStoreExactly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+
+    auto pStore = StoreAt(path);
+    // Not in alphabetical order, so that the order has to be kept, not rebuilt.
+    auto pMain = pStore->Create(QStringLiteral("主线漫游"));
+    auto pRamp = pStore->Create(QStringLiteral("匝道A漫游"));
+    auto pEmpty = pStore->Create(QStringLiteral("空方案"));
+    auto pOdd = pStore->Create(QStringLiteral("Odd \"name\" \\ with\ttab,\nnewline, \x01 and 🚗"));
+    QVERIFY(pMain && pRamp && pEmpty && pOdd);
+
+    pMain->SetKeyframe(0.0, Camera(0.0, -50.0, 12.0, 0.0, 0.0, 0.0));
+    pMain->SetKeyframe(0.1, Camera(0.1, 0.2, 0.3, 1.0 / 3.0, 2.0 / 3.0, -1e-7));
+    pMain->SetKeyframe(12.345678901234567,
+                       Camera(3520.125, -1280.0625, 45.5, 3600.0, -1290.0, 40.0));
+    pMain->SetKeyframe(39.99, Camera(DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, -5e-324, 1e-300));
+    pRamp->SetKeyframe(1e-300,
+                       Camera(9007199254740994.0, 1e21, -1e22, 123456789.12345679, 0.0, 0.0));
+    pRamp->SetKeyframe(86399.99, Camera(1.0, 2.0, 3.0, 4.0, 5.0, 6.0));
+    pOdd->SetKeyframe(
+        7.0, Camera(std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0), 0.5, 0.0, 0.0, 0.0));
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList());
+
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(warnings.Texts(), QStringList());
+    const SchemeList expected = ItemsOf(*pStore);
+    const SchemeList actual = ItemsOf(*pFresh);
+    QCOMPARE(NamesOf(*pFresh), NamesOf(*pStore));
+    for (size_t n = 0; n < expected.size(); ++n) {
+        const QString difference =
+            KeyframeDifference(expected[n]->GetSchemeData(), actual[n]->GetSchemeData());
+        QVERIFY2(
+            difference.isEmpty(),
+            qPrintable(QStringLiteral("scheme %1: %2").arg(expected[n]->GetName(), difference)));
+    }
+}
+
+void TestSchemeStore::savedDocumentNamesItsFormatAndListsSchemesInOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("桥梁俯瞰"))
+        ->SetKeyframe(2.5, Camera(10.0, 20.0, 30.0, 1.0, 2.0, 3.0));
+    pStore->Create(QStringLiteral("隧道入口"));
+    QVERIFY(pStore->Save());
+
+    // Another reader of the file sees the documented layout.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(ReadBytes(path), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject root = document.object();
+    QCOMPARE(root.value(QLatin1String("format")).toString(), QStringLiteral("QuiloRoamSchemes"));
+    QCOMPARE(root.value(QLatin1String("version")).toInt(), 1);
+    const QJsonArray schemes = root.value(QLatin1String("schemes")).toArray();
+    QCOMPARE(schemes.size(), 2);
+    QCOMPARE(schemes.at(0).toObject().value(QLatin1String("name")).toString(),
+             QStringLiteral("桥梁俯瞰"));
+    QCOMPARE(schemes.at(1).toObject().value(QLatin1String("name")).toString(),
+             QStringLiteral("隧道入口"));
+    QCOMPARE(schemes.at(1).toObject().value(QLatin1String("keyframes")).toArray().size(), 0);
+
+    const QJsonObject keyframe =
+        schemes.at(0).toObject().value(QLatin1String("keyframes")).toArray().at(0).toObject();
+    QVERIFY(keyframe.value(QLatin1String("time")).toDouble() == 2.5);
+    const QJsonObject camera = keyframe.value(QLatin1String("camera")).toObject();
+    QCOMPARE(camera.value(QLatin1String("eye")).toArray(), QJsonArray({10, 20, 30}));
+    QCOMPARE(camera.value(QLatin1String("target")).toArray(), QJsonArray({1, 2, 3}));
+    QCOMPARE(camera.value(QLatin1String("up")).toArray(), QJsonArray({0, 0, 1}));
+}
+
+void TestSchemeStore::emptyStoreSavesAndLoadsBackEmpty()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(StoreAt(path)->Save());
+
+    auto pFresh = StoreAt(path);
+    pFresh->Create(QStringLiteral("before load"));
+    QVERIFY(pFresh->Load());
+    QCOMPARE(NamesOf(*pFresh), QStringList());
+}
+
+void TestSchemeStore::missingFileLoadsAsAnEmptyStore()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("never-saved.json"));
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("before load"));
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Load());
+    QCOMPARE(NamesOf(*pStore), QStringList());
+    QCOMPARE(warnings.Texts(), QStringList());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSchemeStore::loadWithoutAFilePathKeepsTheSchemesInMemory()
+{
+    CRoamSchemeManager store;
+    store.Create(QStringLiteral("主线漫游"))->SetKeyframe(1.0, CameraPositionParam());
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(store.Load());
+    QCOMPARE(NamesOf(store), QStringList{QStringLiteral("主线漫游")});
+    QCOMPARE(store.Item(QStringLiteral("主线漫游"))->GetSchemeData().size(), size_t(1));
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
+{
+    QTest::addColumn<QByteArray>("content"); // the whole file
+    QTest::addColumn<QString>("problem");    // expected in the warning after the file name
+
+    const QByteArray good = Keyframe("0");
+
+    QTest::newRow("plain text") << QByteArray("roam schemes")
+                                << "not valid JSON (illegal value at offset 1)";
+    QTest::newRow("empty file") << QByteArray() << "not valid JSON";
+    QTest::newRow("truncated document")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [)")
+        << "not valid JSON";
+    QTest::newRow("NaN literal as a time")
+        << Document(Scheme("A", Keyframe("NaN"))) << "not valid JSON (illegal number";
+    QTest::newRow("time too large for a double")
+        << Document(Scheme("A", Keyframe("1e999"))) << "not valid JSON (illegal number";
+    QTest::newRow("component too large for a double")
+        << Document(
+               Scheme("A", KeyframeWithCamera(
+                               R"({"eye": [-1e999, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
+        << "not valid JSON (illegal number";
+    QTest::newRow("top level is an array")
+        << QByteArray("[]") << "the document is not a JSON object";
+
+    QTest::newRow("format missing")
+        << QByteArray(R"({"version": 1, "schemes": []})") << "format is missing";
+    QTest::newRow("format is a number")
+        << QByteArray(R"({"format": 7, "version": 1, "schemes": []})") << "format is not a string";
+    QTest::newRow("another format")
+        << QByteArray(R"({"format": "RoadSchemes", "version": 1, "schemes": []})")
+        << R"(format is "RoadSchemes", expected "QuiloRoamSchemes")";
+    QTest::newRow("version missing")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "schemes": []})") << "version is missing";
+    QTest::newRow("version as text")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": "1", "schemes": []})")
+        << "version is not a number";
+    QTest::newRow("version zero")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 0, "schemes": []})")
+        << "version 0 is not a version number";
+    QTest::newRow("fractional version")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1.5, "schemes": []})")
+        << "version 1.5 is not a version number";
+    QTest::newRow("newer version")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 2, "schemes": []})")
+        << "version 2 is newer than this program reads (1)";
+    QTest::newRow("schemes missing")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1})") << "schemes is missing";
+    QTest::newRow("schemes is an object")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": {}})")
+        << "schemes is not an array";
+
+    QTest::newRow("scheme is a string")
+        << Document(Scheme("A", good) + R"(, "B")") << "schemes[1] is not an object";
+    QTest::newRow("name missing") << Document(R"({"keyframes": []})")
+                                  << "schemes[0].name is missing";
+    QTest::newRow("name is a number")
+        << Document(R"({"name": 3, "keyframes": []})") << "schemes[0].name is not a string";
+    QTest::newRow("empty name") << Document(Scheme("A", good) + "," + Scheme("", good))
+                                << "schemes[1].name is empty";
+    QTest::newRow("duplicate name")
+        << Document(Scheme("主线漫游", good) + "," + Scheme("B", good) + "," +
+                    Scheme("主线漫游", good))
+        << R"(schemes[2].name "主线漫游" is also the name of schemes[0])";
+    QTest::newRow("names differing only in case are not duplicates")
+        << Document(Scheme("a", good) + "," + Scheme("A", good) + "," + Scheme("", good))
+        << "schemes[2].name is empty";
+    QTest::newRow("keyframes missing")
+        << Document(R"({"name": "A"})") << "schemes[0].keyframes is missing";
+    QTest::newRow("keyframes is an object")
+        << Document(R"({"name": "A", "keyframes": {}})") << "schemes[0].keyframes is not an array";
+
+    QTest::newRow("keyframe is a number")
+        << Document(Scheme("A", good + ", 5")) << "schemes[0].keyframes[1] is not an object";
+    QTest::newRow("time missing")
+        << Document(Scheme(
+               "A", R"({"camera": {"eye": [0, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]}})"))
+        << "schemes[0].keyframes[0].time is missing";
+    QTest::newRow("time as text") << Document(Scheme("A", Keyframe(R"("1.0")")))
+                                  << "schemes[0].keyframes[0].time is not a number";
+    QTest::newRow("time is null") << Document(Scheme("A", Keyframe("null")))
+                                  << "schemes[0].keyframes[0].time is not a number";
+    QTest::newRow("negative time in the third scheme")
+        << Document(Scheme("A", good) + "," + Scheme("B", good) + "," +
+                    Scheme("C", Keyframe("-0.2")))
+        << "schemes[2].keyframes[0].time is negative";
+    QTest::newRow("duplicate time")
+        << Document(Scheme("A", Keyframe("1.5") + "," + Keyframe("2") + "," + Keyframe("1.5")))
+        << "schemes[0].keyframes[2].time 1.5 is also the time of schemes[0].keyframes[0]";
+    QTest::newRow("duplicate time written differently")
+        << Document(Scheme("A", Keyframe("3") + "," + Keyframe("1.50") + "," + Keyframe("15e-1")))
+        << "schemes[0].keyframes[2].time 1.5 is also the time of schemes[0].keyframes[1]";
+
+    QTest::newRow("camera missing")
+        << Document(Scheme("A", R"({"time": 0})")) << "schemes[0].keyframes[0].camera is missing";
+    QTest::newRow("camera is an array") << Document(Scheme("A", KeyframeWithCamera("[]")))
+                                        << "schemes[0].keyframes[0].camera is not an object";
+    QTest::newRow("eye missing")
+        << Document(Scheme("A", KeyframeWithCamera(R"({"target": [0, 0, 0], "up": [0, 0, 1]})")))
+        << "schemes[0].keyframes[0].camera.eye is missing";
+    QTest::newRow("target is a number")
+        << Document(Scheme(
+               "A", KeyframeWithCamera(R"({"eye": [0, 0, 0], "target": 5, "up": [0, 0, 1]})")))
+        << "schemes[0].keyframes[0].camera.target is not an array";
+    QTest::newRow("up with two components")
+        << Document(Scheme(
+               "A", KeyframeWithCamera(R"({"eye": [0, 0, 0], "target": [0, 0, 0], "up": [0, 1]})")))
+        << "schemes[0].keyframes[0].camera.up has 2 components, expected 3";
+    QTest::newRow("eye component as text")
+        << Document(Scheme(
+               "A",
+               KeyframeWithCamera(R"({"eye": [0, "1", 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
+        << "schemes[0].keyframes[0].camera.eye[1] is not a number";
+    QTest::newRow("first of two problems is named")
+        << Document(Scheme("A", good) + "," + Scheme("B", good + "," + Keyframe("-1")) + "," +
+                    Scheme("", good))
+        << "schemes[1].keyframes[1].time is negative";
+}
+
+void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, content));
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("held before the load"));
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Load());
+
+    QCOMPARE(NamesOf(*pStore), QStringList());
+    const QStringList texts = warnings.Texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(kLoadFailurePrefix.arg(path)),
+             qPrintable(QStringLiteral("warning does not name the file: ") + texts.first()));
+    QVERIFY2(texts.first().contains(problem),
+             qPrintable(QStringLiteral("warning \"%1\" lacks \"%2\"").arg(texts.first(), problem)));
+    QCOMPARE(ReadBytes(path), content);
+}
+
+void TestSchemeStore::loadWarningGivesTheFileAndTheProblemInOneSentence()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("roam.json"));
+    QVERIFY(
+        WriteBytes(path, Document(Scheme("A", Keyframe("0")) + "," + Scheme("B", Keyframe("0")) +
+                                  "," + Scheme("C", Keyframe("-3")))));
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!StoreAt(path)->Load());
+    QCOMPARE(warnings.Texts(),
+             QStringList{QStringLiteral("Cannot load roam schemes from \"%1\": "
+                                        "schemes[2].keyframes[0].time is negative")
+                             .arg(path)});
+}
+
+void TestSchemeStore::saveAfterAFailedLoadKeepsTheUnreadableFileUnderABackupName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    // A hand edit gone wrong: the schemes are still there for someone to recover.
+    const QByteArray original = Document(Scheme("主线漫游", Keyframe("0") + "," + Keyframe("-1")));
+    QVERIFY(WriteBytes(path, original));
+
+    auto pStore = StoreAt(path);
+    QVERIFY(!pStore->Load());
+    pStore->Create(QString());
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Save());
+
+    const QString backupPath = path + QStringLiteral(".unreadable");
+    QCOMPARE(ReadBytes(backupPath), original);
+    QCOMPARE(warnings.Texts(),
+             QStringList{QStringLiteral("Kept \"%1\", which could not be loaded, as \"%2\"")
+                             .arg(path, backupPath)});
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(NamesOf(*pFresh), QStringList{QStringLiteral("漫游方案1")});
+}
+
+void TestSchemeStore::backupNameIsNumberedWhenTheFirstIsTaken()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    const QByteArray olderBackup("an older backup");
+    QVERIFY(WriteBytes(path + QStringLiteral(".unreadable"), olderBackup));
+    QVERIFY(WriteBytes(path + QStringLiteral(".unreadable.1"), olderBackup));
+    QVERIFY(WriteBytes(path, "not json"));
+
+    auto pStore = StoreAt(path);
+    QVERIFY(!pStore->Load());
+    QVERIFY(pStore->Save());
+
+    QCOMPARE(ReadBytes(path + QStringLiteral(".unreadable")), olderBackup);
+    QCOMPARE(ReadBytes(path + QStringLiteral(".unreadable.1")), olderBackup);
+    QCOMPARE(ReadBytes(path + QStringLiteral(".unreadable.2")), QByteArray("not json"));
+}
+
+void TestSchemeStore::backupIsMadeOnlyOnceAfterAFailedLoad()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, "not json"));
+    auto pStore = StoreAt(path);
+    QVERIFY(!pStore->Load());
+    QVERIFY(pStore->Save());
+    pStore->Create(QString());
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable.1")));
+    QCOMPARE(ReadBytes(path + QStringLiteral(".unreadable")), QByteArray("not json"));
+}
+
+void TestSchemeStore::failedLoadStillProtectsItsFileAfterAnotherFileLoaded()
+{
+    QTemporaryDir dir;
+    const QString badPath = dir.filePath(QStringLiteral("bad.json"));
+    const QString goodPath = dir.filePath(QStringLiteral("good.json"));
+    QVERIFY(WriteBytes(badPath, "not json"));
+    QVERIFY(WriteBytes(goodPath, Document(Scheme("A", Keyframe("1")))));
+
+    auto pStore = StoreAt(badPath);
+    QVERIFY(!pStore->Load());
+    pStore->SetFilePath(goodPath);
+    QVERIFY(pStore->Load());
+    pStore->SetFilePath(badPath);
+    QVERIFY(pStore->Save());
+
+    QCOMPARE(ReadBytes(badPath + QStringLiteral(".unreadable")), QByteArray("not json"));
+}
+
+void TestSchemeStore::saveWithoutAFilePathFails()
+{
+    CRoamSchemeManager store;
+    store.Create(QString());
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!store.Save());
+    QCOMPARE(warnings.Texts(),
+             QStringList{QStringLiteral("Cannot save roam schemes: no file path is set")});
+}
+
+void TestSchemeStore::saveIntoAMissingFolderFailsWithQtsReason()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/schemes.json"));
+    QSaveFile probe(path);
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    const QString reason = probe.errorString();
+    QVERIFY(!reason.isEmpty());
+
+    auto pStore = StoreAt(path);
+    pStore->Create(QString());
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Save());
+    QCOMPARE(
+        warnings.Texts(),
+        QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2").arg(path, reason)});
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no-such-folder"))));
+}
+
+void TestSchemeStore::saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("主线漫游"))
+        ->SetKeyframe(0.0, Camera(0.0, -50.0, 12.0, 0.0, 0.0, 0.0));
+    QVERIFY(pStore->Save());
+    const QByteArray previous = ReadBytes(path);
+
+    auto pLarge = pStore->Create(QStringLiteral("匝道A漫游"));
+    for (int n = 0; n < 2000; ++n)
+        pLarge->SetKeyframe(n * 0.2, Camera(n, n + 0.5, 10.0, n + 1.0, n + 1.5, 9.0));
+    pelta::DebugWarningCapture warnings;
+    bool saved = true;
+    {
+        // Room for the old document but not the new one: the write fails midway.
+        ScopedFileSizeLimit limit(static_cast<rlim_t>(previous.size()) + 4096);
+        QVERIFY(limit.IsActive());
+        saved = pStore->Save();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(ReadBytes(path), previous);
+    // QSaveFile alone would have committed the part that fit.
+    QCOMPARE(warnings.Texts(), QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2")
+                                               .arg(path, qt_error_string(EFBIG))});
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("schemes.json")});
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
+}
+
+void TestSchemeStore::saveRefusesValuesThatCouldNotBeLoadedBack_data()
+{
+    QTest::addColumn<StoreEdit>("edit");  // what goes wrong in memory
+    QTest::addColumn<QString>("problem"); // expected in the warning after the file name
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+
+    QTest::newRow("negative time") << StoreEdit([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetKeyframe(-0.5, CameraPositionParam());
+    }) << "schemes[1].keyframes[0].time is negative";
+    // Alone in its map: NaN compares equal to every key, so it cannot join others.
+    QTest::newRow("NaN time") << StoreEdit([nan](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetKeyframe(nan, CameraPositionParam());
+    }) << "schemes[1].keyframes[0].time is not finite";
+    QTest::newRow("infinite time") << StoreEdit([infinity](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("A"))->SetKeyframe(infinity, CameraPositionParam());
+    }) << "schemes[0].keyframes[1].time is not finite";
+    QTest::newRow("infinite eye component") << StoreEdit([infinity](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("A"))
+            ->SetKeyframe(2.0, Camera(0.0, infinity, 0.0, 0.0, 0.0, 0.0));
+    }) << "schemes[0].keyframes[1].camera.eye[1] is not finite";
+    QTest::newRow("NaN up component") << StoreEdit([nan](CRoamSchemeManager &store) {
+        CameraPositionParam camera;
+        camera.up = {0.0, 0.0, nan};
+        store.Item(QStringLiteral("B"))->SetKeyframe(2.0, camera);
+    }) << "schemes[1].keyframes[0].camera.up[2] is not finite";
+    QTest::newRow("empty name") << StoreEdit([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetName(QString());
+    }) << "schemes[1].name is empty";
+    QTest::newRow("duplicate name") << StoreEdit([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetName(QStringLiteral("A"));
+    }) << R"(schemes[1].name "A" is also the name of schemes[0])";
+}
+
+void TestSchemeStore::saveRefusesValuesThatCouldNotBeLoadedBack()
+{
+    QFETCH(StoreEdit, edit);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("A"))->SetKeyframe(1.0, CameraPositionParam());
+    pStore->Create(QStringLiteral("B"));
+    QVERIFY(pStore->Save());
+    const QByteArray previous = ReadBytes(path);
+
+    edit(*pStore);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Save());
+    QCOMPARE(
+        warnings.Texts(),
+        QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2").arg(path, problem)});
+    QCOMPARE(ReadBytes(path), previous);
+}
+
+void TestSchemeStore::createWithoutANameTakesTheSmallestUnusedDefaultName()
+{
+    CRoamSchemeManager store;
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案1"));
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案2"));
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案3"));
+    QVERIFY(store.Create(QStringLiteral("漫游方案5")));
+
+    // Gaps are filled from the smallest number up.
+    store.Remove(QStringLiteral("漫游方案2"));
+    store.Remove(QStringLiteral("漫游方案1"));
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案1"));
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案2"));
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案4"));
+    QCOMPARE(store.Create(QString())->GetName(), QStringLiteral("漫游方案6"));
+
+    // New schemes go to the end, whatever their number.
+    QCOMPARE(NamesOf(store),
+             (QStringList{QStringLiteral("漫游方案3"), QStringLiteral("漫游方案5"),
+                          QStringLiteral("漫游方案1"), QStringLiteral("漫游方案2"),
+                          QStringLiteral("漫游方案4"), QStringLiteral("漫游方案6")}));
+}
+
+void TestSchemeStore::createWithATakenNameGivesNull()
+{
+    CRoamSchemeManager store;
+    QVERIFY(store.Create(QStringLiteral("主线漫游")));
+    QVERIFY(!store.Create(QStringLiteral("主线漫游")));
+    QCOMPARE(NamesOf(store), QStringList{QStringLiteral("主线漫游")});
+}
+
+void TestSchemeStore::namesMatchExactlyAndCaseSensitively()
+{
+    CRoamSchemeManager store;
+    auto pRamp = store.Create(QStringLiteral("Ramp A"));
+
+    QVERIFY(!store.CheckName(QStringLiteral("Ramp A")));
+    QVERIFY(store.CheckName(QStringLiteral("ramp a")));
+    QVERIFY(store.CheckName(QStringLiteral("Ramp A ")));
+    QCOMPARE(store.Item(QStringLiteral("Ramp A")), pRamp);
+    QVERIFY(!store.Item(QStringLiteral("RAMP A")));
+    QVERIFY(store.Create(QStringLiteral("ramp a")));
+
+    store.Remove(QStringLiteral("RAMP A"));
+    QCOMPARE(NamesOf(store), (QStringList{QStringLiteral("Ramp A"), QStringLiteral("ramp a")}));
+    store.Remove(QStringLiteral("Ramp A"));
+    QCOMPARE(NamesOf(store), QStringList{QStringLiteral("ramp a")});
+}
+
+void TestSchemeStore::itemsAppendsToTheGivenVectorAndReturnsHowManyItAppended()
+{
+    CRoamSchemeManager store;
+    auto pFirst = store.Create(QStringLiteral("A"));
+    auto pSecond = store.Create(QStringLiteral("B"));
+
+    SchemeList schemes{nullptr};
+    QCOMPARE(store.Items(schemes), 2);
+    QCOMPARE(schemes.size(), size_t(3));
+    QVERIFY(!schemes[0]);
+    QCOMPARE(schemes[1], pFirst);
+    QCOMPARE(schemes[2], pSecond);
+
+    store.Clear();
+    SchemeList none;
+    QCOMPARE(store.Items(none), 0);
+    QVERIFY(none.empty());
+}
+
+void TestSchemeStore::largeDocumentLoadsCompletely()
+{
+    constexpr int kSchemeCount = 100;
+    constexpr int kKeyframeCount = 1000;
+    const auto timeOf = [](int nKeyframe) { return nKeyframe * 0.037; };
+    const auto cameraOf = [](int nScheme, int nKeyframe) {
+        return Camera(nScheme * 1000.0 + nKeyframe * 0.25, -nKeyframe / 3.0, 12.5, nScheme,
+                      nKeyframe, 0.1 * nKeyframe);
+    };
+
+    // Written by Qt's own JSON writer, as another program would.
+    QJsonArray schemes;
+    for (int nScheme = 0; nScheme < kSchemeCount; ++nScheme) {
+        QJsonArray keyframes;
+        for (int nKeyframe = 0; nKeyframe < kKeyframeCount; ++nKeyframe) {
+            const CameraPositionParam camera = cameraOf(nScheme, nKeyframe);
+            const auto vector = [](const pelta::Vector3d &v) { return QJsonArray{v.x, v.y, v.z}; };
+            keyframes.append(
+                QJsonObject{{QStringLiteral("time"), timeOf(nKeyframe)},
+                            {QStringLiteral("camera"),
+                             QJsonObject{{QStringLiteral("eye"), vector(camera.eye)},
+                                         {QStringLiteral("target"), vector(camera.target)},
+                                         {QStringLiteral("up"), vector(camera.up)}}}});
+        }
+        schemes.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("方案%1").arg(nScheme)},
+                                   {QStringLiteral("keyframes"), keyframes}});
+    }
+    const QJsonObject root{{QStringLiteral("format"), QStringLiteral("QuiloRoamSchemes")},
+                           {QStringLiteral("version"), 1},
+                           {QStringLiteral("schemes"), schemes}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.json"));
+    QVERIFY(WriteBytes(path, QJsonDocument(root).toJson(QJsonDocument::Compact)));
+
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+    const SchemeList loaded = ItemsOf(*pStore);
+    QCOMPARE(loaded.size(), size_t(kSchemeCount));
+    for (int nScheme = 0; nScheme < kSchemeCount; ++nScheme) {
+        const CRoamScheme &scheme = *loaded[static_cast<size_t>(nScheme)];
+        QCOMPARE(scheme.GetName(), QStringLiteral("方案%1").arg(nScheme));
+        std::map<double, CameraPositionParam> expected;
+        for (int nKeyframe = 0; nKeyframe < kKeyframeCount; ++nKeyframe)
+            expected.emplace(timeOf(nKeyframe), cameraOf(nScheme, nKeyframe));
+        const QString difference = KeyframeDifference(expected, scheme.GetSchemeData());
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(scheme.GetName() + QStringLiteral(": ") + difference));
+    }
+}
+
+void TestSchemeStore::sampleDocumentIsAValidStore()
+{
+    const QString examplesDir = qEnvironmentVariable("ROAM_EXAMPLES_DIR");
+    QVERIFY2(!examplesDir.isEmpty(), "ROAM_EXAMPLES_DIR is not set");
+    const QString path = QDir(examplesDir).filePath(QStringLiteral("sample-schemes.json"));
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+
+    auto pStore = StoreAt(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Load());
+    QCOMPARE(warnings.Texts(), QStringList());
+    QCOMPARE(NamesOf(*pStore),
+             (QStringList{QStringLiteral("主线漫游"), QStringLiteral("匝道A漫游"),
+                          QStringLiteral("桥梁俯瞰"), QStringLiteral("隧道入口")}));
+
+    bool hasTimeOffTicks = false;
+    for (const auto &pScheme : ItemsOf(*pStore)) {
+        const auto &data = pScheme->GetSchemeData();
+        QVERIFY2(
+            data.size() >= 3 && data.size() <= 8,
+            qPrintable(
+                QStringLiteral("%1 has %2 keyframes").arg(pScheme->GetName()).arg(data.size())));
+        for (const auto &keyframe : data) {
+            const double time = keyframe.first;
+            QVERIFY2(time >= 0.0 && time <= 40.0,
+                     qPrintable(QStringLiteral("%1 at %2 s").arg(pScheme->GetName(), Exact(time))));
+            hasTimeOffTicks =
+                hasTimeOffTicks || std::abs(time * 5.0 - std::round(time * 5.0)) > 1e-6;
+            const CameraPositionParam &camera = keyframe.second;
+            QVERIFY2(camera.eye != camera.target && camera.up != pelta::Vector3d(),
+                     qPrintable(QStringLiteral("%1 at %2 s: %3")
+                                    .arg(pScheme->GetName(), Exact(time), Describe(camera))));
+        }
+    }
+    QVERIFY2(hasTimeOffTicks, "every sample time lies on a 0.2 s tick");
+}
+
+QTEST_GUILESS_MAIN(TestSchemeStore)
+#include "tst_schemestore.moc"
