@@ -45,14 +45,6 @@ QSplitter *Splitter(CRoamPanel &panel)
     return panel.findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// Steps after the tree model need a scheme page that builds its model; until
-// that page is filled in it is a shell without one.
-bool SchemePageHasModel(CRoamPanel &panel)
-{
-    CRoamSchemeManagerPage *pPage = SchemePage(panel);
-    return pPage && pPage->GetTreeModel();
-}
-
 QWheelEvent MakeWheelEvent()
 {
     return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -323,8 +315,6 @@ void TestRoamPanel::initializeConnectsTreeModelAndKeyframeTools()
     pelta::DebugWarningCapture capture;
     const bool initialized = pPanel->Initialize();
 
-    if (!SchemePageHasModel(*pPanel))
-        QEXPECT_FAIL("", "the scheme tree page is a shell without tree model", Abort);
     QVERIFY(initialized);
     QVERIFY(capture.Texts().isEmpty());
     CRoamSchemeManagerPage *pSchemePage = SchemePage(*pPanel);
@@ -408,8 +398,6 @@ void TestRoamPanel::initializeWithoutKeyframeToolsKeepsWhatWasBuilt()
     pelta::DebugWarningCapture capture;
 
     QVERIFY(!pPanel->Initialize());
-    if (!SchemePageHasModel(*pPanel))
-        QEXPECT_FAIL("", "the scheme tree page is a shell without tree model", Abort);
     QCOMPARE(capture.Texts().last(), QStringLiteral("pKeyframeTool为空"));
     QVERIFY(Splitter(*pPanel));
     QCOMPARE(Splitter(*pPanel)->count(), 2);
@@ -427,8 +415,6 @@ void TestRoamPanel::wheelEventReachesTheTreeView()
     auto pPanel = MakePanel(&document);
     pPanel->Initialize();
     QTreeView *pTreeView = SchemePage(*pPanel)->GetTreeView();
-    if (!pTreeView)
-        QEXPECT_FAIL("", "the scheme tree page is a shell without tree view", Abort);
     QVERIFY(pTreeView);
 
     WheelCounter counter;

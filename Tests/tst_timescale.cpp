@@ -2,7 +2,9 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using quilo::RoamWidgetUtils;
 using quilo::TimeRulerConfiguration;
@@ -173,6 +175,11 @@ void TestTimeScale::timeToPosition_data()
     QTest::newRow("negative halfway rounds away from zero") << -0.0625 << 0.25f << -1;
     QTest::newRow("just under halfway rounds down") << 0.0624 << 0.25f << 0;
     QTest::newRow("1 s at zoom 8") << 1.0 << 8.0f << 800;
+    QTest::newRow("a time past the int range saturates")
+        << 1e12 << 1.0f << std::numeric_limits<int>::max();
+    QTest::newRow("a negative time past the int range saturates")
+        << -1e12 << 1.0f << -std::numeric_limits<int>::max();
+    QTest::newRow("not a number gives position 0") << std::nan("") << 1.0f << 0;
     for (float zoom : kListedZoomLevels)
         QTest::addRow("time 0 at zoom %g", double(zoom)) << 0.0 << zoom << 0;
 }
@@ -311,6 +318,9 @@ void TestTimeScale::timeToClockParts_data()
     QTest::newRow("-1 s counts back from midnight") << -1.0f << 23 << 59 << 59 << 0;
     QTest::newRow("zero") << 0.0f << 0 << 0 << 0 << 0;
     QTest::newRow("0.3 s truncates to 300 ms") << 0.3f << 0 << 0 << 0 << 300;
+    // INT_MAX milliseconds, 24 days 20:31:23.647, wrapped to a clock time.
+    QTest::newRow("a time past the millisecond range saturates")
+        << 1e10f << 20 << 31 << 23 << 647;
 }
 
 void TestTimeScale::timeToClockParts()

@@ -1,12 +1,22 @@
 #include "GanttChartWidget.h"
 
+#include "GanttChartRowWidget.h"
+
+#include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
+
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace quilo {
 
 namespace {
 constexpr char kObjectName[] = "GanttChartWidget";
-}
+constexpr QSize kSizeHint(0, 100);
+constexpr int kTopMargin = 1;
+constexpr int kRowSpacing = 1;
+constexpr Qt::GlobalColor kBackgroundColor = Qt::white;
+} // namespace
 
 CGanttChartWidget::CGanttChartWidget(QWidget *parent) : QWidget(parent)
 {
@@ -18,42 +28,100 @@ CGanttChartWidget::~CGanttChartWidget() = default;
 
 bool CGanttChartWidget::Initialize()
 {
+    delete layout();
+    auto *pLayout = PELTA_NEW_CHILD(QVBoxLayout, this);
+    if (!pLayout)
+        return false;
+    pLayout->setAlignment(Qt::AlignTop);
+    pLayout->setContentsMargins(0, kTopMargin, 0, 0);
+    pLayout->setSpacing(kRowSpacing);
+    setLayout(pLayout);
     return true;
 }
 
 CGanttChartRowWidget *CGanttChartWidget::AddRowWidget()
 {
-    return nullptr;
+    auto *pRow = PELTA_NEW_CHILD(CGanttChartRowWidget, this, 0u);
+    if (!pRow) {
+        PELTA_DEBUG_WARN(L"pRow为空");
+        return nullptr;
+    }
+    pRow->Initialize();
+    auto *pLayout = qobject_cast<QBoxLayout *>(layout());
+    if (!pLayout) {
+        PELTA_DEBUG_WARN(L"pLayout为空");
+        return nullptr;
+    }
+    pLayout->addWidget(pRow, 0);
+    return pRow;
 }
 
 CGanttChartRowWidget *CGanttChartWidget::AddInvalidRowWidget()
 {
-    return nullptr;
+    CGanttChartRowWidget *pRow = AddRowWidget();
+    if (!pRow) {
+        PELTA_DEBUG_WARN(L"pRow为空。");
+        return nullptr;
+    }
+    pRow->SetFlags(GanttRowFlag::Invalid);
+    return pRow;
 }
 
 bool CGanttChartWidget::Clear()
 {
-    return false;
+    QLayout *pLayout = layout();
+    if (!pLayout) {
+        PELTA_DEBUG_WARN(L"pLayout为空");
+        return false;
+    }
+    const QList<CGanttChartRowWidget *> rows = findChildren<CGanttChartRowWidget *>();
+    for (CGanttChartRowWidget *pRowWidget : rows) {
+        if (!pRowWidget) {
+            PELTA_DEBUG_WARN(L"pRowWidget为空");
+            continue;
+        }
+        pLayout->removeWidget(pRowWidget);
+        delete pRowWidget;
+    }
+    return true;
 }
 
 bool CGanttChartWidget::Clear(CGanttChartRowWidget *pRow)
 {
-    Q_UNUSED(pRow)
-    return false;
+    if (!pRow)
+        return false;
+    QLayout *pLayout = layout();
+    if (!pLayout) {
+        PELTA_DEBUG_WARN(L"pLayout为空");
+        return false;
+    }
+    pLayout->removeWidget(pRow);
+    delete pRow;
+    return true;
 }
 
-void CGanttChartWidget::OnZoomLevelChanged() {}
+void CGanttChartWidget::OnZoomLevelChanged()
+{
+    const QList<CGanttChartRowWidget *> rows = findChildren<CGanttChartRowWidget *>();
+    for (CGanttChartRowWidget *pRowWidget : rows) {
+        if (!pRowWidget) {
+            PELTA_DEBUG_WARN(L"pRowWidget为空");
+            continue;
+        }
+        pRowWidget->OnZoomLevelChanged();
+    }
+}
 
 QSize CGanttChartWidget::sizeHint() const
 {
-    return QSize(0, 100);
+    return kSizeHint;
 }
 
 void CGanttChartWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), kBackgroundColor);
 }
 
 } // namespace quilo

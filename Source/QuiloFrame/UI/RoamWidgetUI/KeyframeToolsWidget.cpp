@@ -1,10 +1,31 @@
 #include "KeyframeToolsWidget.h"
 
+#include "PlayStatusManager.h"
+
+#include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
 namespace quilo {
 
 namespace {
 constexpr char kObjectName[] = "KeyframeToolsWidget";
+constexpr char kCaptureButtonName[] = "CaptureBtn";
+constexpr char kSnapButtonName[] = "SnapBtn";
+constexpr char kCaptureIcon[] = ":/Resource/keyframe/Create.png";
+constexpr char kSnapIcon[] = ":/Resource/keyframe/CreateAndJump.png";
+
+void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconPath)
+{
+    pButton->setObjectName(objectName);
+    pButton->setIcon(QIcon(iconPath));
+    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pButton->setFlat(true);
 }
+} // namespace
 
 CKeyframeToolsWidget::CKeyframeToolsWidget(QWidget *parent) : QWidget(parent)
 {
@@ -15,11 +36,65 @@ CKeyframeToolsWidget::~CKeyframeToolsWidget() = default;
 
 bool CKeyframeToolsWidget::Initialize()
 {
+    // SnapBtn is made first but laid out second.
+    auto *pSnapBtn = PELTA_NEW_CHILD(QPushButton, this);
+    if (!pSnapBtn) {
+        PELTA_DEBUG_WARN(L"pSnapBtn为空");
+        return false;
+    }
+    SetUpButton(pSnapBtn, kSnapButtonName, kSnapIcon);
+    if (!connect(pSnapBtn, &QAbstractButton::clicked, this,
+                 &CKeyframeToolsWidget::OnKeyframeDeleteClick)) {
+        PELTA_DEBUG_WARN(L"信号连接失败");
+        return false;
+    }
+
+    auto *pCaptureBtn = PELTA_NEW_CHILD(QPushButton, this);
+    if (!pCaptureBtn) {
+        PELTA_DEBUG_WARN(L"pCaptureBtn为空");
+        return false;
+    }
+    SetUpButton(pCaptureBtn, kCaptureButtonName, kCaptureIcon);
+    if (!connect(pCaptureBtn, &QAbstractButton::clicked, this,
+                 &CKeyframeToolsWidget::OnKeyframeClick)) {
+        PELTA_DEBUG_WARN(L"信号连接失败");
+        return false;
+    }
+
+    auto *pHBoxLayout = PELTA_NEW_CHILD(QHBoxLayout, this);
+    if (!pHBoxLayout) {
+        PELTA_DEBUG_WARN(L"pHBoxLayout为空");
+        return false;
+    }
+    pHBoxLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pHBoxLayout->setContentsMargins(0, 0, 0, 0);
+    pHBoxLayout->setSpacing(0);
+    pHBoxLayout->addWidget(pCaptureBtn, 0);
+    pHBoxLayout->addWidget(pSnapBtn, 0);
+    setLayout(pHBoxLayout);
     return true;
 }
 
-void CKeyframeToolsWidget::OnKeyframeClick() {}
+void CKeyframeToolsWidget::OnKeyframeClick()
+{
+    const CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
+    if (!pStatusMgr) {
+        PELTA_DEBUG_WARN(L"pStatusMgr为空");
+        return;
+    }
+    if (pStatusMgr->IsStopped())
+        emit KeyframeClick();
+}
 
-void CKeyframeToolsWidget::OnKeyframeDeleteClick() {}
+void CKeyframeToolsWidget::OnKeyframeDeleteClick()
+{
+    const CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
+    if (!pStatusMgr) {
+        PELTA_DEBUG_WARN(L"pStatusMgr为空");
+        return;
+    }
+    if (pStatusMgr->IsStopped())
+        emit KeyframeDeleteClick();
+}
 
 } // namespace quilo

@@ -1,11 +1,76 @@
 #include "KeyframeWidget.h"
 
+#include "KeyframeManagerPage.h"
+#include "PlayStatusManager.h"
+#include "RoamWidgetUtils.h"
+
+#include <pelta/DebugMessageMgr.h>
+#include <pelta/MathUtils.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
 namespace quilo {
 
-CKeyframeWidget::CKeyframeWidget(QWidget *parent, QUuid id, quint32 kind, bool flag)
-    : QWidget(parent), m_uuid(id), m_kind(kind), m_timeChangedFlag(flag)
+namespace {
+constexpr char kObjectName[] = "KeyframeWidget";
+constexpr int kSize = 18;
+// The diamond's corners lie on the middles of the edges, one pixel in.
+constexpr int kCentre = kSize / 2;
+constexpr int kInset = 1;
+constexpr QColor kMarkerColor(82, 145, 221, 255);
+constexpr Qt::GlobalColor kSelectedFillColor = Qt::white;
+constexpr qreal kOutlineWidth = 2.0;
+// A drop this close to the stored time snaps back onto it.
+constexpr double kSnapBackTolerance = 0.01;
+
+constexpr quint32 kStateNormal = 0;
+constexpr quint32 kStateSelected = 1;
+
+// Every marker shares one copy of its object name instead of allocating its own.
+const QString &ObjectName()
 {
-    setFixedSize(18, 18);
+    static const QString name = QString::fromLatin1(kObjectName);
+    return name;
+}
+
+CKeyframeWidget::TimeChangedHandler &TimeChangedHook()
+{
+    static CKeyframeWidget::TimeChangedHandler handler;
+    return handler;
+}
+
+CKeyframeWidget::DeletePressedHandler &DeletePressedHook()
+{
+    static CKeyframeWidget::DeletePressedHandler handler;
+    return handler;
+}
+
+// A missing status object counts as stopped.
+bool IsPlaying()
+{
+    const CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
+    return pStatusMgr && pStatusMgr->IsPlaying();
+}
+} // namespace
+
+CKeyframeWidget::CKeyframeWidget(QWidget *parent, QUuid id, quint32 kind, bool flag)
+    : QWidget(parent),
+      m_lastGlobalPos(0, 0),
+      m_uuid(id),
+      m_state(kStateNormal),
+      m_kind(kind),
+      m_color(kMarkerColor),
+      m_timeChangedFlag(flag)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setObjectName(ObjectName());
+    setFixedSize(kSize, kSize);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    show();
 }
 
 CKeyframeWidget::~CKeyframeWidget() = default;
@@ -15,7 +80,27 @@ void CKeyframeWidget::SetTime(double time)
     m_time = time;
 }
 
-void CKeyframeWidget::UpdatePosition() {}
+double CKeyframeWidget::GetTime() const
+{
+    return m_time;
+}
+
+QUuid CKeyframeWidget::GetId() const
+{
+    return m_uuid;
+}
+
+void CKeyframeWidget::UpdatePosition()
+{
+    float zoom = 1.0f;
+    if (!RoamWidgetUtils::GetZoomLevel(this, zoom)) {
+        PELTA_DEBUG_WARN(L"GetZoomLevel失败");
+        return;
+    }
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(m_time, zoom);
+    move(x - width() / 2, 0);
+    show();
+}
 
 void CKeyframeWidget::OnTimeChanged(double time)
 {
@@ -24,40 +109,116 @@ void CKeyframeWidget::OnTimeChanged(double time)
 
 void CKeyframeWidget::OnTimeChanged(double time, bool flag)
 {
-    Q_UNUSED(time)
-    Q_UNUSED(flag)
+    if (const auto &handler = TimeChangedHook())
+        handler(this, time, flag);
 }
 
-void CKeyframeWidget::OnDeletePressed() {}
+void CKeyframeWidget::OnDeletePressed()
+{
+    if (const auto &handler = DeletePressedHook())
+        handler(this);
+}
+
+void CKeyframeWidget::SetTimeChangedHandler(TimeChangedHandler handler)
+{
+    TimeChangedHook() = std::move(handler);
+}
+
+void CKeyframeWidget::SetDeletePressedHandler(DeletePressedHandler handler)
+{
+    DeletePressedHook() = std::move(handler);
+}
+
+bool CKeyframeWidget::event(QEvent *event)
+{
+    // The splitter above the panel's pages carries a style sheet, so the style
+    // sheet engine would polish every marker and keep rule caches for each, the
+    // larger part of a marker's cost. A marker paints itself and takes nothing
+    // from a style, so it skips the style's polish.
+    if (event->type() == QEvent::Polish)
+        return true;
+    return QWidget::event(event);
+}
 
 void CKeyframeWidget::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
+    if (IsPlaying())
+        return;
+    m_state = kStateSelected;
+    setMouseTracking(true);
+    m_lastGlobalPos = event->globalPos();
 }
 
 void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
+    if (IsPlaying())
+        return;
+    setMouseTracking(false);
+
+    CKeyframeManagerPage *pKeyframeManagerPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    if (!pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
+        return;
+    }
+    const float zoom = pKeyframeManagerPage->GetZoomLevel();
+    const int centre = x() + width() / 2;
+    const double time = RoamWidgetUtils::GetLocalPositionTime(centre, zoom);
+    if (pelta::MathUtils::IsEqual(time, m_time, kSnapBackTolerance)) {
+        UpdatePosition();
+        OnTimeChanged(m_time);
+    } else {
+        OnTimeChanged(time);
+    }
+    pKeyframeManagerPage->SetCurrentTime(time);
 }
 
 void CKeyframeWidget::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
+    if (IsPlaying())
+        return;
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // The centre may not go left of time 0; there is no limit on the right.
+    const int left = qMax(x() + (event->globalPos().x() - m_lastGlobalPos.x()), -(width() / 2));
+    move(left, 0);
+    m_lastGlobalPos = event->globalPos();
 }
 
 void CKeyframeWidget::keyPressEvent(QKeyEvent *event)
 {
-    Q_UNUSED(event)
+    // Key presses are never passed on to the row.
+    if (IsPlaying())
+        return;
+    if (event->key() == Qt::Key_Delete)
+        OnDeletePressed();
 }
 
 void CKeyframeWidget::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
+    m_state = kStateNormal;
+    repaint();
 }
 
 void CKeyframeWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
+    QPainterPath path;
+    path.moveTo(kCentre, kInset);
+    path.lineTo(kInset, kCentre);
+    path.lineTo(kCentre, kSize - kInset);
+    path.lineTo(kSize - kInset, kCentre);
+    path.lineTo(kCentre, kInset);
+
+    QPainter painter(this);
+    painter.setPen(QPen(QBrush(m_color, Qt::SolidPattern), kOutlineWidth, Qt::SolidLine,
+                        Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(m_state == kStateSelected ? QBrush(kSelectedFillColor, Qt::SolidPattern)
+                                               : QBrush(m_color, Qt::SolidPattern));
+    painter.drawPath(path);
 }
 
 } // namespace quilo

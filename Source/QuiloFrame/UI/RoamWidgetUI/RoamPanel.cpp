@@ -1,24 +1,61 @@
 #include "RoamPanel.h"
 
+#include "GanttChartRowWidget.h"
+#include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeToolsWidget.h"
 #include "RoamSchemeManagerPage.h"
+#include "RoamTreeItem.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QUuid>
 #include <QWheelEvent>
+
+#include <new>
 
 namespace quilo {
 
 namespace {
 constexpr int kMinimumHeight = 170;
 constexpr char kSplitterStyleSheet[] = "QSplitter::handle { background-color: rgb(230, 230, 230) }";
+constexpr int kSchemeNameRole = Qt::UserRole + 1;
+constexpr char kMessageTitle[] = "提示";
+constexpr char kNoSchemeForKeyframeText[] = "关键帧创建失败，请选择动画重新创建。";
+// What the panel passes for every marker it builds from the store.
+constexpr quint32 kKeyframeKind = 1;
+constexpr bool kKeyframeTimeChangedFlag = false;
+
+// Highlight modes of ChangeGantRowWidgetDraw.
+constexpr int kHighlightRow = 0;
+constexpr int kClearRowHighlight = 1;
+
+// Sets (mode 0) or clears (mode 1) the highlight of the item's Gantt row and
+// repaints the row whatever the mode.
+void ChangeGantRowWidgetDraw(CRoamTreeItem *pTreeItem, int mode)
+{
+    if (!pTreeItem) {
+        PELTA_DEBUG_WARN(L"pTreeItem为空。");
+        return;
+    }
+    CGanttChartRowWidget *pGanttChartRowWidget = pTreeItem->GetGanttChartRowWidget();
+    if (!pGanttChartRowWidget) {
+        PELTA_DEBUG_WARN(L"pGanttChartRowWidget为空。");
+        return;
+    }
+    if (mode == kHighlightRow)
+        pGanttChartRowWidget->AddFlags(GanttRowFlag::Highlighted);
+    else if (mode == kClearRowHighlight)
+        pGanttChartRowWidget->RemoveFlags(GanttRowFlag::Highlighted);
+    pGanttChartRowWidget->repaint();
+}
 } // namespace
 
 CRoamPanel::CRoamPanel(pelta::IUiDocument *pUIDoc, QWidget *parent)
@@ -101,7 +138,50 @@ bool CRoamPanel::Initialize()
 
 bool CRoamPanel::LoadData()
 {
-    return false;
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager)
+        return false;
+    if (!m_pRoamSchemeManagerPage || !m_pKeyframeManagerPage)
+        return false;
+    if (!pRoamSchemeManager->Load())
+        return false;
+    std::vector<std::shared_ptr<CRoamScheme>> schemes;
+    const int count = pRoamSchemeManager->Items(schemes);
+    if (count < 1)
+        return false;
+    QStandardItemModel *pStandardItemModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    if (!pStandardItemModel)
+        return false;
+
+    // The store may report more entries than it handed over.
+    const int nSchemes = qMin(count, static_cast<int>(schemes.size()));
+    QModelIndex last;
+    for (int i = 0; i < nSchemes; ++i) {
+        CRoamScheme *pRoamScheme = schemes[i].get();
+        if (!pRoamScheme)
+            continue;
+        const QString name = pRoamScheme->GetName();
+        auto *pRoamTreeItem = new (std::nothrow) CRoamTreeItem(name, nullptr);
+        if (!pRoamTreeItem) {
+            PELTA_DEBUG_WARN(L"pRoamTreeItem为空");
+            continue;
+        }
+        pRoamTreeItem->setData(name, kSchemeNameRole);
+        pStandardItemModel->appendRow(pRoamTreeItem);
+        last = pRoamTreeItem->index();
+        AddGanttChartRow(pRoamTreeItem, pRoamScheme);
+    }
+
+    const QModelIndex first = last.sibling(0, 0);
+    if (!first.isValid())
+        return true;
+    QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView();
+    if (!pTreeView)
+        return false;
+    pTreeView->setCurrentIndex(first);
+    if (auto *pFirstItem = dynamic_cast<CRoamTreeItem *>(pStandardItemModel->itemFromIndex(first)))
+        ChangeGantRowWidgetDraw(pFirstItem, kHighlightRow);
+    return true;
 }
 
 bool CRoamPanel::SaveData()
@@ -154,14 +234,78 @@ pelta::IUiDocument *CRoamPanel::GetUIDocument() const
 
 bool CRoamPanel::CreateKeyFrame(const double &time)
 {
+    // Adding a keyframe needs a camera record, which nothing here supplies:
+    // the command only checks that a scheme is current.
     Q_UNUSED(time)
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager) {
+        PELTA_DEBUG_WARN(L"pRoamSchemeManager为空");
+        return false;
+    }
+    if (!m_pRoamSchemeManagerPage) {
+        PELTA_DEBUG_WARN(L"m_pRoamSchemeManagerPage为空");
+        return false;
+    }
+    QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView();
+    if (!pTreeView) {
+        PELTA_DEBUG_WARN(L"pTreeView为空");
+        return false;
+    }
+    const QModelIndex index = pTreeView->currentIndex();
+    if (!index.isValid()) {
+        QMessageBox::information(this, QString::fromUtf8(kMessageTitle),
+                                 QString::fromUtf8(kNoSchemeForKeyframeText), QMessageBox::Ok,
+                                 QMessageBox::NoButton);
+        return false;
+    }
+    QStandardItemModel *pStandardItemModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    if (!pStandardItemModel) {
+        PELTA_DEBUG_WARN(L"pStandardItemModel为空");
+        return false;
+    }
+    QStandardItem *pStandardItem = pStandardItemModel->itemFromIndex(index);
+    if (!pStandardItem) {
+        PELTA_DEBUG_WARN(L"pStandardItem为空");
+        return false;
+    }
+    const QString schemeName = pStandardItem->data(kSchemeNameRole).toString();
+    Q_UNUSED(schemeName)
     return false;
 }
 
 void CRoamPanel::AddGanttChartRow(CRoamTreeItem *pSchemeItem, CRoamScheme *pRoamScheme)
 {
-    Q_UNUSED(pSchemeItem)
-    Q_UNUSED(pRoamScheme)
+    if (!pSchemeItem) {
+        PELTA_DEBUG_WARN(L"pSchemeItem为空。");
+        return;
+    }
+    if (!pRoamScheme) {
+        PELTA_DEBUG_WARN(L"pRoamScheme为空。");
+        return;
+    }
+    if (!m_pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"m_pKeyframeManagerPage为空。");
+        return;
+    }
+    CGanttChartWidget *pGanttChartWidget = m_pKeyframeManagerPage->GetGanttChartWidget();
+    if (!pGanttChartWidget) {
+        PELTA_DEBUG_WARN(L"pGanttChartWidget为空。");
+        return;
+    }
+    CGanttChartRowWidget *pGanttChartRowWidget = pGanttChartWidget->AddRowWidget();
+    if (!pGanttChartRowWidget) {
+        PELTA_DEBUG_WARN(L"pGanttChartRowWidget为空。");
+        return;
+    }
+    pGanttChartRowWidget->SetRoamTreeItem(pSchemeItem);
+    pSchemeItem->SetGanttChartRowWidget(pGanttChartRowWidget);
+
+    // Only the times are shown; the camera records stay in the store.
+    const std::map<double, CameraPositionParam> keyframes = pRoamScheme->GetSchemeData();
+    for (const auto &keyframe : keyframes) {
+        pGanttChartRowWidget->AddKeyframeWidget(keyframe.first, QUuid::createUuid(), kKeyframeKind,
+                                                kKeyframeTimeChangedFlag);
+    }
 }
 
 void CRoamPanel::SetEnabled(bool enabled)
@@ -207,6 +351,9 @@ void CRoamPanel::OnCreateKeyFrameClicked()
     CreateKeyFrame(GetTickCount());
 }
 
-void CRoamPanel::OnDeleteKeyFrameClicked() {}
+void CRoamPanel::OnDeleteKeyFrameClicked()
+{
+    // The store offers no way to delete a keyframe; the button has no effect yet.
+}
 
 } // namespace quilo

@@ -1,6 +1,9 @@
 #include "RoamWidgetUtils.h"
 
+#include "GanttChartRowWidget.h"
+#include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
+#include "KeyframeWidget.h"
 #include "RoamPanel.h"
 
 #include <pelta/Constants.h>
@@ -15,6 +18,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 namespace quilo {
 
@@ -22,10 +26,29 @@ namespace {
 constexpr int kAddDockArea = 8; // Qt::BottomDockWidgetArea on the host window
 constexpr int kAddDockOptions = 1;
 
+RoamWidgetUtils::TransactionTimeSpanProvider &SpanProvider()
+{
+    static RoamWidgetUtils::TransactionTimeSpanProvider provider;
+    return provider;
+}
+
+// Truncates toward zero. Values past the int range (times far outside the
+// timeline, which a host may still pass in) saturate instead of being undefined.
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
 // Rounds half away from zero, as the ruler does on both sides of time 0.
 int RoundHalfAwayFromZero(double value)
 {
-    const int magnitude = static_cast<int>(std::fabs(value) + 0.5);
+    const int magnitude = TruncateToInt(std::fabs(value) + 0.5);
     return value > 0 ? magnitude : -magnitude;
 }
 } // namespace
@@ -185,7 +208,7 @@ bool RoamWidgetUtils::GetTimeSections(float time, int &minutes, int &seconds, do
     minutes = 0;
     seconds = 0;
     milliseconds = 0.0;
-    minutes = static_cast<int>(time / 60.0f);
+    minutes = TruncateToInt(time / 60.0f);
     float rest = time - float(minutes) * 60.0f;
     if (rest > 0.0f)
         seconds = static_cast<int>(rest);
@@ -202,7 +225,7 @@ bool RoamWidgetUtils::GetTimeSections(float time, int &hours, int &minutes, int 
     minutes = 0;
     seconds = 0;
     milliseconds = 0;
-    const int ms = static_cast<int>(time * 1000.0f);
+    const int ms = TruncateToInt(time * 1000.0f);
     const QTime clock = QTime(0, 0, 0, 0).addMSecs(ms);
     hours = clock.hour();
     minutes = clock.minute();
@@ -254,16 +277,38 @@ bool RoamWidgetUtils::SetZoomLevel(QWidget *pWidget, float zoomLevel)
 
 std::vector<CKeyframeWidget *> RoamWidgetUtils::GetAllKeyFrameWidget(CKeyframeManagerPage *pPage)
 {
-    Q_UNUSED(pPage)
-    return {};
+    std::vector<CKeyframeWidget *> result;
+    if (!pPage) {
+        PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空。");
+        return result;
+    }
+    CGanttChartWidget *pGanttChart = pPage->GetGanttChartWidget();
+    if (!pGanttChart) {
+        PELTA_DEBUG_WARN(L"pGanttChart为空。");
+        return result;
+    }
+    const QList<CGanttChartRowWidget *> rows = pGanttChart->findChildren<CGanttChartRowWidget *>();
+    for (CGanttChartRowWidget *ganttRowitem : rows) {
+        if (!ganttRowitem) {
+            PELTA_DEBUG_WARN(L"ganttRowitem为空。");
+            continue;
+        }
+        const QList<CKeyframeWidget *> keyframes = ganttRowitem->findChildren<CKeyframeWidget *>();
+        result.insert(result.end(), keyframes.cbegin(), keyframes.cend());
+    }
+    return result;
 }
 
 bool RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(
     CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans)
 {
-    Q_UNUSED(pRow)
-    Q_UNUSED(spans)
-    return false;
+    const TransactionTimeSpanProvider &provider = SpanProvider();
+    return provider ? provider(pRow, spans) : false;
+}
+
+void RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider(TransactionTimeSpanProvider provider)
+{
+    SpanProvider() = std::move(provider);
 }
 
 } // namespace quilo

@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -66,6 +67,10 @@ public:
     static std::vector<CKeyframeWidget *> GetAllKeyFrameWidget(CKeyframeManagerPage *pPage);
     static bool GetKeyFrameTransactionTimeSpans(
         CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans);
+    // Where the spans come from; the module installs none, so rows paint no spans.
+    using TransactionTimeSpanProvider = std::function<bool(
+        CGanttChartRowWidget *, std::vector<std::tuple<double, double, QColor>> &)>;
+    static void SetKeyFrameTransactionTimeSpanProvider(TransactionTimeSpanProvider provider);
 
 private:
     static pelta::IDock *GetDock(const std::wstring &id);

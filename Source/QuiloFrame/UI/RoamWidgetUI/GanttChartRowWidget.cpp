@@ -1,0 +1,165 @@
+#include "GanttChartRowWidget.h"
+
+#include "GanttChartWidget.h"
+#include "KeyframeWidget.h"
+#include "RoamWidgetUtils.h"
+
+#include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace quilo {
+
+namespace {
+constexpr char kObjectName[] = "GanttChartRowWidget";
+constexpr int kRowHeight = 18;
+constexpr QColor kHighlightColor(204, 232, 255, 179);
+constexpr Qt::GlobalColor kInvalidColor = Qt::lightGray;
+// Spans shorter than this cover no time and are not painted.
+constexpr double kMinimumSpanDuration = 0.000001;
+} // namespace
+
+CGanttChartRowWidget::CGanttChartRowWidget(QWidget *parent, quint32 flags)
+    : QWidget(parent), m_flags(flags)
+{
+    setObjectName(kObjectName);
+    setFixedHeight(kRowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+CGanttChartRowWidget::~CGanttChartRowWidget() = default;
+
+bool CGanttChartRowWidget::Initialize()
+{
+    return true;
+}
+
+void CGanttChartRowWidget::SetRoamTreeItem(CRoamTreeItem *pItem)
+{
+    if (!pItem) {
+        PELTA_DEBUG_WARN(L"Invalid parameter");
+        return;
+    }
+    m_pRoamTreeItem = pItem;
+}
+
+CRoamTreeItem *CGanttChartRowWidget::GetRoamTreeItem() const
+{
+    return m_pRoamTreeItem;
+}
+
+CKeyframeWidget *CGanttChartRowWidget::AddKeyframeWidget(double time, QUuid id, quint32 kind,
+                                                         bool flag)
+{
+    auto *pKeyframe = PELTA_NEW_CHILD(CKeyframeWidget, this, id, kind, flag);
+    if (!pKeyframe) {
+        PELTA_DEBUG_WARN(L"pKeyframe为空");
+        return nullptr;
+    }
+    pKeyframe->SetTime(time);
+    pKeyframe->UpdatePosition();
+    return pKeyframe;
+}
+
+bool CGanttChartRowWidget::RemoveKeyFrame(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe)
+        return false;
+    QList<CKeyframeWidget *> keyframes;
+    GetKeyframeWidgets(keyframes);
+    for (CKeyframeWidget *pWidget : qAsConst(keyframes)) {
+        if (!pWidget) {
+            PELTA_DEBUG_WARN(L"pwidget为空。");
+            continue;
+        }
+        if (pWidget == pKeyframe) {
+            pWidget->deleteLater();
+            break;
+        }
+    }
+    return true;
+}
+
+void CGanttChartRowWidget::GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets) const
+{
+    widgets = findChildren<CKeyframeWidget *>();
+}
+
+void CGanttChartRowWidget::OnZoomLevelChanged()
+{
+    repaint();
+    const QList<CKeyframeWidget *> keyframes = findChildren<CKeyframeWidget *>();
+    for (CKeyframeWidget *pKeyframeWidget : keyframes) {
+        if (!pKeyframeWidget) {
+            PELTA_DEBUG_WARN(L"pKeyframeWidget为空");
+            continue;
+        }
+        pKeyframeWidget->UpdatePosition();
+    }
+}
+
+void CGanttChartRowWidget::SetFlags(quint32 flags)
+{
+    m_flags = flags;
+}
+
+bool CGanttChartRowWidget::HasFlags(quint32 flags) const
+{
+    return (m_flags & flags) == flags;
+}
+
+void CGanttChartRowWidget::AddFlags(quint32 flags)
+{
+    m_flags |= flags;
+}
+
+void CGanttChartRowWidget::RemoveFlags(quint32 flags)
+{
+    m_flags &= ~flags;
+}
+
+bool CGanttChartRowWidget::RemoveFromChart()
+{
+    if (auto *pChart = dynamic_cast<CGanttChartWidget *>(parent()))
+        pChart->Clear(this); // deletes this row
+    return true;
+}
+
+void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    const QRect wholeRow(QPoint(0, 0), QPoint(width(), height()));
+
+    if (HasFlags(GanttRowFlag::Invalid)) {
+        painter.setBrush(kInvalidColor);
+        painter.drawRect(wholeRow);
+        return;
+    }
+    if (HasFlags(GanttRowFlag::Highlighted)) {
+        painter.setBrush(kHighlightColor);
+        painter.drawRect(wholeRow);
+    }
+
+    std::vector<std::tuple<double, double, QColor>> spans;
+    RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(this, spans);
+    float zoom = 1.0f;
+    if (!RoamWidgetUtils::GetZoomLevel(this, zoom)) {
+        PELTA_DEBUG_WARN(L"GetZoomLevel失败");
+        return;
+    }
+    for (const auto &[start, end, color] : spans) {
+        painter.setBrush(color);
+        if (std::fabs(start - end) < kMinimumSpanDuration)
+            continue;
+        const int x1 = RoamWidgetUtils::GetTimeLocalPosition(start, zoom);
+        const int x2 = RoamWidgetUtils::GetTimeLocalPosition(end, zoom);
+        painter.drawRect(QRect(QPoint(x1, 0), QPoint(x2, height())));
+    }
+}
+
+} // namespace quilo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QUuid>
+#include <QWidget>
+
+namespace quilo {
+
+class CKeyframeWidget;
+class CRoamTreeItem;
+
+// State bits of a Gantt row.
+namespace GanttRowFlag {
+constexpr quint32 Invalid = 1;     // painted light grey, nothing else
+constexpr quint32 Highlighted = 2; // the row of the current scheme
+} // namespace GanttRowFlag
+
+// One Gantt row: the track of one roam scheme, holding its keyframe markers.
+class CGanttChartRowWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CGanttChartRowWidget(QWidget *parent, quint32 flags = 0);
+    ~CGanttChartRowWidget() override;
+
+    bool Initialize();
+    void SetRoamTreeItem(CRoamTreeItem *pItem);
+    CRoamTreeItem *GetRoamTreeItem() const;
+    CKeyframeWidget *AddKeyframeWidget(double time, QUuid id, quint32 kind, bool flag);
+    bool RemoveKeyFrame(CKeyframeWidget *pKeyframe);
+    void GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets) const;
+    void OnZoomLevelChanged();
+    void SetFlags(quint32 flags);
+    bool HasFlags(quint32 flags) const;
+    void AddFlags(quint32 flags);
+    void RemoveFlags(quint32 flags);
+    bool RemoveFromChart();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // A dying tree item drops the row's link to it.
+    friend class CRoamTreeItem;
+
+    quint32 m_flags = 0;
+    CRoamTreeItem *m_pRoamTreeItem = nullptr;
+};
+
+} // namespace quilo

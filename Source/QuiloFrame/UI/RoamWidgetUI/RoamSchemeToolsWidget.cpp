@@ -1,0 +1,84 @@
+#include "RoamSchemeToolsWidget.h"
+
+#include "RoamPanel.h"
+
+#include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+namespace quilo {
+
+namespace {
+constexpr char kObjectName[] = "AnimationToolsWidget";
+constexpr char kAddButtonName[] = "AddAnimationBtn";
+constexpr char kRemoveButtonName[] = "RemoveAnimationBtn";
+constexpr char kAddIcon[] = ":/Resource/task/add.png";
+constexpr char kRemoveIcon[] = ":/Resource/task/remove.png";
+
+void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconPath)
+{
+    pButton->setObjectName(objectName);
+    pButton->setIcon(QIcon(iconPath));
+    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pButton->setFlat(true);
+}
+} // namespace
+
+CRoamSchemeToolsWidget::CRoamSchemeToolsWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(kObjectName);
+}
+
+CRoamSchemeToolsWidget::~CRoamSchemeToolsWidget() = default;
+
+bool CRoamSchemeToolsWidget::Initialize()
+{
+    auto *pAddBtn = PELTA_NEW_CHILD(QPushButton, this);
+    if (!pAddBtn) {
+        PELTA_DEBUG_WARN(L"pAddBtn为空");
+        return false;
+    }
+    SetUpButton(pAddBtn, kAddButtonName, kAddIcon);
+
+    // The scheme page is our parent and, until the panel moves it into its
+    // splitter, the panel is the page's parent.
+    QWidget *pParent = parentWidget();
+    auto *pRoamPanel = qobject_cast<CRoamPanel *>(pParent ? pParent->parentWidget() : nullptr);
+    if (!pRoamPanel) {
+        PELTA_DEBUG_WARN(L"pRoamPanel为空");
+        return false;
+    }
+    if (!connect(pAddBtn, &QAbstractButton::clicked, pRoamPanel, &CRoamPanel::OnAddScheme)) {
+        PELTA_DEBUG_WARN(L"信号连接失败");
+        return false;
+    }
+
+    auto *pRemoveBtn = PELTA_NEW_CHILD(QPushButton, this);
+    if (!pRemoveBtn) {
+        PELTA_DEBUG_WARN(L"pRemoveBtn为空");
+        return false;
+    }
+    SetUpButton(pRemoveBtn, kRemoveButtonName, kRemoveIcon);
+    if (!connect(pRemoveBtn, &QAbstractButton::clicked, pRoamPanel, &CRoamPanel::OnDeleteScheme)) {
+        PELTA_DEBUG_WARN(L"信号连接失败");
+        return false;
+    }
+
+    auto *pHBoxLayout = PELTA_NEW_CHILD(QHBoxLayout, this);
+    if (!pHBoxLayout) {
+        PELTA_DEBUG_WARN(L"pHBoxLayout为空");
+        return false;
+    }
+    pHBoxLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pHBoxLayout->setContentsMargins(0, 0, 0, 0);
+    pHBoxLayout->setSpacing(0);
+    pHBoxLayout->addWidget(pAddBtn, 0);
+    pHBoxLayout->addWidget(pRemoveBtn, 0);
+    setLayout(pHBoxLayout);
+    return true;
+}
+
+} // namespace quilo

@@ -1,0 +1,510 @@
+#include "GanttChartRowWidget.h"
+#include "GanttChartWidget.h"
+#include "KeyframeManagerPage.h"
+#include "KeyframeWidget.h"
+#include "RoamTreeItem.h"
+#include "RoamWidgetUtils.h"
+#include "TestSupport.h"
+
+#include <pelta/DebugMessageMgr.h>
+
+#include <QLayout>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quilo;
+
+namespace {
+
+constexpr int kRowHeight = 18;
+
+// A keyframe manager page holding an empty Gantt chart, shown and laid out.
+std::unique_ptr<CKeyframeManagerPage> MakePage()
+{
+    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
+    page->Initialize();
+    page->resize(600, 300);
+    page->show();
+    return page;
+}
+
+QString Describe(const QColor &colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance
+           && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+// colour painted with source-over onto an opaque base.
+QColor Over(const QColor &colour, const QColor &base)
+{
+    const double a = colour.alphaF();
+    const auto blend = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
+    return QColor(blend(colour.red(), base.red()), blend(colour.green(), base.green()),
+                  blend(colour.blue(), base.blue()));
+}
+
+// Checks the chart's pixel at (x, y) and says which pixel it was when it fails.
+#define VERIFY_PIXEL(image, x, y, expected)                                                        \
+    do {                                                                                           \
+        const QColor actual_ = (image).pixelColor((x), (y));                                       \
+        QVERIFY2(SameColour(actual_, (expected)),                                                  \
+                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
+                                .arg(x)                                                            \
+                                .arg(y)                                                            \
+                                .arg(Describe(actual_), Describe(expected))));                     \
+    } while (false)
+
+// The spans a test hands to every row while it lives.
+class ScopedSpans
+{
+public:
+    explicit ScopedSpans(std::vector<std::tuple<double, double, QColor>> spans)
+    {
+        RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider(
+            [spans](CGanttChartRowWidget *, std::vector<std::tuple<double, double, QColor>> &out) {
+                out = spans;
+                return true;
+            });
+    }
+    ~ScopedSpans() { RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider({}); }
+};
+
+} // namespace
+
+class TestGanttChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void threeRowsStackOneBelowTheOther();
+    void clearingTheMiddleRowMovesTheThirdUp();
+    void clearingNoRowReturnsFalseSilently();
+    void clearingAllRowsEmptiesTheChart();
+    void rowsNeedTheLayoutOfInitialize();
+    void aRowThatCannotBeCreatedIsReported();
+    void anInvalidRowIsFlaggedInvalid();
+
+    void hasFlagsNeedsEveryBit_data();
+    void hasFlagsNeedsEveryBit();
+    void addAndRemoveFlagsChangeOnlyTheirBits();
+
+    void highlightedRowPaintsTheHighlightOverWhite();
+    void removingTheHighlightShowsWhiteAgain();
+    void invalidAndHighlightedRowPaintsOnlyLightGrey();
+    void spanFromOneToTwoAndAHalfSecondsFillsItsPixels();
+    void spanShorterThanAMicrosecondPaintsNothing();
+    void noSpansAreSuppliedByDefault();
+    void rowOutsideAPageWarnsOnEveryPaint();
+
+    void markerIsCentredOnItsTime();
+    void zoomChangeRepositionsTheMarkers();
+    void removeKeyFrameDeletesOnlyItsOwnMarker();
+    void aNullTreeItemKeepsTheLinkedOne();
+
+    void clearedRowLeavesItsTreeItemWithoutRow();
+    void rowRemovedFromChartLeavesItsTreeItemWithoutRow();
+    void clearingAllRowsLeavesEveryTreeItemWithoutRow();
+    void deletedTreeItemLeavesItsRowWithoutItem();
+
+    void cleanup();
+};
+
+void TestGanttChart::cleanup()
+{
+    RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider({});
+}
+
+void TestGanttChart::threeRowsStackOneBelowTheOther()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CGanttChartRowWidget *rows[] = {chart->AddRowWidget(), chart->AddRowWidget(),
+                                    chart->AddRowWidget()};
+
+    const int tops[] = {1, 20, 39};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(rows[i]);
+        QTRY_COMPARE(rows[i]->geometry().top(), tops[i]);
+        QCOMPARE(rows[i]->height(), kRowHeight);
+        QCOMPARE(rows[i]->x(), 0);
+        QCOMPARE(rows[i]->width(), chart->width());
+    }
+}
+
+void TestGanttChart::clearingTheMiddleRowMovesTheThirdUp()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CGanttChartRowWidget *first = chart->AddRowWidget();
+    QPointer<CGanttChartRowWidget> middle = chart->AddRowWidget();
+    CGanttChartRowWidget *third = chart->AddRowWidget();
+    QTRY_COMPARE(third->y(), 39);
+
+    QVERIFY(chart->Clear(middle));
+
+    QVERIFY(middle.isNull());
+    QCOMPARE(chart->findChildren<CGanttChartRowWidget *>(),
+             (QList<CGanttChartRowWidget *>{first, third}));
+    QTRY_COMPARE(third->y(), 20);
+    QCOMPARE(first->y(), 1);
+}
+
+void TestGanttChart::clearingNoRowReturnsFalseSilently()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    chart->AddRowWidget();
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(!chart->Clear(nullptr));
+
+    QCOMPARE(warnings.Texts(), QStringList());
+    QCOMPARE(chart->findChildren<CGanttChartRowWidget *>().size(), 1);
+}
+
+void TestGanttChart::clearingAllRowsEmptiesTheChart()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    chart->AddRowWidget()->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    chart->AddRowWidget();
+
+    QVERIFY(chart->Clear());
+
+    QVERIFY(chart->findChildren<CGanttChartRowWidget *>().isEmpty());
+    QVERIFY(chart->findChildren<CKeyframeWidget *>().isEmpty());
+    QCOMPARE(chart->layout()->count(), 0);
+    // The chart stays usable: a new row goes to the top again.
+    CGanttChartRowWidget *row = chart->AddRowWidget();
+    QTRY_COMPARE(row->y(), 1);
+}
+
+void TestGanttChart::rowsNeedTheLayoutOfInitialize()
+{
+    CGanttChartWidget chart(nullptr);
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(!chart.AddRowWidget());
+    QVERIFY(!chart.Clear());
+    auto *orphan = chart.findChild<CGanttChartRowWidget *>();
+    QVERIFY(!chart.Clear(orphan));
+
+    QCOMPARE(warnings.Texts(), (QStringList{"pLayout为空", "pLayout为空", "pLayout为空"}));
+    // The row made before the layout was missed stays a child of the chart.
+    QVERIFY(orphan);
+    QCOMPARE(orphan->parent(), &chart);
+}
+
+void TestGanttChart::aRowThatCannotBeCreatedIsReported()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    pelta::DebugWarningCapture warnings;
+    {
+        testsupport::ScopedCreationFailure failure("quilo::CGanttChartRowWidget");
+        QVERIFY(!chart->AddInvalidRowWidget());
+    }
+
+    QCOMPARE(warnings.Texts(), (QStringList{"parent cannot be null", "pRow为空", "pRow为空。"}));
+    QVERIFY(chart->findChildren<CGanttChartRowWidget *>().isEmpty());
+}
+
+void TestGanttChart::anInvalidRowIsFlaggedInvalid()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddInvalidRowWidget();
+
+    QVERIFY(row);
+    QVERIFY(row->HasFlags(GanttRowFlag::Invalid));
+    QVERIFY(!row->HasFlags(GanttRowFlag::Highlighted));
+}
+
+void TestGanttChart::hasFlagsNeedsEveryBit_data()
+{
+    QTest::addColumn<quint32>("flags"); // the row's flags
+    QTest::addColumn<quint32>("query"); // the bits asked for
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("highlighted row is not invalid and highlighted") << 2u << 3u << false;
+    QTest::newRow("highlighted row is highlighted") << 2u << 2u << true;
+    QTest::newRow("no bits asked for always holds") << 0u << 0u << true;
+    QTest::newRow("both bits set holds for one of them") << 3u << 1u << true;
+    QTest::newRow("a meaningless bit is kept like the others") << 8u << 8u << true;
+}
+
+void TestGanttChart::hasFlagsNeedsEveryBit()
+{
+    QFETCH(quint32, flags);
+    QFETCH(quint32, query);
+    QFETCH(bool, expected);
+    CGanttChartRowWidget row(nullptr, flags);
+
+    QCOMPARE(row.HasFlags(query), expected);
+}
+
+void TestGanttChart::addAndRemoveFlagsChangeOnlyTheirBits()
+{
+    CGanttChartRowWidget row(nullptr);
+    QVERIFY(!row.HasFlags(GanttRowFlag::Invalid));
+
+    row.AddFlags(GanttRowFlag::Highlighted);
+    row.AddFlags(GanttRowFlag::Invalid);
+    QVERIFY(row.HasFlags(GanttRowFlag::Invalid | GanttRowFlag::Highlighted));
+
+    row.RemoveFlags(GanttRowFlag::Invalid);
+    QVERIFY(row.HasFlags(GanttRowFlag::Highlighted));
+    QVERIFY(!row.HasFlags(GanttRowFlag::Invalid));
+
+    row.SetFlags(GanttRowFlag::Invalid);
+    QVERIFY(!row.HasFlags(GanttRowFlag::Highlighted));
+}
+
+void TestGanttChart::highlightedRowPaintsTheHighlightOverWhite()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CGanttChartRowWidget *plain = chart->AddRowWidget();
+    CGanttChartRowWidget *highlighted = chart->AddRowWidget();
+    highlighted->AddFlags(GanttRowFlag::Highlighted);
+    QTRY_COMPARE(highlighted->y(), 20);
+
+    const QImage image = chart->grab().toImage();
+
+    const QColor expected = Over(QColor(204, 232, 255, 179), Qt::white);
+    const QRect area = highlighted->geometry();
+    VERIFY_PIXEL(image, area.left(), area.top(), expected);
+    VERIFY_PIXEL(image, area.center().x(), area.center().y(), expected);
+    VERIFY_PIXEL(image, area.right(), area.bottom(), expected);
+    VERIFY_PIXEL(image, area.center().x(), plain->geometry().center().y(), QColor(Qt::white));
+    // The spacing line between the rows stays white.
+    VERIFY_PIXEL(image, area.center().x(), area.top() - 1, QColor(Qt::white));
+}
+
+void TestGanttChart::removingTheHighlightShowsWhiteAgain()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    row->SetFlags(GanttRowFlag::Highlighted);
+    QTRY_COMPARE(row->y(), 1);
+
+    row->RemoveFlags(GanttRowFlag::Highlighted);
+    row->repaint();
+    const QImage image = page->GetGanttChartWidget()->grab().toImage();
+
+    const QPoint centre = row->geometry().center();
+    VERIFY_PIXEL(image, centre.x(), centre.y(), QColor(Qt::white));
+}
+
+void TestGanttChart::invalidAndHighlightedRowPaintsOnlyLightGrey()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    row->SetFlags(GanttRowFlag::Invalid | GanttRowFlag::Highlighted);
+    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    QTRY_COMPARE(row->y(), 1);
+
+    const QImage image = page->GetGanttChartWidget()->grab().toImage();
+
+    const QRect area = row->geometry();
+    const QColor grey(Qt::lightGray);
+    VERIFY_PIXEL(image, area.left(), area.top(), grey);
+    VERIFY_PIXEL(image, 100, area.center().y(), grey); // inside the span's time
+    VERIFY_PIXEL(image, area.right(), area.bottom(), grey);
+}
+
+void TestGanttChart::spanFromOneToTwoAndAHalfSecondsFillsItsPixels()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    QTRY_COMPARE(row->y(), 1);
+
+    const QImage image = page->GetGanttChartWidget()->grab().toImage();
+
+    const int x1 = RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f);
+    const int x2 = RoamWidgetUtils::GetTimeLocalPosition(2.5, 1.0f);
+    QCOMPARE(x1, 80);
+    QCOMPARE(x2, 200);
+    const QRect area = row->geometry();
+    const QColor red(Qt::red);
+    const QColor white(Qt::white);
+    for (int y : {area.top(), area.center().y(), area.bottom()}) {
+        VERIFY_PIXEL(image, x1 - 1, y, white);
+        VERIFY_PIXEL(image, x1, y, red);
+        VERIFY_PIXEL(image, x2, y, red);
+        VERIFY_PIXEL(image, x2 + 1, y, white);
+    }
+}
+
+void TestGanttChart::spanShorterThanAMicrosecondPaintsNothing()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    ScopedSpans spans({{1.0, 1.0000005, QColor(Qt::red)}});
+    QTRY_COMPARE(row->y(), 1);
+
+    const QImage image = page->GetGanttChartWidget()->grab().toImage();
+
+    VERIFY_PIXEL(image, 80, row->geometry().center().y(), QColor(Qt::white));
+}
+
+void TestGanttChart::noSpansAreSuppliedByDefault()
+{
+    std::vector<std::tuple<double, double, QColor>> spans{{0.0, 1.0, QColor(Qt::red)}};
+
+    QVERIFY(!RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(nullptr, spans));
+
+    QCOMPARE(spans.size(), std::size_t(1));
+}
+
+void TestGanttChart::rowOutsideAPageWarnsOnEveryPaint()
+{
+    QWidget host;
+    auto *row = new CGanttChartRowWidget(&host);
+    row->SetFlags(GanttRowFlag::Highlighted);
+    row->setGeometry(0, 0, 300, kRowHeight);
+    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    pelta::DebugWarningCapture warnings;
+
+    const QImage image = row->grab().toImage();
+
+    QCOMPARE(warnings.Texts(), (QStringList{"pKeyframeManagerPage为空", "GetZoomLevel失败"}));
+    // The flag fill is drawn over the host's background; the span is not.
+    const QColor background = host.palette().color(QPalette::Window);
+    VERIFY_PIXEL(image, 100, 9, Over(QColor(204, 232, 255, 179), background));
+}
+
+void TestGanttChart::markerIsCentredOnItsTime()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+
+    CKeyframeWidget *marker = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+
+    QVERIFY(marker);
+    QCOMPARE(marker->parent(), row);
+    QCOMPARE(marker->GetTime(), 1.0);
+    QCOMPARE(marker->geometry(),
+             QRect(RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f) - 9, 0, 18, 18));
+    QCOMPARE(marker->x(), 71);
+    QVERIFY(!marker->isHidden());
+}
+
+void TestGanttChart::zoomChangeRepositionsTheMarkers()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CKeyframeWidget *first =
+        chart->AddRowWidget()->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    CKeyframeWidget *second =
+        chart->AddRowWidget()->AddKeyframeWidget(2.5, QUuid::createUuid(), 1, false);
+
+    QVERIFY(RoamWidgetUtils::SetZoomLevel(chart, 2.0f));
+
+    QCOMPARE(first->x(), RoamWidgetUtils::GetTimeLocalPosition(1.0, 2.0f) - 9);
+    QCOMPARE(first->x(), 151);
+    QCOMPARE(second->x(), RoamWidgetUtils::GetTimeLocalPosition(2.5, 2.0f) - 9);
+    QCOMPARE(first->y(), 0);
+}
+
+void TestGanttChart::removeKeyFrameDeletesOnlyItsOwnMarker()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CGanttChartRowWidget *row = chart->AddRowWidget();
+    CGanttChartRowWidget *otherRow = chart->AddRowWidget();
+    QPointer<CKeyframeWidget> own = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    QPointer<CKeyframeWidget> foreign =
+        otherRow->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+
+    QVERIFY(!row->RemoveKeyFrame(nullptr));
+    QVERIFY(row->RemoveKeyFrame(foreign));
+    QVERIFY(row->RemoveKeyFrame(own));
+    QVERIFY(own); // deleted later, not at once
+
+    QTRY_VERIFY(own.isNull());
+    QVERIFY(foreign);
+    QList<CKeyframeWidget *> markers;
+    otherRow->GetKeyframeWidgets(markers);
+    QCOMPARE(markers, QList<CKeyframeWidget *>{foreign.data()});
+}
+
+void TestGanttChart::aNullTreeItemKeepsTheLinkedOne()
+{
+    CGanttChartRowWidget row(nullptr);
+    CRoamTreeItem item(QStringLiteral("P"), nullptr);
+    row.SetRoamTreeItem(&item);
+    pelta::DebugWarningCapture warnings;
+
+    row.SetRoamTreeItem(nullptr);
+
+    QCOMPARE(row.GetRoamTreeItem(), &item);
+    QCOMPARE(warnings.Texts(), QStringList{"Invalid parameter"});
+}
+
+void TestGanttChart::clearedRowLeavesItsTreeItemWithoutRow()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    CRoamTreeItem item(QStringLiteral("P"), nullptr);
+    QVERIFY(!item.GetGanttChartRowWidget());
+    item.SetGanttChartRowWidget(row);
+    row->SetRoamTreeItem(&item);
+
+    page->GetGanttChartWidget()->Clear(row);
+
+    QCOMPARE(item.GetGanttChartRowWidget(), nullptr);
+}
+
+void TestGanttChart::rowRemovedFromChartLeavesItsTreeItemWithoutRow()
+{
+    auto page = MakePage();
+    QPointer<CGanttChartRowWidget> row = page->GetGanttChartWidget()->AddRowWidget();
+    CRoamTreeItem item(QStringLiteral("P"), row);
+
+    QVERIFY(row->RemoveFromChart());
+
+    QVERIFY(row.isNull());
+    QCOMPARE(item.GetGanttChartRowWidget(), nullptr);
+}
+
+void TestGanttChart::clearingAllRowsLeavesEveryTreeItemWithoutRow()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CRoamTreeItem first(QStringLiteral("P"), chart->AddRowWidget());
+    CRoamTreeItem second(QStringLiteral("Q"), chart->AddRowWidget());
+
+    chart->Clear();
+
+    QCOMPARE(first.GetGanttChartRowWidget(), nullptr);
+    QCOMPARE(second.GetGanttChartRowWidget(), nullptr);
+}
+
+void TestGanttChart::deletedTreeItemLeavesItsRowWithoutItem()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    auto item = std::make_unique<CRoamTreeItem>(QStringLiteral("P"), row);
+    row->SetRoamTreeItem(item.get());
+
+    item.reset();
+
+    QCOMPARE(row->GetRoamTreeItem(), nullptr);
+}
+
+QTEST_MAIN(TestGanttChart)
+#include "tst_ganttchart.moc"

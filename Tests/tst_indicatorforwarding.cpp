@@ -1,0 +1,251 @@
+#include "GanttChartRowWidget.h"
+#include "GanttChartWidget.h"
+#include "KeyframeManagerPage.h"
+#include "KeyframeWidget.h"
+#include "PlayStatusManager.h"
+#include "RoamWidgetUtils.h"
+#include "TimeIndicatorWidget.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quilo;
+
+namespace {
+
+const QColor kMarkerBlue(82, 145, 221);
+
+// A shown, active keyframe manager page with one Gantt row holding a marker
+// at 1.0 s, and the current time on that marker so the indicator covers it.
+struct Fixture
+{
+    std::unique_ptr<CKeyframeManagerPage> page;
+    CKeyframeWidget *marker = nullptr;
+    CTimeIndicatorWidget *indicator = nullptr;
+};
+
+std::unique_ptr<Fixture> MakeFixture()
+{
+    auto fixture = std::make_unique<Fixture>();
+    fixture->page = std::make_unique<CKeyframeManagerPage>(nullptr);
+    CKeyframeManagerPage *page = fixture->page.get();
+    page->Initialize();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    fixture->marker = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    fixture->indicator = page->findChild<CTimeIndicatorWidget *>();
+    page->resize(600, 300);
+    page->show();
+    QApplication::setActiveWindow(page);
+    if (!QTest::qWaitForWindowActive(page))
+        return nullptr;
+    page->SetCurrentTime(1.0);
+    return fixture;
+}
+
+// The marker's centre, where the indicator's line lies over it.
+QPoint MarkerCentre(const Fixture &fixture)
+{
+    return fixture.marker->mapToGlobal(fixture.marker->rect().center());
+}
+
+// Sends a mouse event to the indicator as if the cursor stood at the global point.
+void SendToIndicator(const Fixture &fixture, QEvent::Type type, const QPoint &global,
+                     Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, fixture.indicator->mapFromGlobal(global), global, button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(fixture.indicator, &event);
+}
+
+void SendContextMenu(const Fixture &fixture, QContextMenuEvent::Reason reason, const QPoint &global)
+{
+    QContextMenuEvent event(reason, fixture.indicator->mapFromGlobal(global), global);
+    QApplication::sendEvent(fixture.indicator, &event);
+}
+
+// Counts the events of one type that reach the watched object.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+} // namespace
+
+class TestIndicatorForwarding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void indicatorLiesOverTheMarkerAtTheCurrentTime();
+    void hitTestIncludesThePixelPastTheRightAndBottomEdges();
+    void pressMovesAndReleaseReachTheMarkerWhichEndsWithTheFocus();
+    void pressAndReleaseOnTheMarkerSetsItsTickTime();
+    void pressBesideTheMarkerDragsTheIndicatorItself();
+    void whilePlayingAPressOverTheMarkerIsSwallowed();
+    void rightClickHandsTheRequestToTheMarker();
+    void keyboardContextMenuDoesNothing();
+};
+
+void TestIndicatorForwarding::cleanup()
+{
+    CPlayStatusManager::GetInstance()->SetStopped();
+}
+
+void TestIndicatorForwarding::indicatorLiesOverTheMarkerAtTheCurrentTime()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+
+    const QRect indicatorRect(fixture->indicator->mapToGlobal(QPoint(0, 0)),
+                              fixture->indicator->size());
+    QVERIFY(indicatorRect.contains(MarkerCentre(*fixture)));
+    QCOMPARE(fixture->indicator->GetKeyFrameWidget(MarkerCentre(*fixture)), fixture->marker);
+}
+
+void TestIndicatorForwarding::hitTestIncludesThePixelPastTheRightAndBottomEdges()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    CKeyframeWidget *marker = fixture->marker;
+    const auto hitAt = [&](int x, int y) {
+        return fixture->indicator->GetKeyFrameWidget(marker->mapToGlobal(QPoint(x, y)));
+    };
+
+    QCOMPARE(hitAt(0, 0), marker);
+    QCOMPARE(hitAt(marker->width(), marker->height()), marker);
+    QCOMPARE(hitAt(marker->width() + 1, 9), nullptr);
+    QCOMPARE(hitAt(9, marker->height() + 1), nullptr);
+    QCOMPARE(hitAt(-1, 9), nullptr);
+}
+
+void TestIndicatorForwarding::pressMovesAndReleaseReachTheMarkerWhichEndsWithTheFocus()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    const QPoint start = MarkerCentre(*fixture);
+    QVERIFY(!fixture->marker->hasFocus());
+
+    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
+                      fixture->indicator->mapFromGlobal(start));
+    // Selected by the forwarded press.
+    QCOMPARE(fixture->marker->grab().toImage().pixelColor(9, 9), QColor(Qt::white));
+    SendToIndicator(*fixture, QEvent::MouseMove, start + QPoint(10, 0), Qt::NoButton,
+                    Qt::LeftButton);
+    SendToIndicator(*fixture, QEvent::MouseMove, start + QPoint(20, 0), Qt::NoButton,
+                    Qt::LeftButton);
+    QCOMPARE(fixture->marker->x(), 91);
+    SendToIndicator(*fixture, QEvent::MouseButtonRelease, start + QPoint(20, 0), Qt::LeftButton,
+                    Qt::NoButton);
+
+    QCOMPARE(fixture->marker->x(), 91);
+    QCOMPARE(fixture->page->GetCurrentTime(), 1.2000000178813934);
+    QTRY_VERIFY(fixture->marker->hasFocus());
+    QVERIFY(!fixture->marker->hasMouseTracking());
+}
+
+void TestIndicatorForwarding::pressAndReleaseOnTheMarkerSetsItsTickTime()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    fixture->page->SetCurrentTime(1.1); // the indicator still covers the marker at 1.0 s
+    const QPoint point = MarkerCentre(*fixture) + QPoint(3, 0);
+
+    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
+                      fixture->indicator->mapFromGlobal(point));
+    SendToIndicator(*fixture, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+
+    // The marker's own tick, not the indicator's: it snaps back onto 1.0 s.
+    QCOMPARE(fixture->page->GetCurrentTime(), 1.0000000149011612);
+    QCOMPARE(fixture->marker->x(), 71);
+}
+
+void TestIndicatorForwarding::pressBesideTheMarkerDragsTheIndicatorItself()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    // Down the indicator's line, below the row and so off the marker.
+    const QPoint below = MarkerCentre(*fixture) + QPoint(0, 40);
+    QVERIFY(!fixture->indicator->GetKeyFrameWidget(below));
+    EventCounter markerPresses(QEvent::MouseButtonPress);
+    fixture->marker->installEventFilter(&markerPresses);
+
+    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
+                      fixture->indicator->mapFromGlobal(below));
+    SendToIndicator(*fixture, QEvent::MouseMove, below + QPoint(16, 0), Qt::NoButton,
+                    Qt::LeftButton);
+    SendToIndicator(*fixture, QEvent::MouseButtonRelease, below + QPoint(16, 0), Qt::LeftButton,
+                    Qt::NoButton);
+
+    QCOMPARE(markerPresses.count, 0);
+    QCOMPARE(fixture->marker->x(), 71);
+    QCOMPARE(fixture->page->GetCurrentTime(), 1.2000000178813934);
+}
+
+void TestIndicatorForwarding::whilePlayingAPressOverTheMarkerIsSwallowed()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    CPlayStatusManager::GetInstance()->SetPlaying();
+    EventCounter markerPresses(QEvent::MouseButtonPress);
+    fixture->marker->installEventFilter(&markerPresses);
+
+    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
+                      fixture->indicator->mapFromGlobal(MarkerCentre(*fixture)));
+
+    QCOMPARE(markerPresses.count, 0);
+    QCOMPARE(fixture->marker->grab().toImage().pixelColor(9, 9), kMarkerBlue);
+}
+
+void TestIndicatorForwarding::rightClickHandsTheRequestToTheMarker()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    EventCounter markerMenus(QEvent::ContextMenu);
+    EventCounter markerMoves(QEvent::MouseMove);
+    fixture->marker->installEventFilter(&markerMenus);
+    fixture->marker->installEventFilter(&markerMoves);
+
+    SendContextMenu(*fixture, QContextMenuEvent::Mouse, MarkerCentre(*fixture));
+
+    QCOMPARE(markerMenus.count, 1);
+    // The request is handed over and forgotten: later moves stay with the indicator.
+    SendToIndicator(*fixture, QEvent::MouseMove, MarkerCentre(*fixture) + QPoint(20, 0),
+                    Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(markerMoves.count, 0);
+    QCOMPARE(fixture->marker->x(), 71);
+}
+
+void TestIndicatorForwarding::keyboardContextMenuDoesNothing()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    EventCounter markerMenus(QEvent::ContextMenu);
+    fixture->marker->installEventFilter(&markerMenus);
+
+    SendContextMenu(*fixture, QContextMenuEvent::Keyboard, MarkerCentre(*fixture));
+
+    QCOMPARE(markerMenus.count, 0);
+    QCOMPARE(fixture->marker->x(), 71);
+    QCOMPARE(fixture->page->GetCurrentTime(), 1.0);
+}
+
+QTEST_MAIN(TestIndicatorForwarding)
+#include "tst_indicatorforwarding.moc"

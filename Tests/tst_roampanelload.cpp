@@ -1,0 +1,384 @@
+#include "GanttChartRowWidget.h"
+#include "GanttChartWidget.h"
+#include "KeyframeManagerPage.h"
+#include "KeyframeToolsWidget.h"
+#include "KeyframeWidget.h"
+#include "RoamPanel.h"
+#include "RoamSchemeManagerPage.h"
+#include "RoamTreeItem.h"
+#include "RoamWidgetUtils.h"
+#include "TestSupport.h"
+
+#include <pelta/DebugMessageMgr.h>
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+using namespace quilo;
+
+namespace {
+
+constexpr int kSchemeNameRole = Qt::UserRole + 1;
+
+// A store that answers Load as told and keeps the schemes the test put in;
+// it can also hand out empty entries.
+class ScriptedStore : public testsupport::ScopedStore
+{
+public:
+    bool Load() override
+    {
+        ++loadCalls;
+        return loadResult;
+    }
+    int Items(std::vector<std::shared_ptr<CRoamScheme>> &schemes) const override
+    {
+        ++itemsCalls;
+        if (emptyEntries > 0) {
+            schemes.assign(std::size_t(emptyEntries), nullptr);
+            return emptyEntries;
+        }
+        return testsupport::ScopedStore::Items(schemes);
+    }
+
+    bool loadResult = true;
+    int emptyEntries = 0;
+    int loadCalls = 0;
+    mutable int itemsCalls = 0;
+};
+
+// Restores the store installed before it, after installing none.
+class ScopedNoStore
+{
+public:
+    ScopedNoStore() : m_previous(CRoamSchemeManager::GetInstance())
+    {
+        CRoamSchemeManager::SetInstance(nullptr);
+    }
+    ~ScopedNoStore() { CRoamSchemeManager::SetInstance(m_previous); }
+
+private:
+    CRoamSchemeManager *m_previous;
+};
+
+std::unique_ptr<CRoamPanel> MakeInitializedPanel()
+{
+    auto panel = std::make_unique<CRoamPanel>(nullptr, nullptr);
+    panel->Initialize();
+    return panel;
+}
+
+CRoamSchemeManagerPage *SchemePage(CRoamPanel *panel)
+{
+    return panel->findChild<CRoamSchemeManagerPage *>();
+}
+
+CKeyframeManagerPage *KeyframePage(CRoamPanel *panel)
+{
+    return panel->findChild<CKeyframeManagerPage *>();
+}
+
+QList<CGanttChartRowWidget *> GanttRows(CRoamPanel *panel)
+{
+    return KeyframePage(panel)->GetGanttChartWidget()->findChildren<CGanttChartRowWidget *>();
+}
+
+CRoamTreeItem *TreeItem(CRoamPanel *panel, int row)
+{
+    return dynamic_cast<CRoamTreeItem *>(SchemePage(panel)->GetTreeModel()->item(row));
+}
+
+QList<CKeyframeWidget *> Markers(CGanttChartRowWidget *row)
+{
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    return markers;
+}
+
+} // namespace
+
+class TestRoamPanelLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initializeBuildsBothPagesAndConnectsThem();
+    void initializeWithoutKeyframeToolsKeepsWhatItBuilt();
+
+    void threeSchemesAppearInTheStoresOrderWithTheFirstCurrent();
+    void everySchemeRowIsLinkedBothWaysToItsGanttRow();
+    void keyframesBecomeMarkersInAscendingTime();
+    void schemeWithoutKeyframesGetsAnEmptyLinkedRow();
+    void emptyStoreLoadsNothing();
+    void failedLoadReadsNoItems();
+    void storeOfEmptyEntriesGivesAnEmptyTree();
+    void noStoreLoadsNothing();
+    void panelWithoutPagesLoadsNothing();
+
+    void addGanttChartRowRefusesMissingArguments_data();
+    void addGanttChartRowRefusesMissingArguments();
+    void aRowThatCannotBeCreatedLeavesTheItemUnlinked();
+};
+
+void TestRoamPanelLoad::initializeBuildsBothPagesAndConnectsThem()
+{
+    CRoamPanel panel(nullptr, nullptr);
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(panel.Initialize());
+
+    QCOMPARE(warnings.Texts(), QStringList());
+    auto *splitter = panel.findChild<QSplitter *>();
+    QVERIFY(splitter);
+    QCOMPARE(splitter->count(), 2);
+    QCOMPARE(splitter->widget(0), SchemePage(&panel));
+    QCOMPARE(splitter->widget(1), KeyframePage(&panel));
+    QCOMPARE(panel.minimumHeight(), 170);
+    auto *tools = panel.findChild<CKeyframeToolsWidget *>();
+    // Each disconnect succeeds only for a connection that was there.
+    QVERIFY(QObject::disconnect(tools, &CKeyframeToolsWidget::KeyframeClick, &panel, nullptr));
+    QVERIFY(
+        QObject::disconnect(tools, &CKeyframeToolsWidget::KeyframeDeleteClick, &panel, nullptr));
+    QVERIFY(QObject::disconnect(SchemePage(&panel)->GetTreeModel(),
+                                &QStandardItemModel::itemChanged, &panel, nullptr));
+    QVERIFY(QObject::disconnect(SchemePage(&panel), &CRoamSchemeManagerPage::OnClickTreeItem,
+                                &panel, nullptr));
+}
+
+void TestRoamPanelLoad::initializeWithoutKeyframeToolsKeepsWhatItBuilt()
+{
+    CRoamPanel panel(nullptr, nullptr);
+    pelta::DebugWarningCapture warnings;
+    bool initialized = true;
+    {
+        testsupport::ScopedCreationFailure failure("quilo::CKeyframeToolsWidget");
+        initialized = panel.Initialize();
+    }
+
+    QVERIFY(!initialized);
+    QVERIFY(!warnings.Texts().isEmpty());
+    QCOMPARE(warnings.Texts().last(), QStringLiteral("pKeyframeTool为空"));
+    auto *splitter = panel.findChild<QSplitter *>();
+    QVERIFY(splitter);
+    QCOMPARE(splitter->count(), 2);
+    QVERIFY(qobject_cast<QHBoxLayout *>(panel.layout()));
+    QCOMPARE(panel.layout()->indexOf(splitter), 0);
+    QVERIFY(QObject::disconnect(SchemePage(&panel)->GetTreeModel(),
+                                &QStandardItemModel::itemChanged, &panel, nullptr));
+    QVERIFY(QObject::disconnect(SchemePage(&panel), &CRoamSchemeManagerPage::OnClickTreeItem,
+                                &panel, nullptr));
+}
+
+void TestRoamPanelLoad::threeSchemesAppearInTheStoresOrderWithTheFirstCurrent()
+{
+    ScriptedStore store;
+    store.AddScheme("P", {1.0});
+    store.AddScheme("Q", {0.5, 2.0});
+    store.AddScheme("R");
+    auto panel = MakeInitializedPanel();
+
+    QVERIFY(panel->LoadData());
+
+    QStandardItemModel *model = SchemePage(panel.get())->GetTreeModel();
+    QCOMPARE(model->rowCount(), 3);
+    const QStringList names{"P", "Q", "R"};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(model->item(row)->text(), names[row]);
+        QCOMPARE(model->item(row)->data(kSchemeNameRole).toString(), names[row]);
+    }
+    QCOMPARE(SchemePage(panel.get())->GetTreeView()->currentIndex(), model->index(0, 0));
+    const QList<CGanttChartRowWidget *> rows = GanttRows(panel.get());
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows[0]->HasFlags(GanttRowFlag::Highlighted));
+    QVERIFY(!rows[1]->HasFlags(GanttRowFlag::Highlighted));
+    QVERIFY(!rows[2]->HasFlags(GanttRowFlag::Highlighted));
+    QCOMPARE(store.loadCalls, 1);
+}
+
+void TestRoamPanelLoad::everySchemeRowIsLinkedBothWaysToItsGanttRow()
+{
+    ScriptedStore store;
+    store.AddScheme("P", {1.0});
+    store.AddScheme("Q", {0.5, 2.0});
+    store.AddScheme("R", {3.0});
+    auto panel = MakeInitializedPanel();
+
+    panel->LoadData();
+
+    const QList<CGanttChartRowWidget *> rows = GanttRows(panel.get());
+    QCOMPARE(rows.size(), 3);
+    const int markerCounts[] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        CRoamTreeItem *item = TreeItem(panel.get(), i);
+        QVERIFY(item);
+        QCOMPARE(item->GetGanttChartRowWidget(), rows[i]);
+        QCOMPARE(rows[i]->GetRoamTreeItem(), item);
+        QCOMPARE(Markers(rows[i]).size(), markerCounts[i]);
+    }
+    // Gantt rows stand in the order of the tree, top to bottom.
+    KeyframePage(panel.get())->GetGanttChartWidget()->layout()->activate();
+    QVERIFY(rows[0]->y() < rows[1]->y());
+    QVERIFY(rows[1]->y() < rows[2]->y());
+}
+
+void TestRoamPanelLoad::keyframesBecomeMarkersInAscendingTime()
+{
+    ScriptedStore store;
+    store.AddScheme("P", {2.5, 0.0, 1.0});
+    auto panel = MakeInitializedPanel();
+
+    panel->LoadData();
+
+    const QList<CKeyframeWidget *> markers = Markers(GanttRows(panel.get()).at(0));
+    QCOMPARE(markers.size(), 3);
+    const double times[] = {0.0, 1.0, 2.5};
+    const int lefts[] = {-9, 71, 191};
+    std::set<QUuid> ids;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(markers[i]->GetTime(), times[i]);
+        QCOMPARE(markers[i]->x(), RoamWidgetUtils::GetTimeLocalPosition(times[i], 1.0f) - 9);
+        QCOMPARE(markers[i]->x(), lefts[i]);
+        QVERIFY(!markers[i]->GetId().isNull());
+        ids.insert(markers[i]->GetId());
+    }
+    QCOMPARE(ids.size(), std::size_t(3));
+}
+
+void TestRoamPanelLoad::schemeWithoutKeyframesGetsAnEmptyLinkedRow()
+{
+    ScriptedStore store;
+    store.AddScheme("P");
+    auto panel = MakeInitializedPanel();
+
+    QVERIFY(panel->LoadData());
+
+    const QList<CGanttChartRowWidget *> rows = GanttRows(panel.get());
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(Markers(rows[0]).isEmpty());
+    QCOMPARE(rows[0]->GetRoamTreeItem(), TreeItem(panel.get(), 0));
+    QCOMPARE(TreeItem(panel.get(), 0)->GetGanttChartRowWidget(), rows[0]);
+    QVERIFY(rows[0]->HasFlags(GanttRowFlag::Highlighted));
+}
+
+void TestRoamPanelLoad::emptyStoreLoadsNothing()
+{
+    ScriptedStore store;
+    auto panel = MakeInitializedPanel();
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(!panel->LoadData());
+
+    QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
+    QVERIFY(!SchemePage(panel.get())->GetTreeView()->currentIndex().isValid());
+    QVERIFY(GanttRows(panel.get()).isEmpty());
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+void TestRoamPanelLoad::failedLoadReadsNoItems()
+{
+    ScriptedStore store;
+    store.AddScheme("P", {1.0});
+    store.loadResult = false;
+    auto panel = MakeInitializedPanel();
+
+    QVERIFY(!panel->LoadData());
+
+    QCOMPARE(store.loadCalls, 1);
+    QCOMPARE(store.itemsCalls, 0);
+    QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
+    QVERIFY(GanttRows(panel.get()).isEmpty());
+}
+
+void TestRoamPanelLoad::storeOfEmptyEntriesGivesAnEmptyTree()
+{
+    ScriptedStore store;
+    store.emptyEntries = 3;
+    auto panel = MakeInitializedPanel();
+
+    QVERIFY(panel->LoadData());
+
+    QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
+    QVERIFY(!SchemePage(panel.get())->GetTreeView()->currentIndex().isValid());
+    QVERIFY(GanttRows(panel.get()).isEmpty());
+}
+
+void TestRoamPanelLoad::noStoreLoadsNothing()
+{
+    ScopedNoStore noStore;
+    auto panel = MakeInitializedPanel();
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(!panel->LoadData());
+
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+void TestRoamPanelLoad::panelWithoutPagesLoadsNothing()
+{
+    ScriptedStore store;
+    store.AddScheme("P");
+    CRoamPanel panel(nullptr, nullptr);
+
+    QVERIFY(!panel.LoadData());
+
+    QCOMPARE(store.loadCalls, 0);
+}
+
+void TestRoamPanelLoad::addGanttChartRowRefusesMissingArguments_data()
+{
+    QTest::addColumn<bool>("withItem");
+    QTest::addColumn<bool>("withScheme");
+    QTest::addColumn<bool>("initialized"); // whether the panel has its pages
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("no item") << false << true << true << "pSchemeItem为空。";
+    QTest::newRow("no scheme") << true << false << true << "pRoamScheme为空。";
+    QTest::newRow("no keyframe page") << true << true << false << "m_pKeyframeManagerPage为空。";
+}
+
+void TestRoamPanelLoad::addGanttChartRowRefusesMissingArguments()
+{
+    QFETCH(bool, withItem);
+    QFETCH(bool, withScheme);
+    QFETCH(bool, initialized);
+    QFETCH(QString, warning);
+    CRoamPanel panel(nullptr, nullptr);
+    if (initialized)
+        panel.Initialize();
+    CRoamTreeItem item(QStringLiteral("P"), nullptr);
+    CRoamScheme scheme(QStringLiteral("P"));
+    scheme.SetKeyframe(1.0, CameraPositionParam());
+    pelta::DebugWarningCapture warnings;
+
+    panel.AddGanttChartRow(withItem ? &item : nullptr, withScheme ? &scheme : nullptr);
+
+    QCOMPARE(warnings.Texts(), QStringList{warning});
+    QCOMPARE(item.GetGanttChartRowWidget(), nullptr);
+    if (initialized)
+        QVERIFY(GanttRows(&panel).isEmpty());
+}
+
+void TestRoamPanelLoad::aRowThatCannotBeCreatedLeavesTheItemUnlinked()
+{
+    auto panel = MakeInitializedPanel();
+    CRoamTreeItem item(QStringLiteral("P"), nullptr);
+    CRoamScheme scheme(QStringLiteral("P"));
+    pelta::DebugWarningCapture warnings;
+    {
+        testsupport::ScopedCreationFailure failure("quilo::CGanttChartRowWidget");
+        panel->AddGanttChartRow(&item, &scheme);
+    }
+
+    QCOMPARE(warnings.Texts(),
+             (QStringList{"parent cannot be null", "pRow为空", "pGanttChartRowWidget为空。"}));
+    QCOMPARE(item.GetGanttChartRowWidget(), nullptr);
+    QVERIFY(GanttRows(panel.get()).isEmpty());
+}
+
+QTEST_MAIN(TestRoamPanelLoad)
+#include "tst_roampanelload.moc"
