@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -51,7 +52,13 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
 
 QTimeDoubleValidator::QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)
-{}
+{
+    // The field's text is read with QString::toDouble: accept only what it reads,
+    // whatever the user's locale (no decimal comma, no group separators).
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    setLocale(locale);
+}
 
 QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
 {
