@@ -61,6 +61,7 @@ private slots:
 
     void timeToMinutesSecondsMilliseconds_data();
     void timeToMinutesSecondsMilliseconds();
+    void timePastTheMinuteRangeSaturates();
 
     void timeToClockParts_data();
     void timeToClockParts();
@@ -302,6 +303,17 @@ void TestTimeScale::timeToMinutesSecondsMilliseconds()
     QCOMPARE(actualSeconds, seconds);
     QVERIFY2(actualMilliseconds == milliseconds,
              qPrintable(DescribeDoubles(actualMilliseconds, milliseconds)));
+}
+
+void TestTimeScale::timePastTheMinuteRangeSaturates()
+{
+    // Far outside any timeline; the parts are meaningless but defined.
+    int minutes = 0;
+    int seconds = 0;
+    double milliseconds = 0.0;
+    QVERIFY(RoamWidgetUtils::GetTimeSections(1e12f, minutes, seconds, milliseconds));
+    QCOMPARE(minutes, std::numeric_limits<int>::max());
+    QCOMPARE(seconds, std::numeric_limits<int>::max());
 }
 
 void TestTimeScale::timeToClockParts_data()
