@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using quilo::CGanttChartWidget;
@@ -297,6 +298,7 @@ void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored_data()
 
     QTest::newRow("below 0.125") << 0.1f;
     QTest::newRow("above 8") << 8.5f;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
 }
 
 void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored()

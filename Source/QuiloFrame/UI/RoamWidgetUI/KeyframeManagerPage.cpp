@@ -190,7 +190,8 @@ float CKeyframeManagerPage::GetZoomLevel() const
 
 void CKeyframeManagerPage::SetZoomLevel(float zoom)
 {
-    if (double(zoom) > double(kMaximumZoomLevel) || double(zoom) < double(kMinimumZoomLevel))
+    // Written so that a NaN is refused too: it would stick and disable widening.
+    if (!(double(zoom) <= double(kMaximumZoomLevel) && double(zoom) >= double(kMinimumZoomLevel)))
         return;
     const float ratio = zoom / m_zoomLevel;
     m_zoomLevel = zoom;
