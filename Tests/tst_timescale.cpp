@@ -331,8 +331,7 @@ void TestTimeScale::timeToClockParts_data()
     QTest::newRow("zero") << 0.0f << 0 << 0 << 0 << 0;
     QTest::newRow("0.3 s truncates to 300 ms") << 0.3f << 0 << 0 << 0 << 300;
     // INT_MAX milliseconds, 24 days 20:31:23.647, wrapped to a clock time.
-    QTest::newRow("a time past the millisecond range saturates")
-        << 1e10f << 20 << 31 << 23 << 647;
+    QTest::newRow("a time past the millisecond range saturates") << 1e10f << 20 << 31 << 23 << 647;
 }
 
 void TestTimeScale::timeToClockParts()

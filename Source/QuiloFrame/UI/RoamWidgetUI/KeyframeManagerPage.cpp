@@ -69,8 +69,7 @@ void ContainerScrollBar::hideEvent(QHideEvent *event)
     emit visibilityChanged(false);
 }
 
-CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent)
-    : QFrame(parent)
+CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent) : QFrame(parent)
 {
     setObjectName(kObjectName);
 }
@@ -195,8 +194,8 @@ void CKeyframeManagerPage::SetZoomLevel(float zoom)
         return;
     const float ratio = zoom / m_zoomLevel;
     m_zoomLevel = zoom;
-    if (pelta::MathUtils::IsGreaterThan(ratio, 1.0, pelta::Constants::FLOAT_EPS) &&
-        m_pTimelineWidget && m_pGanttChartWidget) {
+    if (pelta::MathUtils::IsGreaterThan(ratio, 1.0, pelta::Constants::FLOAT_EPS)
+        && m_pTimelineWidget && m_pGanttChartWidget) {
         const int wanted = ClampedTimelineWidth(qint64(float(width()) * m_zoomLevel));
         if (m_pTimelineWidget->width() + 2 < wanted) {
             m_pTimelineWidget->setFixedWidth(wanted);
@@ -274,8 +273,8 @@ void CKeyframeManagerPage::UpdateTimeIndicatorHeight()
         return;
     const QScrollBar *pBar = m_pGanttChartScrollArea->horizontalScrollBar();
     const int barHeight = pBar && pBar->isVisible() ? pBar->height() : 0;
-    const int height = m_pTimelineScrollArea->height() + m_pGanttChartScrollArea->height() -
-                       barHeight - 2 * m_pTimelineScrollArea->frameWidth();
+    const int height = m_pTimelineScrollArea->height() + m_pGanttChartScrollArea->height()
+                       - barHeight - 2 * m_pTimelineScrollArea->frameWidth();
     m_pTimeIndicatorWidget->setFixedHeight(height);
 }
 

@@ -7,8 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTime>
@@ -80,8 +80,7 @@ QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
 
 namespace quilo {
 
-CPlayerWidget::CPlayerWidget(QWidget *parent)
-    : QWidget(parent)
+CPlayerWidget::CPlayerWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
 }
