@@ -121,6 +121,8 @@ private slots:
     void zoomingInWidensStripAndChart_data();
     void zoomingInWidensStripAndChart();
     void zoomingBackOutKeepsTheWidth();
+    void zoomingMovesTheIndicatorOverTheCurrentTime_data();
+    void zoomingMovesTheIndicatorOverTheCurrentTime();
     void zoomOutsideTheRangeIsIgnored_data();
     void zoomOutsideTheRangeIsIgnored();
     void timeNearTheRightEdgeKeepsOneLongTickInView_data();
@@ -290,6 +292,30 @@ void TestKeyframeManagerPage::zoomingBackOutKeepsTheWidth()
     QCOMPARE(page->GetZoomLevel(), 1.0f);
     QCOMPARE(Strip(*page)->width(), 1200);
     QCOMPARE(page->GetGanttChartWidget()->width(), 1200);
+}
+
+void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime_data()
+{
+    QTest::addColumn<float>("zoom");
+
+    QTest::newRow("in to 2") << 2.0f;
+    QTest::newRow("in to 4") << 4.0f;
+    QTest::newRow("out to 0.5") << 0.5f;
+    QTest::newRow("out to 0.125") << 0.125f;
+}
+
+void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime()
+{
+    QFETCH(float, zoom);
+
+    auto page = ShownPage(600);
+    QVERIFY(page);
+    page->SetCurrentTime(3.0);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, 1.0f));
+
+    page->SetZoomLevel(zoom);
+    QCOMPARE(page->GetCurrentTime(), 3.0);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, zoom));
 }
 
 void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored_data()
