@@ -131,6 +131,7 @@ private slots:
     void timeNearTheLeftEdgeScrollsBackOneLongTick();
     void timeChangeShowsInThePlayerBarAndMovesTheIndicator();
     void timeBeyondTheWidestTimelineStopsAtItsEnd();
+    void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
     void wheelOverTallRowsReportsTheVerticalScroll();
@@ -456,6 +457,30 @@ void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
     QTest::mouseRelease(indicator, Qt::LeftButton, Qt::NoModifier, indicator->mapFromGlobal(press));
     QCOMPARE(page->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(lastTick - 80, 4.0f));
     QCOMPARE(IndicatorContentPosition(*page), lastTick - 80);
+}
+
+void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()
+{
+    // The page in a container, as in a dock the host hides and shows again.
+    QWidget dock;
+    auto *page = new CKeyframeManagerPage(&dock);
+    page->Initialize();
+    page->resize(600, 300);
+    dock.resize(600, 300);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    dock.hide();
+
+    page->SetCurrentTime(30.0);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+
+    QScrollArea *area = GanttArea(*page);
+    QScrollBar *bar = area->horizontalScrollBar();
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(30.0, 1.0f);
+    QCOMPARE(x + LongTickSpan(1.0f), area->width() + bar->value());
+    QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(), bar->value());
+    QCOMPARE(IndicatorContentPosition(*page), x);
 }
 
 void TestKeyframeManagerPage::stripAndChartScrollTogether()

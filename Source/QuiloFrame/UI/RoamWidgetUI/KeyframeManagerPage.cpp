@@ -332,6 +332,15 @@ void CKeyframeManagerPage::resizeEvent(QResizeEvent *event)
         UpdateTimeIndicatorHeight();
 }
 
+void CKeyframeManagerPage::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // While hidden, a widened timeline gets its scroll range only now, so a time
+    // set meanwhile (the host's SetTimeAndUpdate) may not have been scrolled to.
+    if (!EnsureCurrentTimeVisible())
+        UpdateTimeIndicatorPosition();
+}
+
 bool CKeyframeManagerPage::eventFilter(QObject *watched, QEvent *event)
 {
     CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
