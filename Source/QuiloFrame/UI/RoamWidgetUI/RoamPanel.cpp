@@ -220,7 +220,7 @@ bool CRoamPanel::SetTimeAndUpdate(double currentTime, bool isUpdateImmediately)
     return SendTimeChangedEvent(currentTime, isUpdateImmediately);
 }
 
-double CRoamPanel::GetTickCount()
+double CRoamPanel::GetTickCount() const
 {
     if (!m_pKeyframeManagerPage) {
         PELTA_DEBUG_WARN(L"m_pKeyframeManagerPage为空");
