@@ -3,6 +3,7 @@
 #include "ViewportWidget.h"
 
 #include <RoamWidgetUtils.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QAction>
 #include <QDir>
@@ -25,6 +26,7 @@ constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kQuitText[] = "&Quit";
 constexpr char kViewMenuText[] = "&View";
 constexpr char kViewMenuObjectName[] = "viewMenu";
+constexpr char kRoamPanelText[] = "视点漫游面板";
 constexpr char kRoamPanelObjectName[] = "roamPanelAction";
 constexpr char kSavedMessage[] = "Schemes saved to %1";
 constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
@@ -43,10 +45,16 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     resize(kWidth, kHeight);
     setCentralWidget(new ViewportWidget(this));
     CreateMenus();
+    // Until the next message replaces it: a failed load explains an empty panel.
+    m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
+        [this](const pelta::DebugWarning &warning) { statusBar()->showMessage(warning.message); });
 }
 
 // The UI manager unregisters before the window takes its docks down.
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow()
+{
+    pelta::DebugMessageMgr::GetDebugMessageMgr()->RemoveListener(m_warningListenerId);
+}
 
 bool HostWindow::ShowRoamPanel()
 {
@@ -69,7 +77,7 @@ void HostWindow::CreateMenus()
 
     QMenu *pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
     pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
-    m_pRoamPanelAction = pViewMenu->addAction(QStringLiteral("视点漫游面板"));
+    m_pRoamPanelAction = pViewMenu->addAction(QString::fromUtf8(kRoamPanelText));
     m_pRoamPanelAction->setObjectName(QString::fromLatin1(kRoamPanelObjectName));
     m_pRoamPanelAction->setCheckable(true);
     connect(m_pRoamPanelAction, &QAction::toggled, this, &HostWindow::SetRoamPanelShown);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using quilo::CGanttChartWidget;
@@ -120,6 +121,8 @@ private slots:
     void zoomingInWidensStripAndChart_data();
     void zoomingInWidensStripAndChart();
     void zoomingBackOutKeepsTheWidth();
+    void zoomingMovesTheIndicatorOverTheCurrentTime_data();
+    void zoomingMovesTheIndicatorOverTheCurrentTime();
     void zoomOutsideTheRangeIsIgnored_data();
     void zoomOutsideTheRangeIsIgnored();
     void timeNearTheRightEdgeKeepsOneLongTickInView_data();
@@ -128,6 +131,7 @@ private slots:
     void timeNearTheLeftEdgeScrollsBackOneLongTick();
     void timeChangeShowsInThePlayerBarAndMovesTheIndicator();
     void timeBeyondTheWidestTimelineStopsAtItsEnd();
+    void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
     void wheelOverTallRowsReportsTheVerticalScroll();
@@ -291,12 +295,37 @@ void TestKeyframeManagerPage::zoomingBackOutKeepsTheWidth()
     QCOMPARE(page->GetGanttChartWidget()->width(), 1200);
 }
 
+void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime_data()
+{
+    QTest::addColumn<float>("zoom");
+
+    QTest::newRow("in to 2") << 2.0f;
+    QTest::newRow("in to 4") << 4.0f;
+    QTest::newRow("out to 0.5") << 0.5f;
+    QTest::newRow("out to 0.125") << 0.125f;
+}
+
+void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime()
+{
+    QFETCH(float, zoom);
+
+    auto page = ShownPage(600);
+    QVERIFY(page);
+    page->SetCurrentTime(3.0);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, 1.0f));
+
+    page->SetZoomLevel(zoom);
+    QCOMPARE(page->GetCurrentTime(), 3.0);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, zoom));
+}
+
 void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored_data()
 {
     QTest::addColumn<float>("zoom");
 
     QTest::newRow("below 0.125") << 0.1f;
     QTest::newRow("above 8") << 8.5f;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
 }
 
 void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored()
@@ -428,6 +457,30 @@ void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
     QTest::mouseRelease(indicator, Qt::LeftButton, Qt::NoModifier, indicator->mapFromGlobal(press));
     QCOMPARE(page->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(lastTick - 80, 4.0f));
     QCOMPARE(IndicatorContentPosition(*page), lastTick - 80);
+}
+
+void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()
+{
+    // The page in a container, as in a dock the host hides and shows again.
+    QWidget dock;
+    auto *page = new CKeyframeManagerPage(&dock);
+    page->Initialize();
+    page->resize(600, 300);
+    dock.resize(600, 300);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    dock.hide();
+
+    page->SetCurrentTime(30.0);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+
+    QScrollArea *area = GanttArea(*page);
+    QScrollBar *bar = area->horizontalScrollBar();
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(30.0, 1.0f);
+    QCOMPARE(x + LongTickSpan(1.0f), area->width() + bar->value());
+    QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(), bar->value());
+    QCOMPARE(IndicatorContentPosition(*page), x);
 }
 
 void TestKeyframeManagerPage::stripAndChartScrollTogether()

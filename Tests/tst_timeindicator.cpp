@@ -56,8 +56,8 @@ class IndicatorDrag
 {
 public:
     explicit IndicatorDrag(CTimeIndicatorWidget *indicator)
-        : m_indicator(indicator)
-        , m_start(indicator->mapToGlobal(QPoint(indicator->width() / 2, 40)))
+        : m_indicator(indicator),
+          m_start(indicator->mapToGlobal(QPoint(indicator->width() / 2, 40)))
     {
         QTest::mousePress(m_indicator, Qt::LeftButton, Qt::NoModifier,
                           m_indicator->mapFromGlobal(m_start));
@@ -242,8 +242,8 @@ void TestTimeIndicator::dragStopsAtTheLatestTime()
     // The last tick at zoom 1 before 86399.99 s; the next one lies past it.
     const int lastTick = 431999 * 16;
     const double latest = RoamWidgetUtils::GetLocalPositionTime(lastTick, 1.0f);
-    QVERIFY(latest < 86399.99 &&
-            RoamWidgetUtils::GetLocalPositionTime(lastTick + 16, 1.0f) > 86400.0);
+    QVERIFY(latest < 86399.99
+            && RoamWidgetUtils::GetLocalPositionTime(lastTick + 16, 1.0f) > 86400.0);
     page->SetCurrentTime(latest);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     const QPoint start = indicator->pos();

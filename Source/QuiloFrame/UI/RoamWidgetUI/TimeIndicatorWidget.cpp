@@ -39,8 +39,7 @@ bool IsInGanttView(const CKeyframeManagerPage *pKeyframeManagerPage, const QPoin
 }
 } // namespace
 
-CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent)
-    : QWidget(parent)
+CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::WindowStaysOnTopHint);
     setObjectName(kObjectName);
@@ -81,8 +80,8 @@ CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos
         }
         // Both bounds inclusive: one pixel past the right or bottom edge still hits.
         const QPoint local = pItem->mapFromGlobal(globalPos);
-        if (local.y() >= 0 && local.y() <= pItem->height() && local.x() >= 0 &&
-            local.x() <= pItem->width())
+        if (local.y() >= 0 && local.y() <= pItem->height() && local.x() >= 0
+            && local.x() <= pItem->width())
             return pItem;
     }
     return nullptr;

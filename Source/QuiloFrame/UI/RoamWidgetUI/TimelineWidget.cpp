@@ -15,8 +15,7 @@ namespace {
 constexpr char kObjectName[] = "TimelineWidget";
 }
 
-CTimelineWidget::CTimelineWidget(QWidget *parent)
-    : QWidget(parent)
+CTimelineWidget::CTimelineWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
