@@ -2,6 +2,15 @@
 
 namespace testsupport {
 
+QString DescribeColour(const QColor &colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
 ScopedHostWindow::ScopedHostWindow()
     : m_previous(pelta::IUiManager::Get()),
       m_uiManager(std::make_unique<pelta::MainWindowUiManager>(&m_window))

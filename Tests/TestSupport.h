@@ -12,6 +12,7 @@
 #include <pelta/MainWindowUiManager.h>
 #include <pelta/UiDocument.h>
 
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 #include <QWidget>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace testsupport {
+
+// "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
+QString DescribeColour(const QColor &colour);
 
 // A host window registered as the platform's UI manager for one test.
 class ScopedHostWindow

@@ -9,6 +9,7 @@
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
 #include <pelta/IUiDocument.h>
 
 #include <QCoreApplication>
