@@ -1,6 +1,21 @@
 #include "TestSupport.h"
 
+#include "KeyframeManagerPage.h"
+
+#include <QTest>
+
 namespace testsupport {
+
+std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width, int height)
+{
+    auto page = std::make_unique<quilo::CKeyframeManagerPage>(nullptr);
+    page->Initialize();
+    page->resize(width, height);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        return nullptr;
+    return page;
+}
 
 QString DescribeColour(const QColor &colour)
 {

@@ -24,7 +24,16 @@
 #include <utility>
 #include <vector>
 
+namespace quilo {
+class CKeyframeManagerPage;
+}
+
 namespace testsupport {
+
+// A fully initialised keyframe manager page shown as its own window; null when
+// the window was never exposed.
+std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width = 600,
+                                                                       int height = 300);
 
 // "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
 QString DescribeColour(const QColor &colour);

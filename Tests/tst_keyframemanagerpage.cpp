@@ -35,18 +35,6 @@ using quilo::TimeRulerConfiguration;
 
 namespace {
 
-// A fully initialised page shown as its own window.
-std::unique_ptr<CKeyframeManagerPage> ShownPage(int width = 600, int height = 300)
-{
-    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    page->Initialize();
-    page->resize(width, height);
-    page->show();
-    if (!QTest::qWaitForWindowExposed(page.get()))
-        return nullptr;
-    return page;
-}
-
 QScrollArea *GanttArea(const CKeyframeManagerPage &page)
 {
     return page.findChild<QScrollArea *>(QStringLiteral("GanttChartScrollArea"));
@@ -150,7 +138,7 @@ void TestKeyframeManagerPage::cleanup()
 
 void TestKeyframeManagerPage::initializeStacksTheRegionsWithTheIndicatorOnTop()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     QCOMPARE(page->objectName(), QStringLiteral("KeyframeManagerPage"));
 
@@ -233,7 +221,7 @@ void TestKeyframeManagerPage::initializeReportsTheChildThatCouldNotBeMade()
 
 void TestKeyframeManagerPage::indicatorSpansRulerStripAndGanttView()
 {
-    auto page = ShownPage(600, 300);
+    auto page = testsupport::ShownKeyframeManagerPage(600, 300);
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     QScrollArea *ganttArea = GanttArea(*page);
@@ -270,7 +258,7 @@ void TestKeyframeManagerPage::zoomingInWidensStripAndChart()
     QFETCH(float, zoom);
     QFETCH(int, width);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     QCOMPARE(page->width(), 600);
     Strip(*page)->setFixedWidth(startWidth);
@@ -284,7 +272,7 @@ void TestKeyframeManagerPage::zoomingInWidensStripAndChart()
 
 void TestKeyframeManagerPage::zoomingBackOutKeepsTheWidth()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     Strip(*page)->setFixedWidth(500);
     page->GetGanttChartWidget()->setFixedWidth(500);
@@ -309,7 +297,7 @@ void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime()
 {
     QFETCH(float, zoom);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetCurrentTime(3.0);
     QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, 1.0f));
@@ -332,7 +320,7 @@ void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored()
 {
     QFETCH(float, zoom);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     const int width = Strip(*page)->width();
     page->SetZoomLevel(zoom);
@@ -356,7 +344,7 @@ void TestKeyframeManagerPage::timeNearTheRightEdgeKeepsOneLongTickInView()
     QFETCH(float, zoom);
     QFETCH(double, time);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetZoomLevel(zoom);
     QScrollArea *area = GanttArea(*page);
@@ -393,7 +381,7 @@ void TestKeyframeManagerPage::timeNearTheLeftEdgeScrollsBackOneLongTick()
     QFETCH(int, position);
     QFETCH(int, expected);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->ExtendTimelineWidth(3000);
     QScrollBar *bar = GanttArea(*page)->horizontalScrollBar();
@@ -411,7 +399,7 @@ void TestKeyframeManagerPage::timeNearTheLeftEdgeScrollsBackOneLongTick()
 
 void TestKeyframeManagerPage::timeChangeShowsInThePlayerBarAndMovesTheIndicator()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetCurrentTime(3.4);
     auto *clock = page->findChild<QTimeEdit *>(QStringLiteral("TimeEdit"));
@@ -422,7 +410,7 @@ void TestKeyframeManagerPage::timeChangeShowsInThePlayerBarAndMovesTheIndicator(
 
 void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetZoomLevel(4.0f);
     page->SetCurrentTime(86399.99);
@@ -485,7 +473,7 @@ void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()
 
 void TestKeyframeManagerPage::stripAndChartScrollTogether()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetCurrentTime(5.0);
     page->ExtendTimelineWidth(2000);
@@ -502,7 +490,7 @@ void TestKeyframeManagerPage::stripAndChartScrollTogether()
 
 void TestKeyframeManagerPage::wheelOverFittingRowsEmitsNoVerticalScroll()
 {
-    auto page = ShownPage(600, 300);
+    auto page = testsupport::ShownKeyframeManagerPage(600, 300);
     QVERIFY(page);
     QScrollBar *bar = GanttArea(*page)->verticalScrollBar();
     QCOMPARE(bar->maximum() - bar->minimum(), 0);
@@ -514,7 +502,7 @@ void TestKeyframeManagerPage::wheelOverFittingRowsEmitsNoVerticalScroll()
 
 void TestKeyframeManagerPage::wheelOverTallRowsReportsTheVerticalScroll()
 {
-    auto page = ShownPage(600, 300);
+    auto page = testsupport::ShownKeyframeManagerPage(600, 300);
     QVERIFY(page);
     page->GetGanttChartWidget()->setMinimumHeight(1000);
     QScrollBar *bar = GanttArea(*page)->verticalScrollBar();
@@ -540,7 +528,7 @@ void TestKeyframeManagerPage::indicatorPressWhilePlayingMovesNothing()
 {
     QFETCH(bool, doubleClick);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     const QPoint line(indicator->width() / 2, 40);
@@ -565,7 +553,7 @@ void TestKeyframeManagerPage::indicatorPressWhilePlayingMovesNothing()
 
 void TestKeyframeManagerPage::indicatorPressWhenStoppedStartsADrag()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     const QPoint line(indicator->width() / 2, 40);

@@ -9,6 +9,7 @@
 #include "TimelineWidget.h"
 
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
 #include <pelta/Constants.h>
 #include <pelta/MathUtils.h>
 

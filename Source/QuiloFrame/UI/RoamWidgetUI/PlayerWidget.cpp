@@ -4,6 +4,7 @@
 #include "RoamWidgetUtils.h"
 
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -5,6 +5,7 @@
 #include "TimeRulerWidget.h"
 
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
