@@ -9,8 +9,8 @@
 #include "TimelineWidget.h"
 
 #include <pelta/ChildCreation.h>
-#include <pelta/DebugMessageMgr.h>
 #include <pelta/Constants.h>
+#include <pelta/DebugMessageMgr.h>
 #include <pelta/MathUtils.h>
 
 #include <QCoreApplication>
