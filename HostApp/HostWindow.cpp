@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,8 @@
 namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
+constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a dozen scheme rows
+constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr int kMessageTimeout = 5000; // ms
 constexpr char kObjectName[] = "HostWindow";
 constexpr char kTitle[] = "RoamHost - road.prj";
@@ -61,6 +64,11 @@ bool HostWindow::ShowRoamPanel()
     const bool shown = quilo::RoamWidgetUtils::ShowRoamPanel(&m_uiDocument);
     if (!shown)
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
+    auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
+    if (shown && pDock && !m_roamPanelSized) {
+        resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
+        m_roamPanelSized = true;
+    }
     SyncRoamPanelAction();
     return shown;
 }

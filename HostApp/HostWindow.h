@@ -34,4 +34,5 @@ private:
     QString m_schemeFile;
     QAction *m_pRoamPanelAction = nullptr;
     int m_warningListenerId = 0;
+    bool m_roamPanelSized = false; // the dock gets its starting height once
 };
