@@ -69,7 +69,7 @@ bench)
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
-    sed -n '2,8p' "$0" >&2
+    sed -n '2,7p' "$0" >&2
     exit 2
     ;;
 esac

@@ -3,9 +3,11 @@
 #include "ViewportWidget.h"
 
 #include <RoamWidgetUtils.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,8 @@
 namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
+constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a dozen scheme rows
+constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr int kMessageTimeout = 5000; // ms
 constexpr char kObjectName[] = "HostWindow";
 constexpr char kTitle[] = "RoamHost - road.prj";
@@ -25,6 +29,7 @@ constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kQuitText[] = "&Quit";
 constexpr char kViewMenuText[] = "&View";
 constexpr char kViewMenuObjectName[] = "viewMenu";
+constexpr char kRoamPanelText[] = "视点漫游面板";
 constexpr char kRoamPanelObjectName[] = "roamPanelAction";
 constexpr char kSavedMessage[] = "Schemes saved to %1";
 constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
@@ -43,16 +48,27 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     resize(kWidth, kHeight);
     setCentralWidget(new ViewportWidget(this));
     CreateMenus();
+    // Until the next message replaces it: a failed load explains an empty panel.
+    m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
+        [this](const pelta::DebugWarning &warning) { statusBar()->showMessage(warning.message); });
 }
 
 // The UI manager unregisters before the window takes its docks down.
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow()
+{
+    pelta::DebugMessageMgr::GetDebugMessageMgr()->RemoveListener(m_warningListenerId);
+}
 
 bool HostWindow::ShowRoamPanel()
 {
     const bool shown = quilo::RoamWidgetUtils::ShowRoamPanel(&m_uiDocument);
     if (!shown)
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
+    auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
+    if (shown && pDock && !m_roamPanelSized) {
+        resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
+        m_roamPanelSized = true;
+    }
     SyncRoamPanelAction();
     return shown;
 }
@@ -69,7 +85,7 @@ void HostWindow::CreateMenus()
 
     QMenu *pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
     pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
-    m_pRoamPanelAction = pViewMenu->addAction(QStringLiteral("视点漫游面板"));
+    m_pRoamPanelAction = pViewMenu->addAction(QString::fromUtf8(kRoamPanelText));
     m_pRoamPanelAction->setObjectName(QString::fromLatin1(kRoamPanelObjectName));
     m_pRoamPanelAction->setCheckable(true);
     connect(m_pRoamPanelAction, &QAction::toggled, this, &HostWindow::SetRoamPanelShown);

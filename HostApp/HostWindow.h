@@ -10,6 +10,7 @@ class QAction;
 
 // The host's main window: registered as the platform's UI manager while it
 // lives, a 3D view in the middle, and the roam panel docked at the bottom.
+// Debug warnings (a scheme file that cannot be loaded, say) show in its status bar.
 class HostWindow : public QMainWindow
 {
     Q_OBJECT
@@ -32,4 +33,6 @@ private:
     pelta::UiDocument m_uiDocument;
     QString m_schemeFile;
     QAction *m_pRoamPanelAction = nullptr;
+    int m_warningListenerId = 0;
+    bool m_roamPanelSized = false; // the dock gets its starting height once
 };

@@ -15,16 +15,18 @@ constexpr QRgb kCameraPath = qRgb(0, 150, 150);
 constexpr qreal kHorizon = 0.42; // of the height
 constexpr int kCameraCount = 5;
 constexpr char kCaption[] = "3D view";
+constexpr char kObjectName[] = "Viewport";
+constexpr QSize kSizeHint(1200, 520);
 } // namespace
 
 ViewportWidget::ViewportWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Viewport"));
+    setObjectName(QString::fromLatin1(kObjectName));
 }
 
 QSize ViewportWidget::sizeHint() const
 {
-    return QSize(1200, 520);
+    return kSizeHint;
 }
 
 void ViewportWidget::paintEvent(QPaintEvent *)

@@ -90,8 +90,9 @@ int main(int argc, char *argv[])
             return 1;
         }
         addin.Initialize();
-        window.ShowRoamPanel();
+        // Before the panel loads, so that a load failure replaces the note.
         window.statusBar()->showMessage(schemes.note);
+        window.ShowRoamPanel();
         window.show();
 
         if (parser.isSet(screenshotOption)) {

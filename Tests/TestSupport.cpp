@@ -1,6 +1,30 @@
 #include "TestSupport.h"
 
+#include "KeyframeManagerPage.h"
+
+#include <QTest>
+
 namespace testsupport {
+
+std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width, int height)
+{
+    auto page = std::make_unique<quilo::CKeyframeManagerPage>(nullptr);
+    page->Initialize();
+    page->resize(width, height);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        return nullptr;
+    return page;
+}
+
+QString DescribeColour(const QColor &colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
 
 ScopedHostWindow::ScopedHostWindow()
     : m_previous(pelta::IUiManager::Get()),

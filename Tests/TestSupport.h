@@ -12,6 +12,7 @@
 #include <pelta/MainWindowUiManager.h>
 #include <pelta/UiDocument.h>
 
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 #include <QWidget>
@@ -23,7 +24,19 @@
 #include <utility>
 #include <vector>
 
+namespace quilo {
+class CKeyframeManagerPage;
+}
+
 namespace testsupport {
+
+// A fully initialised keyframe manager page shown as its own window; null when
+// the window was never exposed.
+std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width = 600,
+                                                                       int height = 300);
+
+// "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
+QString DescribeColour(const QColor &colour);
 
 // A host window registered as the platform's UI manager for one test.
 class ScopedHostWindow

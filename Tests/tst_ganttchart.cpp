@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace quilo;
+using testsupport::DescribeColour;
 
 namespace {
 
@@ -28,15 +29,6 @@ std::unique_ptr<CKeyframeManagerPage> MakePage()
     page->resize(600, 300);
     page->show();
     return page;
-}
-
-QString Describe(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alpha());
 }
 
 bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
@@ -64,7 +56,7 @@ QColor Over(const QColor &colour, const QColor &base)
                  qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
                                 .arg(x)                                                            \
                                 .arg(y)                                                            \
-                                .arg(Describe(actual_), Describe(expected))));                     \
+                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
     } while (false)
 
 // The spans a test hands to every row while it lives.
@@ -110,6 +102,7 @@ private slots:
     void rowOutsideAPageWarnsOnEveryPaint();
 
     void markerIsCentredOnItsTime();
+    void aMarkerThatCannotBeCreatedIsReported();
     void zoomChangeRepositionsTheMarkers();
     void removeKeyFrameDeletesOnlyItsOwnMarker();
     void aNullTreeItemKeepsTheLinkedOne();
@@ -401,6 +394,24 @@ void TestGanttChart::markerIsCentredOnItsTime()
              QRect(RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f) - 9, 0, 18, 18));
     QCOMPARE(marker->x(), 71);
     QVERIFY(!marker->isHidden());
+}
+
+void TestGanttChart::aMarkerThatCannotBeCreatedIsReported()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    pelta::DebugWarningCapture warnings;
+    CKeyframeWidget *marker = nullptr;
+    {
+        testsupport::ScopedCreationFailure failure("quilo::CKeyframeWidget");
+        marker = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    }
+
+    QVERIFY(!marker);
+    QCOMPARE(warnings.Texts(), (QStringList{"parent cannot be null", "pKeyframe为空"}));
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    QVERIFY(markers.isEmpty());
 }
 
 void TestGanttChart::zoomChangeRepositionsTheMarkers()

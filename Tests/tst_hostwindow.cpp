@@ -4,10 +4,13 @@
 #include "TestSupport.h"
 #include "ViewportWidget.h"
 
+#include <QuiloRoam/RoamSchemeManager.h>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +48,7 @@ private slots:
     void saveReportsTheStoreResultInStatusBar_data();
     void saveReportsTheStoreResultInStatusBar();
     void windowRegistersAsUiManagerWhileItLives();
+    void schemeFileThatCannotBeLoadedIsReportedInStatusBar();
 };
 
 void TestHostWindow::windowHoldsViewAndPanelDockedAtTheBottom()
@@ -127,6 +131,27 @@ void TestHostWindow::windowRegistersAsUiManagerWhileItLives()
     }
     QCOMPARE(pelta::IUiManager::Get(), nullptr);
     QCOMPARE(RoamWidgetUtils::GetRoamPanel(), nullptr);
+}
+
+void TestHostWindow::schemeFileThatCannotBeLoadedIsReportedInStatusBar()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("broken.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{broken");
+    file.close();
+    quilo::CRoamSchemeManager store;
+    store.SetFilePath(path);
+    quilo::CRoamSchemeManager::SetInstance(&store);
+
+    auto pWindow = MakeHostWindow();
+    const QString message = pWindow->statusBar()->currentMessage();
+    quilo::CRoamSchemeManager::SetInstance(nullptr);
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot load roam schemes from"))
+                 && message.contains(path),
+             qPrintable(QStringLiteral("status bar reads \"%1\"").arg(message)));
 }
 
 QTEST_MAIN(TestHostWindow)

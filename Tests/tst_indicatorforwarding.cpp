@@ -8,6 +8,8 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -99,6 +101,7 @@ private slots:
     void pressMovesAndReleaseReachTheMarkerWhichEndsWithTheFocus();
     void pressAndReleaseOnTheMarkerSetsItsTickTime();
     void pressBesideTheMarkerDragsTheIndicatorItself();
+    void markerScrolledOutOfTheGanttViewIsNotHit();
     void whilePlayingAPressOverTheMarkerIsSwallowed();
     void rightClickHandsTheRequestToTheMarker();
     void keyboardContextMenuDoesNothing();
@@ -194,6 +197,43 @@ void TestIndicatorForwarding::pressBesideTheMarkerDragsTheIndicatorItself()
     SendToIndicator(*fixture, QEvent::MouseButtonRelease, below + QPoint(16, 0), Qt::LeftButton,
                     Qt::NoButton);
 
+    QCOMPARE(markerPresses.count, 0);
+    QCOMPARE(fixture->marker->x(), 71);
+    QCOMPARE(fixture->page->GetCurrentTime(), 1.2000000178813934);
+}
+
+void TestIndicatorForwarding::markerScrolledOutOfTheGanttViewIsNotHit()
+{
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    CGanttChartWidget *chart = fixture->page->GetGanttChartWidget();
+    for (int i = 0; i < 30; ++i)
+        chart->AddRowWidget();
+    QWidget *view = chart->parentWidget();
+    auto *area = qobject_cast<QScrollArea *>(view->parentWidget());
+    QVERIFY(area);
+    // Scrolled just past the marker's row: it lies above the view, under the ruler strip.
+    QTRY_VERIFY(chart->height() > view->height());
+    const int pastFirstRow = fixture->marker->parentWidget()->geometry().bottom() + 1;
+    area->verticalScrollBar()->setValue(pastFirstRow);
+    QCOMPARE(area->verticalScrollBar()->value(), pastFirstRow);
+    const QPoint hidden = MarkerCentre(*fixture);
+    QVERIFY(view->mapFromGlobal(hidden).y() < 0);
+    const QRect indicatorRect(fixture->indicator->mapToGlobal(QPoint(0, 0)),
+                              fixture->indicator->size());
+    QVERIFY(indicatorRect.contains(hidden));
+    EventCounter markerPresses(QEvent::MouseButtonPress);
+    fixture->marker->installEventFilter(&markerPresses);
+
+    QCOMPARE(fixture->indicator->GetKeyFrameWidget(hidden), nullptr);
+    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
+                      fixture->indicator->mapFromGlobal(hidden));
+    SendToIndicator(*fixture, QEvent::MouseMove, hidden + QPoint(16, 0), Qt::NoButton,
+                    Qt::LeftButton);
+    SendToIndicator(*fixture, QEvent::MouseButtonRelease, hidden + QPoint(16, 0), Qt::LeftButton,
+                    Qt::NoButton);
+
+    // The indicator is dragged, not the marker nobody can see.
     QCOMPARE(markerPresses.count, 0);
     QCOMPARE(fixture->marker->x(), 71);
     QCOMPARE(fixture->page->GetCurrentTime(), 1.2000000178813934);

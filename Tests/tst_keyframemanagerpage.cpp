@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using quilo::CGanttChartWidget;
@@ -33,18 +34,6 @@ using quilo::RoamWidgetUtils;
 using quilo::TimeRulerConfiguration;
 
 namespace {
-
-// A fully initialised page shown as its own window.
-std::unique_ptr<CKeyframeManagerPage> ShownPage(int width = 600, int height = 300)
-{
-    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    page->Initialize();
-    page->resize(width, height);
-    page->show();
-    if (!QTest::qWaitForWindowExposed(page.get()))
-        return nullptr;
-    return page;
-}
 
 QScrollArea *GanttArea(const CKeyframeManagerPage &page)
 {
@@ -120,6 +109,8 @@ private slots:
     void zoomingInWidensStripAndChart_data();
     void zoomingInWidensStripAndChart();
     void zoomingBackOutKeepsTheWidth();
+    void zoomingMovesTheIndicatorOverTheCurrentTime_data();
+    void zoomingMovesTheIndicatorOverTheCurrentTime();
     void zoomOutsideTheRangeIsIgnored_data();
     void zoomOutsideTheRangeIsIgnored();
     void timeNearTheRightEdgeKeepsOneLongTickInView_data();
@@ -128,6 +119,7 @@ private slots:
     void timeNearTheLeftEdgeScrollsBackOneLongTick();
     void timeChangeShowsInThePlayerBarAndMovesTheIndicator();
     void timeBeyondTheWidestTimelineStopsAtItsEnd();
+    void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
     void wheelOverTallRowsReportsTheVerticalScroll();
@@ -146,7 +138,7 @@ void TestKeyframeManagerPage::cleanup()
 
 void TestKeyframeManagerPage::initializeStacksTheRegionsWithTheIndicatorOnTop()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     QCOMPARE(page->objectName(), QStringLiteral("KeyframeManagerPage"));
 
@@ -229,7 +221,7 @@ void TestKeyframeManagerPage::initializeReportsTheChildThatCouldNotBeMade()
 
 void TestKeyframeManagerPage::indicatorSpansRulerStripAndGanttView()
 {
-    auto page = ShownPage(600, 300);
+    auto page = testsupport::ShownKeyframeManagerPage(600, 300);
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     QScrollArea *ganttArea = GanttArea(*page);
@@ -266,7 +258,7 @@ void TestKeyframeManagerPage::zoomingInWidensStripAndChart()
     QFETCH(float, zoom);
     QFETCH(int, width);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     QCOMPARE(page->width(), 600);
     Strip(*page)->setFixedWidth(startWidth);
@@ -280,7 +272,7 @@ void TestKeyframeManagerPage::zoomingInWidensStripAndChart()
 
 void TestKeyframeManagerPage::zoomingBackOutKeepsTheWidth()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     Strip(*page)->setFixedWidth(500);
     page->GetGanttChartWidget()->setFixedWidth(500);
@@ -291,19 +283,44 @@ void TestKeyframeManagerPage::zoomingBackOutKeepsTheWidth()
     QCOMPARE(page->GetGanttChartWidget()->width(), 1200);
 }
 
+void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime_data()
+{
+    QTest::addColumn<float>("zoom");
+
+    QTest::newRow("in to 2") << 2.0f;
+    QTest::newRow("in to 4") << 4.0f;
+    QTest::newRow("out to 0.5") << 0.5f;
+    QTest::newRow("out to 0.125") << 0.125f;
+}
+
+void TestKeyframeManagerPage::zoomingMovesTheIndicatorOverTheCurrentTime()
+{
+    QFETCH(float, zoom);
+
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->SetCurrentTime(3.0);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, 1.0f));
+
+    page->SetZoomLevel(zoom);
+    QCOMPARE(page->GetCurrentTime(), 3.0);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.0, zoom));
+}
+
 void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored_data()
 {
     QTest::addColumn<float>("zoom");
 
     QTest::newRow("below 0.125") << 0.1f;
     QTest::newRow("above 8") << 8.5f;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
 }
 
 void TestKeyframeManagerPage::zoomOutsideTheRangeIsIgnored()
 {
     QFETCH(float, zoom);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     const int width = Strip(*page)->width();
     page->SetZoomLevel(zoom);
@@ -327,7 +344,7 @@ void TestKeyframeManagerPage::timeNearTheRightEdgeKeepsOneLongTickInView()
     QFETCH(float, zoom);
     QFETCH(double, time);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetZoomLevel(zoom);
     QScrollArea *area = GanttArea(*page);
@@ -364,7 +381,7 @@ void TestKeyframeManagerPage::timeNearTheLeftEdgeScrollsBackOneLongTick()
     QFETCH(int, position);
     QFETCH(int, expected);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->ExtendTimelineWidth(3000);
     QScrollBar *bar = GanttArea(*page)->horizontalScrollBar();
@@ -382,7 +399,7 @@ void TestKeyframeManagerPage::timeNearTheLeftEdgeScrollsBackOneLongTick()
 
 void TestKeyframeManagerPage::timeChangeShowsInThePlayerBarAndMovesTheIndicator()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetCurrentTime(3.4);
     auto *clock = page->findChild<QTimeEdit *>(QStringLiteral("TimeEdit"));
@@ -393,7 +410,7 @@ void TestKeyframeManagerPage::timeChangeShowsInThePlayerBarAndMovesTheIndicator(
 
 void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetZoomLevel(4.0f);
     page->SetCurrentTime(86399.99);
@@ -430,9 +447,33 @@ void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
     QCOMPARE(IndicatorContentPosition(*page), lastTick - 80);
 }
 
+void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()
+{
+    // The page in a container, as in a dock the host hides and shows again.
+    QWidget dock;
+    auto *page = new CKeyframeManagerPage(&dock);
+    page->Initialize();
+    page->resize(600, 300);
+    dock.resize(600, 300);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    dock.hide();
+
+    page->SetCurrentTime(30.0);
+    dock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+
+    QScrollArea *area = GanttArea(*page);
+    QScrollBar *bar = area->horizontalScrollBar();
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(30.0, 1.0f);
+    QCOMPARE(x + LongTickSpan(1.0f), area->width() + bar->value());
+    QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(), bar->value());
+    QCOMPARE(IndicatorContentPosition(*page), x);
+}
+
 void TestKeyframeManagerPage::stripAndChartScrollTogether()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->SetCurrentTime(5.0);
     page->ExtendTimelineWidth(2000);
@@ -449,7 +490,7 @@ void TestKeyframeManagerPage::stripAndChartScrollTogether()
 
 void TestKeyframeManagerPage::wheelOverFittingRowsEmitsNoVerticalScroll()
 {
-    auto page = ShownPage(600, 300);
+    auto page = testsupport::ShownKeyframeManagerPage(600, 300);
     QVERIFY(page);
     QScrollBar *bar = GanttArea(*page)->verticalScrollBar();
     QCOMPARE(bar->maximum() - bar->minimum(), 0);
@@ -461,7 +502,7 @@ void TestKeyframeManagerPage::wheelOverFittingRowsEmitsNoVerticalScroll()
 
 void TestKeyframeManagerPage::wheelOverTallRowsReportsTheVerticalScroll()
 {
-    auto page = ShownPage(600, 300);
+    auto page = testsupport::ShownKeyframeManagerPage(600, 300);
     QVERIFY(page);
     page->GetGanttChartWidget()->setMinimumHeight(1000);
     QScrollBar *bar = GanttArea(*page)->verticalScrollBar();
@@ -487,7 +528,7 @@ void TestKeyframeManagerPage::indicatorPressWhilePlayingMovesNothing()
 {
     QFETCH(bool, doubleClick);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     const QPoint line(indicator->width() / 2, 40);
@@ -512,7 +553,7 @@ void TestKeyframeManagerPage::indicatorPressWhilePlayingMovesNothing()
 
 void TestKeyframeManagerPage::indicatorPressWhenStoppedStartsADrag()
 {
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     const QPoint line(indicator->width() / 2, 40);

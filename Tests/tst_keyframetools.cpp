@@ -24,13 +24,6 @@ using namespace quilo;
 
 namespace {
 
-// A store whose Load keeps the schemes the test put in.
-class PresetStore : public testsupport::ScopedStore
-{
-public:
-    bool Load() override { return true; }
-};
-
 // Answers the next modal message box with a button and remembers what it said.
 class MessageBoxAnswerer : public QObject
 {
@@ -114,6 +107,8 @@ private slots:
     void buttonsEmitOnlyWhileStopped_data();
     void buttonsEmitOnlyWhileStopped();
     void aMissingLayoutIsReportedAndTheButtonsStay();
+    void aButtonThatCannotBeCreatedStopsInitialize_data();
+    void aButtonThatCannotBeCreatedStopsInitialize();
 
     void captureWithoutCurrentSchemeShowsTheInformationBox();
     void captureWithCurrentSchemeChangesNothing();
@@ -214,9 +209,45 @@ void TestKeyframeTools::aMissingLayoutIsReportedAndTheButtonsStay()
     QCOMPARE(keyframeSpy.count(), 1);
 }
 
+void TestKeyframeTools::aButtonThatCannotBeCreatedStopsInitialize_data()
+{
+    QTest::addColumn<int>("nth");            // which QPushButton creation fails
+    QTest::addColumn<QString>("warning");    // posted after "parent cannot be null"
+    QTest::addColumn<bool>("snapConnected"); // SnapBtn exists and emits KeyframeDeleteClick
+
+    QTest::newRow("SnapBtn, made first") << 1 << "pSnapBtn为空" << false;
+    QTest::newRow("CaptureBtn, made second") << 2 << "pCaptureBtn为空" << true;
+}
+
+void TestKeyframeTools::aButtonThatCannotBeCreatedStopsInitialize()
+{
+    QFETCH(int, nth);
+    QFETCH(QString, warning);
+    QFETCH(bool, snapConnected);
+    CKeyframeToolsWidget toolBar(nullptr);
+    pelta::DebugWarningCapture warnings;
+    bool initialized = true;
+    {
+        testsupport::ScopedCreationFailure failure("QPushButton", nth);
+        initialized = toolBar.Initialize();
+    }
+
+    QVERIFY(!initialized);
+    QCOMPARE(warnings.Texts(), (QStringList{"parent cannot be null", warning}));
+    QVERIFY(!toolBar.layout());
+    QVERIFY(!Button(&toolBar, "CaptureBtn"));
+    QPushButton *snap = Button(&toolBar, "SnapBtn");
+    QCOMPARE(snap != nullptr, snapConnected);
+    if (snap) {
+        QSignalSpy deleteSpy(&toolBar, &CKeyframeToolsWidget::KeyframeDeleteClick);
+        snap->click();
+        QCOMPARE(deleteSpy.count(), 1);
+    }
+}
+
 void TestKeyframeTools::captureWithoutCurrentSchemeShowsTheInformationBox()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     auto panel = MakePanel(false);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
 
@@ -232,7 +263,7 @@ void TestKeyframeTools::captureWithoutCurrentSchemeShowsTheInformationBox()
 
 void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0, 2.0});
     auto panel = MakePanel(true);
     QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(panel.get())).size(),
@@ -258,7 +289,7 @@ void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
 
 void TestKeyframeTools::captureWhilePlayingShowsNothing()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     auto panel = MakePanel(false);
     CPlayStatusManager::GetInstance()->SetPlaying();
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -271,7 +302,7 @@ void TestKeyframeTools::captureWhilePlayingShowsNothing()
 
 void TestKeyframeTools::snapThroughThePanelChangesNothing()
 {
-    PresetStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0});
     auto panel = MakePanel(true);
     QSignalSpy deleteSpy(panel->findChild<CKeyframeToolsWidget *>(),

@@ -4,6 +4,7 @@
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
+#include "TestSupport.h"
 
 #include <pelta/DebugMessageMgr.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace quilo;
+using testsupport::DescribeColour;
 
 namespace {
 
@@ -70,15 +72,6 @@ void Drag(CKeyframeWidget *marker, int dx, Qt::MouseButton button = Qt::LeftButt
     SendMouse(marker, QEvent::MouseButtonRelease, end, button, Qt::NoButton);
 }
 
-QString Describe(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alpha());
-}
-
 #define VERIFY_PIXEL(image, x, y, expected)                                                        \
     do {                                                                                           \
         const QColor actual_ = (image).pixelColor((x), (y));                                       \
@@ -86,7 +79,7 @@ QString Describe(const QColor &colour)
                  qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
                                 .arg(x)                                                            \
                                 .arg(y)                                                            \
-                                .arg(Describe(actual_), Describe(expected))));                     \
+                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
     } while (false)
 
 // Counts the key presses that reach the watched object.

@@ -90,6 +90,7 @@ private slots:
     void validatorStates_data();
     void validatorStates();
     void typingRefusesAThirdDecimalAndTooLargeNumbers();
+    void fieldReadsADecimalPointWhateverTheLocale();
     void fieldKeepsTheUsersTextWhileFocused();
     void buttonsEmitTheirSignals_data();
     void buttonsEmitTheirSignals();
@@ -245,6 +246,8 @@ void TestPlayerWidget::validatorStates_data()
     QTest::newRow("25 hours") << "90000" << int(QValidator::Invalid);
     QTest::newRow("negative") << "-1" << int(QValidator::Invalid);
     QTest::newRow("not a number") << "1a" << int(QValidator::Invalid);
+    QTest::newRow("a group separator") << "1,000" << int(QValidator::Invalid);
+    QTest::newRow("a decimal comma") << "12,5" << int(QValidator::Invalid);
 }
 
 void TestPlayerWidget::validatorStates()
@@ -253,7 +256,6 @@ void TestPlayerWidget::validatorStates()
     QFETCH(int, state);
 
     QTimeDoubleValidator validator(0.0, 86399.99, 2, nullptr);
-    validator.setLocale(QLocale::c());
     int pos = input.size();
     QCOMPARE(int(validator.validate(input, pos)), state);
 }
@@ -271,6 +273,25 @@ void TestPlayerWidget::typingRefusesAThirdDecimalAndTooLargeNumbers()
     Type(field, QStringLiteral("-"));
     QCOMPARE(field->text(), QStringLiteral("-"));
     QVERIFY(!field->hasAcceptableInput());
+}
+
+void TestPlayerWidget::fieldReadsADecimalPointWhateverTheLocale()
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto page = ActivePage();
+    QLocale::setDefault(previous);
+    QVERIFY(page);
+    QLineEdit *field = Field(*page);
+    field->setFocus();
+
+    Type(field, QStringLiteral("12.5"));
+    QCOMPARE(field->text(), QStringLiteral("12.5"));
+    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 12, 500));
+    // A comma would read as 0 s when the time is taken from the field.
+    Type(field, QStringLiteral("12,"));
+    QCOMPARE(field->text(), QStringLiteral("12"));
+    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 12, 0));
 }
 
 void TestPlayerWidget::fieldKeepsTheUsersTextWhileFocused()

@@ -1,7 +1,6 @@
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
-#include "KeyframeToolsWidget.h"
 #include "KeyframeWidget.h"
 #include "RoamPanel.h"
 #include "RoamSchemeManagerPage.h"
@@ -11,8 +10,7 @@
 
 #include <pelta/DebugMessageMgr.h>
 
-#include <QHBoxLayout>
-#include <QSplitter>
+#include <QLayout>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QtTest>
@@ -25,46 +23,6 @@ using namespace quilo;
 namespace {
 
 constexpr int kSchemeNameRole = Qt::UserRole + 1;
-
-// A store that answers Load as told and keeps the schemes the test put in;
-// it can also hand out empty entries.
-class ScriptedStore : public testsupport::ScopedStore
-{
-public:
-    bool Load() override
-    {
-        ++loadCalls;
-        return loadResult;
-    }
-    int Items(std::vector<std::shared_ptr<CRoamScheme>> &schemes) const override
-    {
-        ++itemsCalls;
-        if (emptyEntries > 0) {
-            schemes.assign(std::size_t(emptyEntries), nullptr);
-            return emptyEntries;
-        }
-        return testsupport::ScopedStore::Items(schemes);
-    }
-
-    bool loadResult = true;
-    int emptyEntries = 0;
-    int loadCalls = 0;
-    mutable int itemsCalls = 0;
-};
-
-// Restores the store installed before it, after installing none.
-class ScopedNoStore
-{
-public:
-    ScopedNoStore() : m_previous(CRoamSchemeManager::GetInstance())
-    {
-        CRoamSchemeManager::SetInstance(nullptr);
-    }
-    ~ScopedNoStore() { CRoamSchemeManager::SetInstance(m_previous); }
-
-private:
-    CRoamSchemeManager *m_previous;
-};
 
 std::unique_ptr<CRoamPanel> MakeInitializedPanel()
 {
@@ -107,9 +65,6 @@ class TestRoamPanelLoad : public QObject
     Q_OBJECT
 
 private slots:
-    void initializeBuildsBothPagesAndConnectsThem();
-    void initializeWithoutKeyframeToolsKeepsWhatItBuilt();
-
     void threeSchemesAppearInTheStoresOrderWithTheFirstCurrent();
     void everySchemeRowIsLinkedBothWaysToItsGanttRow();
     void keyframesBecomeMarkersInAscendingTime();
@@ -125,58 +80,9 @@ private slots:
     void aRowThatCannotBeCreatedLeavesTheItemUnlinked();
 };
 
-void TestRoamPanelLoad::initializeBuildsBothPagesAndConnectsThem()
-{
-    CRoamPanel panel(nullptr, nullptr);
-    pelta::DebugWarningCapture warnings;
-
-    QVERIFY(panel.Initialize());
-
-    QCOMPARE(warnings.Texts(), QStringList());
-    auto *splitter = panel.findChild<QSplitter *>();
-    QVERIFY(splitter);
-    QCOMPARE(splitter->count(), 2);
-    QCOMPARE(splitter->widget(0), SchemePage(&panel));
-    QCOMPARE(splitter->widget(1), KeyframePage(&panel));
-    QCOMPARE(panel.minimumHeight(), 170);
-    auto *tools = panel.findChild<CKeyframeToolsWidget *>();
-    // Each disconnect succeeds only for a connection that was there.
-    QVERIFY(QObject::disconnect(tools, &CKeyframeToolsWidget::KeyframeClick, &panel, nullptr));
-    QVERIFY(
-        QObject::disconnect(tools, &CKeyframeToolsWidget::KeyframeDeleteClick, &panel, nullptr));
-    QVERIFY(QObject::disconnect(SchemePage(&panel)->GetTreeModel(),
-                                &QStandardItemModel::itemChanged, &panel, nullptr));
-    QVERIFY(QObject::disconnect(SchemePage(&panel), &CRoamSchemeManagerPage::OnClickTreeItem,
-                                &panel, nullptr));
-}
-
-void TestRoamPanelLoad::initializeWithoutKeyframeToolsKeepsWhatItBuilt()
-{
-    CRoamPanel panel(nullptr, nullptr);
-    pelta::DebugWarningCapture warnings;
-    bool initialized = true;
-    {
-        testsupport::ScopedCreationFailure failure("quilo::CKeyframeToolsWidget");
-        initialized = panel.Initialize();
-    }
-
-    QVERIFY(!initialized);
-    QVERIFY(!warnings.Texts().isEmpty());
-    QCOMPARE(warnings.Texts().last(), QStringLiteral("pKeyframeTool为空"));
-    auto *splitter = panel.findChild<QSplitter *>();
-    QVERIFY(splitter);
-    QCOMPARE(splitter->count(), 2);
-    QVERIFY(qobject_cast<QHBoxLayout *>(panel.layout()));
-    QCOMPARE(panel.layout()->indexOf(splitter), 0);
-    QVERIFY(QObject::disconnect(SchemePage(&panel)->GetTreeModel(),
-                                &QStandardItemModel::itemChanged, &panel, nullptr));
-    QVERIFY(QObject::disconnect(SchemePage(&panel), &CRoamSchemeManagerPage::OnClickTreeItem,
-                                &panel, nullptr));
-}
-
 void TestRoamPanelLoad::threeSchemesAppearInTheStoresOrderWithTheFirstCurrent()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0});
     store.AddScheme("Q", {0.5, 2.0});
     store.AddScheme("R");
@@ -197,12 +103,12 @@ void TestRoamPanelLoad::threeSchemesAppearInTheStoresOrderWithTheFirstCurrent()
     QVERIFY(rows[0]->HasFlags(GanttRowFlag::Highlighted));
     QVERIFY(!rows[1]->HasFlags(GanttRowFlag::Highlighted));
     QVERIFY(!rows[2]->HasFlags(GanttRowFlag::Highlighted));
-    QCOMPARE(store.loadCalls, 1);
+    QCOMPARE(store.loadCount, 1);
 }
 
 void TestRoamPanelLoad::everySchemeRowIsLinkedBothWaysToItsGanttRow()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0});
     store.AddScheme("Q", {0.5, 2.0});
     store.AddScheme("R", {3.0});
@@ -228,7 +134,7 @@ void TestRoamPanelLoad::everySchemeRowIsLinkedBothWaysToItsGanttRow()
 
 void TestRoamPanelLoad::keyframesBecomeMarkersInAscendingTime()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {2.5, 0.0, 1.0});
     auto panel = MakeInitializedPanel();
 
@@ -251,7 +157,7 @@ void TestRoamPanelLoad::keyframesBecomeMarkersInAscendingTime()
 
 void TestRoamPanelLoad::schemeWithoutKeyframesGetsAnEmptyLinkedRow()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P");
     auto panel = MakeInitializedPanel();
 
@@ -267,7 +173,7 @@ void TestRoamPanelLoad::schemeWithoutKeyframesGetsAnEmptyLinkedRow()
 
 void TestRoamPanelLoad::emptyStoreLoadsNothing()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     auto panel = MakeInitializedPanel();
     pelta::DebugWarningCapture warnings;
 
@@ -281,23 +187,23 @@ void TestRoamPanelLoad::emptyStoreLoadsNothing()
 
 void TestRoamPanelLoad::failedLoadReadsNoItems()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P", {1.0});
     store.loadResult = false;
     auto panel = MakeInitializedPanel();
 
     QVERIFY(!panel->LoadData());
 
-    QCOMPARE(store.loadCalls, 1);
-    QCOMPARE(store.itemsCalls, 0);
+    QCOMPARE(store.loadCount, 1);
+    QCOMPARE(store.itemsCount, 0);
     QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
     QVERIFY(GanttRows(panel.get()).isEmpty());
 }
 
 void TestRoamPanelLoad::storeOfEmptyEntriesGivesAnEmptyTree()
 {
-    ScriptedStore store;
-    store.emptyEntries = 3;
+    testsupport::ScopedStore store;
+    store.emptyItems = 3;
     auto panel = MakeInitializedPanel();
 
     QVERIFY(panel->LoadData());
@@ -309,7 +215,7 @@ void TestRoamPanelLoad::storeOfEmptyEntriesGivesAnEmptyTree()
 
 void TestRoamPanelLoad::noStoreLoadsNothing()
 {
-    ScopedNoStore noStore;
+    testsupport::ScopedNoStore noStore;
     auto panel = MakeInitializedPanel();
     pelta::DebugWarningCapture warnings;
 
@@ -320,13 +226,13 @@ void TestRoamPanelLoad::noStoreLoadsNothing()
 
 void TestRoamPanelLoad::panelWithoutPagesLoadsNothing()
 {
-    ScriptedStore store;
+    testsupport::ScopedStore store;
     store.AddScheme("P");
     CRoamPanel panel(nullptr, nullptr);
 
     QVERIFY(!panel.LoadData());
 
-    QCOMPARE(store.loadCalls, 0);
+    QCOMPARE(store.loadCount, 0);
 }
 
 void TestRoamPanelLoad::addGanttChartRowRefusesMissingArguments_data()

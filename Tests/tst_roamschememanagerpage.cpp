@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace quilo;
+using testsupport::DescribeColour;
 
 namespace {
 
@@ -56,14 +57,6 @@ bool NearSelectionColour(const QColor &colour)
            && qAbs(colour.blue() - kSelectionColour.blue()) <= kShading;
 }
 
-QString Describe(const QColor &colour)
-{
-    return QStringLiteral("rgb(%1, %2, %3)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue());
-}
-
 } // namespace
 
 class TestRoamSchemeManagerPage : public QObject
@@ -80,11 +73,14 @@ private slots:
     void selectedRowIsPaintedInTheSelectionBlue();
     void clickingAnotherRowLeavesOnlyThatOneSelected();
     void newTreeItemHasNoGanttRowAndTheStandardType();
-    void aTreeViewThatCannotBeCreatedStopsInitialize();
+    void initializeStopsAtTheFirstChildThatCannotBeCreated_data();
+    void initializeStopsAtTheFirstChildThatCannotBeCreated();
 
     void toolBarButtonsSitTogetherAtTheLeft();
     void toolBarButtonsLeadToThePanelsSchemeSlots();
     void toolBarIconsAreDrawnAtBothScales();
+    void toolBarStopsAtTheFirstChildThatCannotBeCreated_data();
+    void toolBarStopsAtTheFirstChildThatCannotBeCreated();
     void toolBarDirectlyUnderThePanelFindsNoPanel();
     void pageInitialisedInsideTheSplitterGivesItsBarNoPanel();
 };
@@ -193,7 +189,7 @@ void TestRoamSchemeManagerPage::selectedRowIsPaintedInTheSelectionBlue()
              qPrintable(QStringLiteral("selected row pixel (%1, %2) is %3")
                             .arg(selected.x())
                             .arg(selected.y())
-                            .arg(Describe(image.pixelColor(selected)))));
+                            .arg(DescribeColour(image.pixelColor(selected)))));
     QVERIFY2(!NearSelectionColour(image.pixelColor(unselected)),
              qPrintable(QStringLiteral("unselected row pixel (%1, %2) is the selection blue")
                             .arg(unselected.x())
@@ -226,19 +222,45 @@ void TestRoamSchemeManagerPage::newTreeItemHasNoGanttRowAndTheStandardType()
     QVERIFY(item.isSelectable());
 }
 
-void TestRoamSchemeManagerPage::aTreeViewThatCannotBeCreatedStopsInitialize()
+void TestRoamSchemeManagerPage::initializeStopsAtTheFirstChildThatCannotBeCreated_data()
 {
+    QTest::addColumn<QByteArray>("className"); // of the creation that fails
+    QTest::addColumn<QStringList>("warnings"); // posted after "parent cannot be null"
+    QTest::addColumn<bool>("viewBuilt");
+    QTest::addColumn<bool>("toolBarBuilt");
+    QTest::addColumn<bool>("layoutBuilt");
+
+    QTest::newRow("tree view") << QByteArray("QTreeView") << QStringList{"m_pTreeView为空"} << false
+                               << false << false;
+    QTest::newRow("tool bar") << QByteArray("quilo::CRoamSchemeToolsWidget")
+                              << QStringList{"m_pToolsWidget为空"} << true << false << false;
+    QTest::newRow("layout") << QByteArray("QVBoxLayout") << QStringList{"pVLayout为空"} << true
+                            << true << false;
+    QTest::newRow("tree model") << QByteArray("QStandardItemModel")
+                                << QStringList{"m_pTreeModel为空", "BuildTreeModel失败"} << true
+                                << true << true;
+}
+
+void TestRoamSchemeManagerPage::initializeStopsAtTheFirstChildThatCannotBeCreated()
+{
+    QFETCH(QByteArray, className);
+    QFETCH(QStringList, warnings);
+    QFETCH(bool, viewBuilt);
+    QFETCH(bool, toolBarBuilt);
+    QFETCH(bool, layoutBuilt);
     CRoamPanel panel(nullptr, nullptr);
     auto *page = new CRoamSchemeManagerPage(&panel, nullptr);
-    pelta::DebugWarningCapture warnings;
-    testsupport::ScopedCreationFailure failure("QTreeView");
+    pelta::DebugWarningCapture capture;
+    testsupport::ScopedCreationFailure failure(className);
 
     QVERIFY(!page->Initialize());
 
-    QCOMPARE(warnings.Texts(), (QStringList{"parent cannot be null", "m_pTreeView为空"}));
-    QVERIFY(!page->GetTreeView());
+    QCOMPARE(capture.Texts(), QStringList{"parent cannot be null"} + warnings);
+    QCOMPARE(page->GetTreeView() != nullptr, viewBuilt);
+    QCOMPARE(page->findChild<CRoamSchemeToolsWidget *>() != nullptr, toolBarBuilt);
+    QCOMPARE(page->layout() != nullptr, layoutBuilt);
     QVERIFY(!page->GetTreeModel());
-    QVERIFY(!page->findChild<CRoamSchemeToolsWidget *>());
+    QCOMPARE(page->minimumWidth(), 240);
 }
 
 void TestRoamSchemeManagerPage::toolBarButtonsSitTogetherAtTheLeft()
@@ -290,6 +312,51 @@ void TestRoamSchemeManagerPage::toolBarIconsAreDrawnAtBothScales()
     QCOMPARE(QImage(":/Resource/task/remove@2x.png").size(), QSize(32, 34));
 }
 
+void TestRoamSchemeManagerPage::toolBarStopsAtTheFirstChildThatCannotBeCreated_data()
+{
+    QTest::addColumn<QByteArray>("className"); // of the creation that fails
+    QTest::addColumn<int>("nth");              // which creation of that class fails
+    QTest::addColumn<QString>("warning");      // posted after "parent cannot be null"
+    QTest::addColumn<bool>("addConnected");    // the add button exists and leads to the panel
+    QTest::addColumn<bool>("removeConnected"); // the same for the remove button
+
+    QTest::newRow("add button") << QByteArray("QPushButton") << 1 << "pAddBtn为空" << false
+                                << false;
+    QTest::newRow("remove button")
+        << QByteArray("QPushButton") << 2 << "pRemoveBtn为空" << true << false;
+    QTest::newRow("layout") << QByteArray("QHBoxLayout") << 1 << "pHBoxLayout为空" << true << true;
+}
+
+void TestRoamSchemeManagerPage::toolBarStopsAtTheFirstChildThatCannotBeCreated()
+{
+    QFETCH(QByteArray, className);
+    QFETCH(int, nth);
+    QFETCH(QString, warning);
+    QFETCH(bool, addConnected);
+    QFETCH(bool, removeConnected);
+    CRoamPanel panel(nullptr, nullptr);
+    auto *page = new CRoamSchemeManagerPage(&panel, nullptr);
+    auto *toolBar = new CRoamSchemeToolsWidget(page);
+    pelta::DebugWarningCapture capture;
+    testsupport::ScopedCreationFailure failure(className, nth);
+
+    QVERIFY(!toolBar->Initialize());
+
+    QCOMPARE(capture.Texts(), (QStringList{"parent cannot be null", warning}));
+    QVERIFY(!toolBar->layout());
+    QPushButton *add = Button(toolBar, "AddAnimationBtn");
+    QPushButton *remove = Button(toolBar, "RemoveAnimationBtn");
+    QCOMPARE(add != nullptr, addConnected);
+    QCOMPARE(remove != nullptr, removeConnected);
+    // Each disconnect succeeds only for a connection that was there.
+    if (add)
+        QVERIFY(
+            QObject::disconnect(add, &QAbstractButton::clicked, &panel, &CRoamPanel::OnAddScheme));
+    if (remove)
+        QVERIFY(QObject::disconnect(remove, &QAbstractButton::clicked, &panel,
+                                    &CRoamPanel::OnDeleteScheme));
+}
+
 void TestRoamSchemeManagerPage::toolBarDirectlyUnderThePanelFindsNoPanel()
 {
     CRoamPanel panel(nullptr, nullptr);
@@ -314,9 +381,10 @@ void TestRoamSchemeManagerPage::pageInitialisedInsideTheSplitterGivesItsBarNoPan
     splitter->addWidget(page);
     pelta::DebugWarningCapture warnings;
 
-    page->Initialize();
+    // The bar's failure leaves the page's own result alone.
+    QVERIFY(page->Initialize());
 
-    QVERIFY(warnings.Texts().contains("pRoamPanel为空"));
+    QCOMPARE(warnings.Texts(), QStringList{"pRoamPanel为空"});
     auto *toolBar = page->findChild<CRoamSchemeToolsWidget *>();
     QPushButton *add = Button(toolBar, "AddAnimationBtn");
     QVERIFY(add);

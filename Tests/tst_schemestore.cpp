@@ -127,8 +127,8 @@ QByteArray Scheme(const QByteArray &name, const QByteArray &keyframes)
 // A keyframe entry with the given time text and a valid camera.
 QByteArray Keyframe(const QByteArray &time)
 {
-    return R"({"time": )" + time +
-           R"(, "camera": {"eye": [0, -50, 12], "target": [0, 0, 0], "up": [0, 0, 1]}})";
+    return R"({"time": )" + time
+           + R"(, "camera": {"eye": [0, -50, 12], "target": [0, 0, 0], "up": [0, 0, 1]}})";
 }
 
 // A keyframe entry at time 0 with the given camera text.
@@ -334,11 +334,10 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
         << Document(Scheme("A", Keyframe("NaN"))) << "not valid JSON (illegal number";
     QTest::newRow("time too large for a double")
         << Document(Scheme("A", Keyframe("1e999"))) << "not valid JSON (illegal number";
-    QTest::newRow("component too large for a double")
-        << Document(
-               Scheme("A", KeyframeWithCamera(
-                               R"({"eye": [-1e999, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
-        << "not valid JSON (illegal number";
+    QTest::newRow("component too large for a double") << Document(Scheme(
+        "A",
+        KeyframeWithCamera(R"({"eye": [-1e999, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
+                                                      << "not valid JSON (illegal number";
     QTest::newRow("top level is an array")
         << QByteArray("[]") << "the document is not a JSON object";
 
@@ -354,9 +353,9 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
     QTest::newRow("version as text")
         << QByteArray(R"({"format": "QuiloRoamSchemes", "version": "1", "schemes": []})")
         << "version is not a number";
-    QTest::newRow("version zero")
-        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 0, "schemes": []})")
-        << "version 0 is not a version number";
+    QTest::newRow("version zero") << QByteArray(
+        R"({"format": "QuiloRoamSchemes", "version": 0, "schemes": []})")
+                                  << "version 0 is not a version number";
     QTest::newRow("fractional version")
         << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1.5, "schemes": []})")
         << "version 1.5 is not a version number";
@@ -378,8 +377,8 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
     QTest::newRow("empty name") << Document(Scheme("A", good) + "," + Scheme("", good))
                                 << "schemes[1].name is empty";
     QTest::newRow("duplicate name")
-        << Document(Scheme("主线漫游", good) + "," + Scheme("B", good) + "," +
-                    Scheme("主线漫游", good))
+        << Document(Scheme("主线漫游", good) + "," + Scheme("B", good) + ","
+                    + Scheme("主线漫游", good))
         << R"(schemes[2].name "主线漫游" is also the name of schemes[0])";
     QTest::newRow("names differing only in case are not duplicates")
         << Document(Scheme("a", good) + "," + Scheme("A", good) + "," + Scheme("", good))
@@ -391,17 +390,16 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
 
     QTest::newRow("keyframe is a number")
         << Document(Scheme("A", good + ", 5")) << "schemes[0].keyframes[1] is not an object";
-    QTest::newRow("time missing")
-        << Document(Scheme(
-               "A", R"({"camera": {"eye": [0, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]}})"))
-        << "schemes[0].keyframes[0].time is missing";
+    QTest::newRow("time missing") << Document(
+        Scheme("A", R"({"camera": {"eye": [0, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]}})"))
+                                  << "schemes[0].keyframes[0].time is missing";
     QTest::newRow("time as text") << Document(Scheme("A", Keyframe(R"("1.0")")))
                                   << "schemes[0].keyframes[0].time is not a number";
     QTest::newRow("time is null") << Document(Scheme("A", Keyframe("null")))
                                   << "schemes[0].keyframes[0].time is not a number";
     QTest::newRow("negative time in the third scheme")
-        << Document(Scheme("A", good) + "," + Scheme("B", good) + "," +
-                    Scheme("C", Keyframe("-0.2")))
+        << Document(Scheme("A", good) + "," + Scheme("B", good) + ","
+                    + Scheme("C", Keyframe("-0.2")))
         << "schemes[2].keyframes[0].time is negative";
     QTest::newRow("duplicate time")
         << Document(Scheme("A", Keyframe("1.5") + "," + Keyframe("2") + "," + Keyframe("1.5")))
@@ -414,13 +412,12 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
         << Document(Scheme("A", R"({"time": 0})")) << "schemes[0].keyframes[0].camera is missing";
     QTest::newRow("camera is an array") << Document(Scheme("A", KeyframeWithCamera("[]")))
                                         << "schemes[0].keyframes[0].camera is not an object";
-    QTest::newRow("eye missing")
-        << Document(Scheme("A", KeyframeWithCamera(R"({"target": [0, 0, 0], "up": [0, 0, 1]})")))
-        << "schemes[0].keyframes[0].camera.eye is missing";
-    QTest::newRow("target is a number")
-        << Document(Scheme(
-               "A", KeyframeWithCamera(R"({"eye": [0, 0, 0], "target": 5, "up": [0, 0, 1]})")))
-        << "schemes[0].keyframes[0].camera.target is not an array";
+    QTest::newRow("eye missing") << Document(
+        Scheme("A", KeyframeWithCamera(R"({"target": [0, 0, 0], "up": [0, 0, 1]})")))
+                                 << "schemes[0].keyframes[0].camera.eye is missing";
+    QTest::newRow("target is a number") << Document(
+        Scheme("A", KeyframeWithCamera(R"({"eye": [0, 0, 0], "target": 5, "up": [0, 0, 1]})")))
+                                        << "schemes[0].keyframes[0].camera.target is not an array";
     QTest::newRow("up with two components")
         << Document(Scheme(
                "A", KeyframeWithCamera(R"({"eye": [0, 0, 0], "target": [0, 0, 0], "up": [0, 1]})")))
@@ -430,10 +427,9 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
                "A",
                KeyframeWithCamera(R"({"eye": [0, "1", 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
         << "schemes[0].keyframes[0].camera.eye[1] is not a number";
-    QTest::newRow("first of two problems is named")
-        << Document(Scheme("A", good) + "," + Scheme("B", good + "," + Keyframe("-1")) + "," +
-                    Scheme("", good))
-        << "schemes[1].keyframes[1].time is negative";
+    QTest::newRow("first of two problems is named") << Document(
+        Scheme("A", good) + "," + Scheme("B", good + "," + Keyframe("-1")) + "," + Scheme("", good))
+                                                    << "schemes[1].keyframes[1].time is negative";
 }
 
 void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem()
@@ -464,9 +460,8 @@ void TestSchemeStore::loadWarningGivesTheFileAndTheProblemInOneSentence()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("roam.json"));
-    QVERIFY(
-        WriteBytes(path, Document(Scheme("A", Keyframe("0")) + "," + Scheme("B", Keyframe("0")) +
-                                  "," + Scheme("C", Keyframe("-3")))));
+    QVERIFY(WriteBytes(path, Document(Scheme("A", Keyframe("0")) + "," + Scheme("B", Keyframe("0"))
+                                      + "," + Scheme("C", Keyframe("-3")))));
 
     pelta::DebugWarningCapture warnings;
     QVERIFY(!StoreAt(path)->Load());

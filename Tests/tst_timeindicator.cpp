@@ -20,18 +20,6 @@ namespace {
 
 const QColor kTeal(26, 181, 155);
 
-// A fully initialised page shown as its own window.
-std::unique_ptr<CKeyframeManagerPage> ShownPage(int width = 600)
-{
-    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    page->Initialize();
-    page->resize(width, 300);
-    page->show();
-    if (!QTest::qWaitForWindowExposed(page.get()))
-        return nullptr;
-    return page;
-}
-
 CTimeIndicatorWidget *Indicator(const CKeyframeManagerPage &page)
 {
     return page.findChild<CTimeIndicatorWidget *>();
@@ -56,8 +44,8 @@ class IndicatorDrag
 {
 public:
     explicit IndicatorDrag(CTimeIndicatorWidget *indicator)
-        : m_indicator(indicator)
-        , m_start(indicator->mapToGlobal(QPoint(indicator->width() / 2, 40)))
+        : m_indicator(indicator),
+          m_start(indicator->mapToGlobal(QPoint(indicator->width() / 2, 40)))
     {
         QTest::mousePress(m_indicator, Qt::LeftButton, Qt::NoModifier,
                           m_indicator->mapFromGlobal(m_start));
@@ -84,10 +72,6 @@ private:
     QPoint m_cursor = m_start;
 };
 
-QString Describe(const QColor &color)
-{
-    return QStringLiteral("rgb(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue());
-}
 
 } // namespace
 
@@ -126,7 +110,7 @@ void TestTimeIndicator::dragMovesInWholeTickSteps()
     QFETCH(float, zoom);
     QFETCH(int, step);
 
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     page->SetZoomLevel(zoom);
     CTimeIndicatorWidget *indicator = Indicator(*page);
@@ -160,7 +144,7 @@ void TestTimeIndicator::dragOfLessThanHalfATickChangesNothing()
 {
     QFETCH(int, dx);
 
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     const double onTick = RoamWidgetUtils::GetLocalPositionTime(160, 1.0f);
     page->SetCurrentTime(onTick);
@@ -178,7 +162,7 @@ void TestTimeIndicator::dragOfLessThanHalfATickChangesNothing()
 
 void TestTimeIndicator::offTickTimeSnapsToTheNearestTickOnTheFirstMove()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     page->SetCurrentTime(12.34);
     const int typed = RoamWidgetUtils::GetTimeLocalPosition(12.34, 1.0f);
@@ -197,7 +181,7 @@ void TestTimeIndicator::offTickTimeSnapsToTheNearestTickOnTheFirstMove()
 
 void TestTimeIndicator::dragLeftStopsAtThePageLeftEdge()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     page->SetCurrentTime(RoamWidgetUtils::GetLocalPositionTime(64, 1.0f));
     CTimeIndicatorWidget *indicator = Indicator(*page);
@@ -216,7 +200,7 @@ void TestTimeIndicator::dragLeftStopsAtThePageLeftEdge()
 
 void TestTimeIndicator::dragLeftInAScrolledViewScrollsLeft()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     page->SetCurrentTime(20.0); // far right: the view scrolls to it
     QScrollBar *bar = GanttBar(*page);
@@ -237,13 +221,13 @@ void TestTimeIndicator::dragLeftInAScrolledViewScrollsLeft()
 
 void TestTimeIndicator::dragStopsAtTheLatestTime()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     // The last tick at zoom 1 before 86399.99 s; the next one lies past it.
     const int lastTick = 431999 * 16;
     const double latest = RoamWidgetUtils::GetLocalPositionTime(lastTick, 1.0f);
-    QVERIFY(latest < 86399.99 &&
-            RoamWidgetUtils::GetLocalPositionTime(lastTick + 16, 1.0f) > 86400.0);
+    QVERIFY(latest < 86399.99
+            && RoamWidgetUtils::GetLocalPositionTime(lastTick + 16, 1.0f) > 86400.0);
     page->SetCurrentTime(latest);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     const QPoint start = indicator->pos();
@@ -262,7 +246,7 @@ void TestTimeIndicator::dragStopsAtTheLatestTime()
 
 void TestTimeIndicator::pressTakesTheFocusAndReleaseEndsTheDrag()
 {
-    auto page = ShownPage();
+    auto page = testsupport::ShownKeyframeManagerPage();
     QVERIFY(page);
     CTimeIndicatorWidget *indicator = Indicator(*page);
     page->activateWindow();
@@ -334,7 +318,7 @@ void TestTimeIndicator::paintsTealTriangleAndLine()
     QVERIFY2((color == kTeal) == teal, qPrintable(QStringLiteral("pixel (%1, %2) is %3")
                                                       .arg(pixel.x())
                                                       .arg(pixel.y())
-                                                      .arg(Describe(color))));
+                                                      .arg(testsupport::DescribeColour(color))));
 }
 
 void TestTimeIndicator::hitTestAndDragOutsideAPageWarn()

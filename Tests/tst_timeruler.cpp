@@ -52,14 +52,6 @@ QImage PaintedOnly(CTimeRulerWidget *ruler, const QRect &rect)
     return image;
 }
 
-QString Describe(const QColor &color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
 
 bool HasInk(const QImage &image, const QRect &area)
 {
@@ -70,18 +62,6 @@ bool HasInk(const QImage &image, const QRect &area)
         }
     }
     return false;
-}
-
-// A fully initialised, shown page of the given width.
-std::unique_ptr<CKeyframeManagerPage> ShownPage(int width)
-{
-    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    page->Initialize();
-    page->resize(width, 300);
-    page->show();
-    if (!QTest::qWaitForWindowExposed(page.get()))
-        return nullptr;
-    return page;
 }
 
 } // namespace
@@ -119,7 +99,7 @@ void TestTimeRuler::rulerNarrowerThanOneTickShowsLongTickAndZeroLabel()
         QVERIFY2(
             color == kBlack,
             qPrintable(
-                QStringLiteral("tick pixel (0, %1) is %2, not black").arg(y).arg(Describe(color))));
+                QStringLiteral("tick pixel (0, %1) is %2, not black").arg(y).arg(testsupport::DescribeColour(color))));
     }
     QVERIFY2(HasInk(image, QRect(2, 4, 10, 12)), "no label ink right of the tick at x = 0");
 }
@@ -132,7 +112,7 @@ void TestTimeRuler::lastTickInsideTheWidthIsDrawnAndNoneBeyond()
     const QImage wide = PaintedOnly(RulerOf(*page), QRect(0, 0, 81, 20));
     QVERIFY2(wide.pixelColor(80, 10) == kBlack,
              qPrintable(QStringLiteral("pixel (80, 10) is %1, not the long tick")
-                            .arg(Describe(wide.pixelColor(80, 10)))));
+                            .arg(testsupport::DescribeColour(wide.pixelColor(80, 10)))));
 
     RulerOf(*page)->setFixedWidth(80);
     const QImage exact = PaintedOnly(RulerOf(*page), QRect(0, 0, 80, 20));
@@ -167,7 +147,7 @@ void TestTimeRuler::quarterZoomHasMediumAndLongTicks()
                                 .arg(QLatin1String(probe.what))
                                 .arg(probe.x)
                                 .arg(probe.y)
-                                .arg(Describe(color), Describe(probe.expected))));
+                                .arg(testsupport::DescribeColour(color), testsupport::DescribeColour(probe.expected))));
     }
     QVERIFY2(HasInk(image, QRect(82, 4, 14, 12)), "tick 10 has no label");
     QVERIFY2(!HasInk(image, QRect(42, 6, 5, 10)), "medium tick 5 has a label");
@@ -186,7 +166,7 @@ void TestTimeRuler::halfZoomHasNoMediumTicks()
                  qPrintable(QStringLiteral("tick %1 reaches below 5 pixels: pixel (%2, 8) is %3")
                                 .arg(tick)
                                 .arg(x)
-                                .arg(Describe(image.pixelColor(x, 8)))));
+                                .arg(testsupport::DescribeColour(image.pixelColor(x, 8)))));
     }
     QVERIFY2(image.pixelColor(80, 14) == kBlack, "tick 5 is not long");
 }
@@ -367,7 +347,7 @@ void TestTimeRuler::releaseNearTheEndWidensStripAndChart()
     QFETCH(int, distance);
     QFETCH(int, growth);
 
-    auto page = ShownPage(600);
+    auto page = testsupport::ShownKeyframeManagerPage(600);
     QVERIFY(page);
     page->ExtendTimelineWidth(scroll + 200);
     auto *strip = page->findChild<CTimelineWidget *>();

@@ -61,6 +61,7 @@ private slots:
 
     void timeToMinutesSecondsMilliseconds_data();
     void timeToMinutesSecondsMilliseconds();
+    void timePastTheMinuteRangeSaturates();
 
     void timeToClockParts_data();
     void timeToClockParts();
@@ -304,6 +305,17 @@ void TestTimeScale::timeToMinutesSecondsMilliseconds()
              qPrintable(DescribeDoubles(actualMilliseconds, milliseconds)));
 }
 
+void TestTimeScale::timePastTheMinuteRangeSaturates()
+{
+    // Far outside any timeline; the parts are meaningless but defined.
+    int minutes = 0;
+    int seconds = 0;
+    double milliseconds = 0.0;
+    QVERIFY(RoamWidgetUtils::GetTimeSections(1e12f, minutes, seconds, milliseconds));
+    QCOMPARE(minutes, std::numeric_limits<int>::max());
+    QCOMPARE(seconds, std::numeric_limits<int>::max());
+}
+
 void TestTimeScale::timeToClockParts_data()
 {
     QTest::addColumn<float>("time"); // seconds
@@ -319,8 +331,7 @@ void TestTimeScale::timeToClockParts_data()
     QTest::newRow("zero") << 0.0f << 0 << 0 << 0 << 0;
     QTest::newRow("0.3 s truncates to 300 ms") << 0.3f << 0 << 0 << 0 << 300;
     // INT_MAX milliseconds, 24 days 20:31:23.647, wrapped to a clock time.
-    QTest::newRow("a time past the millisecond range saturates")
-        << 1e10f << 20 << 31 << 23 << 647;
+    QTest::newRow("a time past the millisecond range saturates") << 1e10f << 20 << 31 << 23 << 647;
 }
 
 void TestTimeScale::timeToClockParts()

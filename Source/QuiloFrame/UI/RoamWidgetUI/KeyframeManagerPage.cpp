@@ -10,6 +10,7 @@
 
 #include <pelta/ChildCreation.h>
 #include <pelta/Constants.h>
+#include <pelta/DebugMessageMgr.h>
 #include <pelta/MathUtils.h>
 
 #include <QCoreApplication>
@@ -69,8 +70,7 @@ void ContainerScrollBar::hideEvent(QHideEvent *event)
     emit visibilityChanged(false);
 }
 
-CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent)
-    : QFrame(parent)
+CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent) : QFrame(parent)
 {
     setObjectName(kObjectName);
 }
@@ -190,12 +190,13 @@ float CKeyframeManagerPage::GetZoomLevel() const
 
 void CKeyframeManagerPage::SetZoomLevel(float zoom)
 {
-    if (double(zoom) > double(kMaximumZoomLevel) || double(zoom) < double(kMinimumZoomLevel))
+    // Written so that a NaN is refused too: it would stick and disable widening.
+    if (!(double(zoom) <= double(kMaximumZoomLevel) && double(zoom) >= double(kMinimumZoomLevel)))
         return;
     const float ratio = zoom / m_zoomLevel;
     m_zoomLevel = zoom;
-    if (pelta::MathUtils::IsGreaterThan(ratio, 1.0, pelta::Constants::FLOAT_EPS) &&
-        m_pTimelineWidget && m_pGanttChartWidget) {
+    if (pelta::MathUtils::IsGreaterThan(ratio, 1.0, pelta::Constants::FLOAT_EPS)
+        && m_pTimelineWidget && m_pGanttChartWidget) {
         const int wanted = ClampedTimelineWidth(qint64(float(width()) * m_zoomLevel));
         if (m_pTimelineWidget->width() + 2 < wanted) {
             m_pTimelineWidget->setFixedWidth(wanted);
@@ -273,8 +274,8 @@ void CKeyframeManagerPage::UpdateTimeIndicatorHeight()
         return;
     const QScrollBar *pBar = m_pGanttChartScrollArea->horizontalScrollBar();
     const int barHeight = pBar && pBar->isVisible() ? pBar->height() : 0;
-    const int height = m_pTimelineScrollArea->height() + m_pGanttChartScrollArea->height() -
-                       barHeight - 2 * m_pTimelineScrollArea->frameWidth();
+    const int height = m_pTimelineScrollArea->height() + m_pGanttChartScrollArea->height()
+                       - barHeight - 2 * m_pTimelineScrollArea->frameWidth();
     m_pTimeIndicatorWidget->setFixedHeight(height);
 }
 
@@ -330,6 +331,15 @@ void CKeyframeManagerPage::resizeEvent(QResizeEvent *event)
         UpdateTimeIndicatorPosition();
     if (event->size().height() != event->oldSize().height())
         UpdateTimeIndicatorHeight();
+}
+
+void CKeyframeManagerPage::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // While hidden, a widened timeline gets its scroll range only now, so a time
+    // set meanwhile (the host's SetTimeAndUpdate) may not have been scrolled to.
+    if (!EnsureCurrentTimeVisible())
+        UpdateTimeIndicatorPosition();
 }
 
 bool CKeyframeManagerPage::eventFilter(QObject *watched, QEvent *event)

@@ -4,10 +4,12 @@
 #include "RoamWidgetUtils.h"
 
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTime>
@@ -51,7 +53,13 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
 
 QTimeDoubleValidator::QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)
-{}
+{
+    // The field's text is read with QString::toDouble: accept only what it reads,
+    // whatever the user's locale (no decimal comma, no group separators).
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    setLocale(locale);
+}
 
 QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
 {
@@ -73,8 +81,7 @@ QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
 
 namespace quilo {
 
-CPlayerWidget::CPlayerWidget(QWidget *parent)
-    : QWidget(parent)
+CPlayerWidget::CPlayerWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
 }

@@ -9,6 +9,8 @@
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
+#include <pelta/IUiDocument.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -37,6 +39,26 @@ constexpr bool kKeyframeTimeChangedFlag = false;
 // Highlight modes of ChangeGantRowWidgetDraw.
 constexpr int kHighlightRow = 0;
 constexpr int kClearRowHighlight = 1;
+
+constexpr char kDeleteQuestionText[] = "是否删除";
+constexpr char kEmptyNameText[] = "方案名不能为空!";
+constexpr char kNameTakenText[] = "和已有的方案名字重复";
+
+// Shows a modal box parented to the panel. Scheme names come from users and
+// files, so the text is always plain: a name like "<b>x</b>" reads as typed.
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,
+                                           const QString &text,
+                                           QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QString::fromUtf8(kMessageTitle), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // A fresh random (version 4) id for a marker. QUuid::createUuid asks the system
 // generator, which takes microseconds an id where the CPU's random instruction is
@@ -214,7 +236,7 @@ bool CRoamPanel::SetTimeAndUpdate(double currentTime, bool isUpdateImmediately)
     return SendTimeChangedEvent(currentTime, isUpdateImmediately);
 }
 
-double CRoamPanel::GetTickCount()
+double CRoamPanel::GetTickCount() const
 {
     if (!m_pKeyframeManagerPage) {
         PELTA_DEBUG_WARN(L"m_pKeyframeManagerPage为空");
@@ -334,9 +356,134 @@ void CRoamPanel::SetEnabled(bool enabled)
 
 void CRoamPanel::Refresh() {}
 
-void CRoamPanel::OnAddScheme() {}
+void CRoamPanel::OnAddScheme()
+{
+    // A panel built without a UI document has no document to add to either.
+    if (!m_pUIDoc) {
+        PELTA_DEBUG_WARN(L"m_pUIDoc为空");
+        return;
+    }
+    if (!m_pUIDoc->GetDocument()) {
+        PELTA_DEBUG_WARN(L"pDoc为空");
+        return;
+    }
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager) {
+        PELTA_DEBUG_WARN(L"pRoamSchemeManager为空");
+        return;
+    }
+    const std::shared_ptr<CRoamScheme> pRoamScheme = pRoamSchemeManager->Create(QString());
+    if (!pRoamScheme) {
+        PELTA_DEBUG_WARN(L"pRoamScheme为空");
+        return;
+    }
+    if (!m_pRoamSchemeManagerPage) {
+        PELTA_DEBUG_WARN(L"m_pRoamSchemeManagerPage为空");
+        return;
+    }
+    QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView();
+    if (!pTreeView) {
+        PELTA_DEBUG_WARN(L"pTreeView为空");
+        return;
+    }
+    QStandardItemModel *pStandardItemModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    if (!pStandardItemModel) {
+        PELTA_DEBUG_WARN(L"pStandardItemModel为空");
+        return;
+    }
 
-void CRoamPanel::OnDeleteScheme() {}
+    const QString name = pRoamScheme->GetName();
+    auto *pRoamTreeItem = new (std::nothrow) CRoamTreeItem(name, nullptr);
+    if (!pRoamTreeItem) {
+        PELTA_DEBUG_WARN(L"pRoamTreeItem为空");
+        return;
+    }
+    pRoamTreeItem->setData(name, kSchemeNameRole);
+    AddGanttChartRow(pRoamTreeItem, pRoamScheme.get());
+    pStandardItemModel->appendRow(pRoamTreeItem);
+    pTreeView->setCurrentIndex(pRoamTreeItem->index());
+    ClickTreeItem(pRoamTreeItem->row());
+}
+
+void CRoamPanel::OnDeleteScheme()
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager) {
+        PELTA_DEBUG_WARN(L"pRoamSchemeManager为空");
+        return;
+    }
+    if (!m_pRoamSchemeManagerPage) {
+        PELTA_DEBUG_WARN(L"m_pRoamSchemeManagerPage为空");
+        return;
+    }
+    if (!m_pKeyframeManagerPage) {
+        PELTA_DEBUG_WARN(L"m_pKeyframeManagerPage为空");
+        return;
+    }
+    QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView();
+    if (!pTreeView) {
+        PELTA_DEBUG_WARN(L"pTreeView为空");
+        return;
+    }
+    QStandardItemModel *pTreeModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    if (!pTreeModel) {
+        PELTA_DEBUG_WARN(L"pTreeModel为空");
+        return;
+    }
+
+    const QModelIndex current = pTreeView->currentIndex();
+    const bool hasCurrent = current.isValid();
+    const int nRow = current.row();
+    const QModelIndex parent = current.parent();
+    const bool hasRowAbove = hasCurrent && nRow > 0;
+    if (hasCurrent) {
+        pTreeView->setAutoFillBackground(true);
+        const QString name = current.data(Qt::DisplayRole).toString();
+        if (name.isEmpty())
+            return;
+        const QString question = QString::fromUtf8(kDeleteQuestionText) + Quoted(name);
+        const QMessageBox::StandardButton answer = ShowMessageBox(
+            this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No)
+            return;
+        auto *pCurRoamTreeItem = dynamic_cast<CRoamTreeItem *>(pTreeModel->itemFromIndex(current));
+        if (!pCurRoamTreeItem) {
+            PELTA_DEBUG_WARN(L"pCurRoamTreeItem为空。");
+            return;
+        }
+        CGanttChartRowWidget *pCurGanttRowWidget = pCurRoamTreeItem->GetGanttChartRowWidget();
+        if (!pCurGanttRowWidget) {
+            PELTA_DEBUG_WARN(L"pCurGanttRowWidget为空。");
+            return;
+        }
+        CGanttChartWidget *pGantChartWidget = m_pKeyframeManagerPage->GetGanttChartWidget();
+        if (!pGantChartWidget) {
+            PELTA_DEBUG_WARN(L"pGantChartWidget为空。");
+            return;
+        }
+        pGantChartWidget->Clear(pCurGanttRowWidget);
+        pRoamSchemeManager->Remove(name);
+        pTreeModel->removeRow(nRow, parent);
+    }
+
+    // The neighbour is looked up after the removal: the row above, else the
+    // row that moved up into the deleted one's place.
+    QModelIndex chosen;
+    if (hasRowAbove)
+        chosen = pTreeModel->index(nRow - 1, 0, parent);
+    else if (hasCurrent)
+        chosen = pTreeModel->index(nRow, 0, parent);
+    CRoamTreeItem *pRoamTreeItem = nullptr;
+    if (chosen.isValid()) {
+        pTreeView->setCurrentIndex(chosen);
+        pRoamTreeItem = dynamic_cast<CRoamTreeItem *>(pTreeModel->itemFromIndex(chosen));
+    }
+    if (!pRoamTreeItem) {
+        PELTA_DEBUG_WARN(L"pRoamTreeItem为空。");
+        return;
+    }
+    ChangeGantRowWidgetDraw(pRoamTreeItem, kHighlightRow);
+}
 
 bool CRoamPanel::SendTimeChangedEvent(double currentTime, bool isUpdateImmediately)
 {
@@ -353,12 +500,54 @@ bool CRoamPanel::SendTimeChangedEvent(double currentTime)
 
 void CRoamPanel::TreeViewItemChanged(QStandardItem *item)
 {
-    Q_UNUSED(item)
+    if (!item)
+        return;
+    const QString oldName = item->data(kSchemeNameRole).toString();
+    const QString newName = item->text();
+    if (newName.trimmed().isEmpty()) {
+        ShowMessageBox(this, QMessageBox::Information, QString::fromUtf8(kEmptyNameText),
+                       QMessageBox::Ok);
+        item->setText(oldName);
+        return;
+    }
+    // Also the path of the change signals that the panel's own writes cause.
+    if (newName == oldName)
+        return;
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager)
+        return;
+    if (pRoamSchemeManager->CheckName(newName)) {
+        const std::shared_ptr<CRoamScheme> pRoamScheme = pRoamSchemeManager->Item(oldName);
+        if (!pRoamScheme)
+            return;
+        pRoamScheme->SetName(newName);
+        item->setData(newName, kSchemeNameRole);
+        return;
+    }
+    const QString taken = Quoted(newName) + QString::fromUtf8(kNameTakenText);
+    if (ShowMessageBox(this, QMessageBox::Information, taken, QMessageBox::Yes) == QMessageBox::Yes)
+        item->setText(oldName);
 }
 
 void CRoamPanel::ClickTreeItem(int nRow)
 {
-    Q_UNUSED(nRow)
+    if (!m_pRoamSchemeManagerPage) {
+        PELTA_DEBUG_WARN(L"m_pRoamSchemeManagerPage为空。");
+        return;
+    }
+    QStandardItemModel *pTreeModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    if (!pTreeModel) {
+        PELTA_DEBUG_WARN(L"pTreeModel为空。");
+        return;
+    }
+    for (int i = 0; i < pTreeModel->rowCount(); ++i) {
+        auto *pCurTreeItem = dynamic_cast<CRoamTreeItem *>(pTreeModel->item(i, 0));
+        if (!pCurTreeItem) {
+            PELTA_DEBUG_WARN(L"pCurTreeItem为空。");
+            continue;
+        }
+        ChangeGantRowWidgetDraw(pCurTreeItem, i == nRow ? kHighlightRow : kClearRowHighlight);
+    }
 }
 
 void CRoamPanel::OnCreateKeyFrameClicked()

@@ -39,7 +39,7 @@ public:
     bool LoadData();
     bool SaveData();
     bool SetTimeAndUpdate(double currentTime, bool isUpdateImmediately);
-    double GetTickCount();
+    double GetTickCount() const;
     void SendWheelEvent(QWheelEvent *event);
     void SetUIDocument(pelta::IUiDocument *pUIDoc);
     pelta::IUiDocument *GetUIDocument() const;

@@ -211,7 +211,7 @@ bool RoamWidgetUtils::GetTimeSections(float time, int &minutes, int &seconds, do
     minutes = TruncateToInt(time / 60.0f);
     float rest = time - float(minutes) * 60.0f;
     if (rest > 0.0f)
-        seconds = static_cast<int>(rest);
+        seconds = TruncateToInt(rest);
     rest = rest - float(seconds);
     if (!pelta::MathUtils::IsLessThan(rest, 0.0, pelta::Constants::FLOAT_EPS))
         milliseconds = double(rest) * 1000.0;

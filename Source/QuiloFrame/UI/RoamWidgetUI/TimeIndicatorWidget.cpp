@@ -1,5 +1,6 @@
 #include "TimeIndicatorWidget.h"
 
+#include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "RoamWidgetUtils.h"
@@ -27,10 +28,18 @@ constexpr qreal kLineTop = 24; // below the ruler strip
 constexpr qreal kLineWidth = 2;
 constexpr double kLatestTime = 86399.99;
 constexpr double kLatestTimeTolerance = 0.01;
+
+// Markers scrolled out of the Gantt chart's view still lie, unseen, under the
+// ruler strip or the scroll bar; only a point inside the view can hit one.
+bool IsInGanttView(const CKeyframeManagerPage *pKeyframeManagerPage, const QPoint &globalPos)
+{
+    const CGanttChartWidget *pGanttChart = pKeyframeManagerPage->GetGanttChartWidget();
+    const QWidget *pView = pGanttChart ? pGanttChart->parentWidget() : nullptr;
+    return !pView || pView->rect().contains(pView->mapFromGlobal(globalPos));
+}
 } // namespace
 
-CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent)
-    : QWidget(parent)
+CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::WindowStaysOnTopHint);
     setObjectName(kObjectName);
@@ -60,6 +69,8 @@ CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos
         PELTA_DEBUG_WARN(L"pKeyframeManagerPage为空");
         return nullptr;
     }
+    if (!IsInGanttView(pKeyframeManagerPage, globalPos))
+        return nullptr;
     const std::vector<CKeyframeWidget *> items =
         RoamWidgetUtils::GetAllKeyFrameWidget(pKeyframeManagerPage);
     for (CKeyframeWidget *pItem : items) {
@@ -69,8 +80,8 @@ CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos
         }
         // Both bounds inclusive: one pixel past the right or bottom edge still hits.
         const QPoint local = pItem->mapFromGlobal(globalPos);
-        if (local.y() >= 0 && local.y() <= pItem->height() && local.x() >= 0 &&
-            local.x() <= pItem->width())
+        if (local.y() >= 0 && local.y() <= pItem->height() && local.x() >= 0
+            && local.x() <= pItem->width())
             return pItem;
     }
     return nullptr;

@@ -57,8 +57,7 @@ int LabelReach(const QFontMetrics &metrics, float lastTime)
 }
 } // namespace
 
-CTimeRulerWidget::CTimeRulerWidget(QWidget *parent)
-    : QWidget(parent)
+CTimeRulerWidget::CTimeRulerWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
     setFixedHeight(kHeight);

@@ -5,6 +5,7 @@
 #include "TimeRulerWidget.h"
 
 #include <pelta/ChildCreation.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -15,8 +16,7 @@ namespace {
 constexpr char kObjectName[] = "TimelineWidget";
 }
 
-CTimelineWidget::CTimelineWidget(QWidget *parent)
-    : QWidget(parent)
+CTimelineWidget::CTimelineWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kObjectName);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

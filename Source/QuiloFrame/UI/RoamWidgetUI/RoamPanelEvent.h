@@ -1,0 +1,78 @@
+#pragma once
+
+#include "roamwidgetui_export.h"
+
+#include <QList>
+
+#include <vector>
+
+class QStandardItem;
+class QString;
+
+namespace quilo {
+
+class CRoamPanel;
+class CRoamScheme;
+
+// Listener for roam panel events. Each operation returns true to let the
+// event go on to the next handler and false to stop it there.
+class ROAMWIDGETUI_EXPORT IRoamPanelEventHandler
+{
+public:
+    // Reserved: no broadcast calls it.
+    virtual bool OnRoamPanelCreated(CRoamPanel *pRoamPanel) = 0;
+    virtual bool CreateRoamScheme(CRoamScheme *pRoamScheme) = 0;
+    virtual bool CreateRoamAction(QStandardItem *pActionItem) = 0;
+    virtual bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time) = 0;
+    virtual bool DumpRoamObject(QStandardItem *pItem) = 0;
+    virtual bool OnCurrentTimeChanged(double currentTime, bool isUpdateImmediately) = 0;
+    // Reserved: no broadcast calls it.
+    virtual bool OnCurrentSchemeChanged(CRoamScheme *pRoamScheme) = 0;
+    virtual bool SelectedTreeItemsChanged(const QList<QStandardItem *> &items) = 0;
+    // The rename operations receive the object already renamed and its former name.
+    virtual bool RenameRoamSubAction(QStandardItem *pSubActionItem, const QString &oldName) = 0;
+    virtual bool RenameRoamAction(QStandardItem *pActionItem, const QString &oldName) = 0;
+    virtual bool RenameRoamScheme(CRoamScheme *pRoamScheme, const QString &oldName) = 0;
+    virtual bool DeleteRoamScheme(CRoamScheme *pRoamScheme) = 0;
+    virtual bool DeleteRoamAction(QStandardItem *pActionItem) = 0;
+    virtual bool DeleteRoamSubAction(QStandardItem *pSubActionItem) = 0;
+    virtual bool PlayRoam(bool isLoop, CRoamScheme *pRoamScheme, CRoamPanel *pRoamPanel) = 0;
+    virtual bool PauseRoam() = 0;
+    virtual bool StopRoam() = 0;
+
+protected:
+    // Handlers are never deleted through this interface.
+    ~IRoamPanelEventHandler() = default;
+};
+
+// Passes roam panel events on to the registered handlers in registration
+// order, stopping at the first handler that refuses. Owns no handler.
+class ROAMWIDGETUI_EXPORT RoamPanelEvent
+{
+public:
+    // No check for null or for duplicates: a pointer added twice is called twice.
+    void AddHandler(IRoamPanelEventHandler *pHandler);
+    // Removes every occurrence of pHandler.
+    void RemoveHandler(IRoamPanelEventHandler *pHandler);
+
+    bool CreateRoamScheme(CRoamScheme *pRoamScheme);
+    bool DeleteRoamScheme(CRoamScheme *pRoamScheme);
+    bool CreateRoamAction(QStandardItem *pActionItem);
+    bool DeleteRoamAction(QStandardItem *pActionItem);
+    bool DeleteRoamSubAction(QStandardItem *pSubActionItem);
+    bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time);
+    bool DumpRoamObject(QStandardItem *pItem);
+    bool OnCurrentTimeChanged(double currentTime, bool isUpdateImmediately);
+    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &items);
+    bool RenameRoamSubAction(QStandardItem *pSubActionItem, const QString &oldName);
+    bool RenameRoamAction(QStandardItem *pActionItem, const QString &oldName);
+    bool RenameRoamScheme(CRoamScheme *pRoamScheme, const QString &oldName);
+    bool PlayRoam(bool isLoop, CRoamScheme *pRoamScheme, CRoamPanel *pRoamPanel);
+    bool PauseRoam();
+    bool StopRoam();
+
+private:
+    std::vector<IRoamPanelEventHandler *> m_handlers;
+};
+
+} // namespace quilo
