@@ -28,6 +28,8 @@ constexpr Size kHitSizes[] = {{20, 500}, {100, 1000}};
 constexpr double kDragStartTime = 4.0;
 // The press lands on the indicator's triangle, over the ruler, where no marker lies.
 constexpr int kPressY = 5;
+// Between the markers of keyframes 0 and 1 (left edges -9 and 71 at zoom 1).
+constexpr int kGapX = 40;
 constexpr double kDragTargetSeconds = 1e-3;
 constexpr int kDragIterations = 200;
 constexpr int kHitIterations = 20;
@@ -150,11 +152,14 @@ void HitTest(benchmark::State &state, Size size)
         state.SkipWithError("the panel was not filled or has no time indicator");
         return;
     }
-    // A miss tries every marker: the worst case.
-    const QPoint miss = pIndicator->mapToGlobal(QPoint(pIndicator->width() / 2, kPressY));
-    quilo::CKeyframeWidget *pLast = markers.last();
+    // A point in the first row between its first two markers: a miss inside the
+    // Gantt view tries every marker, the worst case.
+    QWidget *pFirstRow = markers.first()->parentWidget();
+    const QPoint miss = pFirstRow->mapToGlobal(QPoint(kGapX, pFirstRow->height() / 2));
+    quilo::CKeyframeWidget *pSecond = markers[1];
     if (pIndicator->GetKeyFrameWidget(miss)
-        || pIndicator->GetKeyFrameWidget(pLast->mapToGlobal(pLast->rect().center())) != pLast) {
+        || pIndicator->GetKeyFrameWidget(pSecond->mapToGlobal(pSecond->rect().center()))
+               != pSecond) {
         state.SkipWithError("the hit test does not find the marker under the point");
         return;
     }
@@ -172,7 +177,8 @@ void HitFloor(benchmark::State &state, Size size)
     HostWindow host;
     BareGrid grid(host.Window(), size.schemes, MarkerLefts(size.keyframes, 1.0f));
     FlushEvents();
-    const QPoint miss = grid.Content()->mapToGlobal(QPoint(grid.Content()->width() / 2, -kPressY));
+    QWidget *pFirstRow = grid.Cells().front()->parentWidget();
+    const QPoint miss = pFirstRow->mapToGlobal(QPoint(kGapX, pFirstRow->height() / 2));
     for (auto _ : state) {
         const auto start = Clock::now();
         QWidget *pHit = nullptr;
