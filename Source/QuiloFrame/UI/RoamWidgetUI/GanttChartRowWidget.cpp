@@ -90,7 +90,6 @@ void CGanttChartRowWidget::GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets)
 
 void CGanttChartRowWidget::OnZoomLevelChanged()
 {
-    repaint();
     const QList<CKeyframeWidget *> keyframes = findChildren<CKeyframeWidget *>();
     for (CKeyframeWidget *pKeyframeWidget : keyframes) {
         if (!pKeyframeWidget) {
@@ -99,6 +98,9 @@ void CGanttChartRowWidget::OnZoomLevelChanged()
         }
         pKeyframeWidget->UpdatePosition();
     }
+    // Repainted once the markers stand in their new places: painting first would
+    // show them where they were and leave every moved marker to be painted again.
+    repaint();
 }
 
 void CGanttChartRowWidget::SetFlags(quint32 flags)

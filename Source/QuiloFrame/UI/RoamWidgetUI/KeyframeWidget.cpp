@@ -12,6 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
 namespace quilo {
 
 namespace {
@@ -46,6 +50,38 @@ CKeyframeWidget::DeletePressedHandler &DeletePressedHook()
 {
     static CKeyframeWidget::DeletePressedHandler handler;
     return handler;
+}
+
+void DrawDiamond(QPainter &painter, const QColor &outline, const QColor &fill)
+{
+    QPainterPath path;
+    path.moveTo(kCentre, kInset);
+    path.lineTo(kInset, kCentre);
+    path.lineTo(kCentre, kSize - kInset);
+    path.lineTo(kSize - kInset, kCentre);
+    path.lineTo(kCentre, kInset);
+    painter.setPen(QPen(QBrush(outline, Qt::SolidPattern), kOutlineWidth, Qt::SolidLine,
+                        Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(QBrush(fill, Qt::SolidPattern));
+    painter.drawPath(path);
+}
+
+// The diamond drawn once per look and pixel ratio: stroking and filling the path is
+// most of the painting when a zoom step moves thousands of markers. Drawn without
+// antialiasing in opaque colours, each pixel is painted opaque or left alone, so
+// blitting the image gives exactly the pixels of drawing the path on the widget.
+const QImage &DiamondImage(const QColor &outline, const QColor &fill, int pixelRatio)
+{
+    static std::map<std::tuple<QRgb, QRgb, int>, QImage> images;
+    QImage &image = images[std::make_tuple(outline.rgba(), fill.rgba(), pixelRatio)];
+    if (image.isNull()) {
+        image = QImage(kSize * pixelRatio, kSize * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        DrawDiamond(painter, outline, fill);
+    }
+    return image;
 }
 
 // A missing status object counts as stopped.
@@ -206,19 +242,15 @@ void CKeyframeWidget::focusOutEvent(QFocusEvent *event)
 void CKeyframeWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    QPainterPath path;
-    path.moveTo(kCentre, kInset);
-    path.lineTo(kInset, kCentre);
-    path.lineTo(kCentre, kSize - kInset);
-    path.lineTo(kSize - kInset, kCentre);
-    path.lineTo(kCentre, kInset);
-
+    const QColor fill = m_state == kStateSelected ? QColor(kSelectedFillColor) : m_color;
     QPainter painter(this);
-    painter.setPen(QPen(QBrush(m_color, Qt::SolidPattern), kOutlineWidth, Qt::SolidLine,
-                        Qt::SquareCap, Qt::BevelJoin));
-    painter.setBrush(m_state == kStateSelected ? QBrush(kSelectedFillColor, Qt::SolidPattern)
-                                               : QBrush(m_color, Qt::SolidPattern));
-    painter.drawPath(path);
+    // A fractional pixel ratio puts the marker off the device grid, where a blit
+    // would not match the drawn path; translucent colours would blend differently.
+    const qreal pixelRatio = devicePixelRatioF();
+    if (pixelRatio == std::floor(pixelRatio) && m_color.alpha() == 255 && fill.alpha() == 255)
+        painter.drawImage(QPoint(0, 0), DiamondImage(m_color, fill, int(pixelRatio)));
+    else
+        DrawDiamond(painter, m_color, fill);
 }
 
 } // namespace quilo

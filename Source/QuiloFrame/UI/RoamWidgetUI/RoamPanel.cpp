@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -57,6 +58,20 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon ic
 QString Quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A fresh random (version 4) id for a marker. QUuid::createUuid asks the system
+// generator, which takes microseconds an id where the CPU's random instruction is
+// slow: a fifth of filling 10,000 markers. The securely seeded global generator
+// gives ids as unique, and nothing looks a marker up by its id.
+QUuid NewKeyframeId()
+{
+    quint64 words[2];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), int(sizeof words));
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    return QUuid::fromRfc4122(bytes);
 }
 
 // Sets (mode 0) or clears (mode 1) the highlight of the item's Gantt row and
@@ -325,7 +340,7 @@ void CRoamPanel::AddGanttChartRow(CRoamTreeItem *pSchemeItem, CRoamScheme *pRoam
     // Only the times are shown; the camera records stay in the store.
     const std::map<double, CameraPositionParam> keyframes = pRoamScheme->GetSchemeData();
     for (const auto &keyframe : keyframes) {
-        pGanttChartRowWidget->AddKeyframeWidget(keyframe.first, QUuid::createUuid(), kKeyframeKind,
+        pGanttChartRowWidget->AddKeyframeWidget(keyframe.first, NewKeyframeId(), kKeyframeKind,
                                                 kKeyframeTimeChangedFlag);
     }
 }

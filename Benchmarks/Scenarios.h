@@ -1,0 +1,13 @@
+#pragma once
+
+namespace roambench {
+
+class ResultTable;
+
+// Each registers its benchmarks and adds its rows (and floor legends) to the table.
+void RegisterFillAndZoom(ResultTable &table);
+void RegisterRuler(ResultTable &table);
+void RegisterIndicator(ResultTable &table);
+void RegisterStore(ResultTable &table);
+
+} // namespace roambench
