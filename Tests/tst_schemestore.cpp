@@ -112,6 +112,30 @@ QString KeyframeDifference(const std::map<double, CameraPositionParam> &expected
     return QString();
 }
 
+// Schemes enough for a save to spread its work over threads, each with full-precision
+// cameras and a few extreme values, named "方案0", "方案1", ...
+std::unique_ptr<CRoamSchemeManager> LargeStoreAt(const QString &path)
+{
+    constexpr int kSchemeCount = 40;
+    constexpr int kKeyframeCount = 250;
+    auto pStore = StoreAt(path);
+    for (int nScheme = 0; nScheme < kSchemeCount; ++nScheme) {
+        auto pScheme = pStore->Create(QStringLiteral("方案%1").arg(nScheme));
+        std::map<double, CameraPositionParam> data;
+        for (int nKeyframe = 0; nKeyframe < kKeyframeCount; ++nKeyframe) {
+            const double along = nKeyframe * 12.3456789012345 + nScheme * 250.0;
+            data.emplace(nKeyframe * 0.04 + nScheme * 1e-9,
+                         Camera(500000.0 + along, 3400000.0 + std::sin(along * 0.001) * 80.0,
+                                150.0 + std::cos(nKeyframe * 0.01) * 6.0, 1.0 / (nKeyframe + 3.0),
+                                -nScheme / 7.0, 0.1 * nKeyframe));
+        }
+        data.emplace(1e6 + nScheme, Camera(DBL_MAX, -5e-324, 9007199254740994.0, -0.0, 1e21,
+                                           std::nextafter(1.0, 2.0)));
+        pScheme->SetSchemeData(data);
+    }
+    return pStore;
+}
+
 // A document with the current header around the given scheme entries.
 QByteArray Document(const QByteArray &schemes)
 {
@@ -198,6 +222,9 @@ private slots:
     void itemsAppendsToTheGivenVectorAndReturnsHowManyItAppended();
 
     void largeDocumentLoadsCompletely();
+    void largeStoreSavesAndLoadsBackExactly();
+    void largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder_data();
+    void largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder();
     void sampleDocumentIsAValidStore();
 };
 
@@ -786,6 +813,85 @@ void TestSchemeStore::largeDocumentLoadsCompletely()
         QVERIFY2(difference.isEmpty(),
                  qPrintable(scheme.GetName() + QStringLiteral(": ") + difference));
     }
+}
+
+void TestSchemeStore::largeStoreSavesAndLoadsBackExactly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.json"));
+    auto pStore = LargeStoreAt(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Save());
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(ReadBytes(path), &parseError);
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(warnings.Texts(), QStringList());
+    QCOMPARE(NamesOf(*pFresh), NamesOf(*pStore));
+    const SchemeList expected = ItemsOf(*pStore);
+    const SchemeList actual = ItemsOf(*pFresh);
+    for (size_t n = 0; n < expected.size(); ++n) {
+        const QString difference =
+            KeyframeDifference(expected[n]->GetSchemeData(), actual[n]->GetSchemeData());
+        QVERIFY2(
+            difference.isEmpty(),
+            qPrintable(QStringLiteral("scheme %1: %2").arg(expected[n]->GetName(), difference)));
+    }
+}
+
+void TestSchemeStore::largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder_data()
+{
+    QTest::addColumn<StoreEdit>("edit");  // faults in several schemes of a large store
+    QTest::addColumn<QString>("problem"); // the first of them in the document
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const auto scheme = [](CRoamSchemeManager &store, int n) {
+        return store.Item(QStringLiteral("方案%1").arg(n));
+    };
+
+    QTest::newRow("bad values in an early and a late scheme")
+        << StoreEdit([=](CRoamSchemeManager &store) {
+               scheme(store, 37)->SetKeyframe(-1.0, CameraPositionParam());
+               scheme(store, 3)->SetKeyframe(2.5, Camera(0.0, 0.0, nan, 0.0, 0.0, 0.0));
+           })
+        << "schemes[3].keyframes[63].camera.eye[2] is not finite";
+    QTest::newRow("empty name before a bad value") << StoreEdit([=](CRoamSchemeManager &store) {
+        scheme(store, 30)->SetKeyframe(infinity, CameraPositionParam());
+        scheme(store, 4)->SetName(QString());
+    }) << "schemes[4].name is empty";
+    QTest::newRow("bad value before a duplicate name") << StoreEdit([=](CRoamSchemeManager &store) {
+        scheme(store, 20)->SetName(QStringLiteral("方案2"));
+        scheme(store, 10)->SetKeyframe(-0.5, CameraPositionParam());
+    }) << "schemes[10].keyframes[0].time is negative";
+    QTest::newRow("duplicate name before a bad value in its own scheme")
+        << StoreEdit([=](CRoamSchemeManager &store) {
+               scheme(store, 25)->SetKeyframe(1.0, Camera(infinity, 0.0, 0.0, 0.0, 0.0, 0.0));
+               scheme(store, 25)->SetName(QStringLiteral("方案2"));
+           })
+        << R"(schemes[25].name "方案2" is also the name of schemes[2])";
+}
+
+void TestSchemeStore::largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder()
+{
+    QFETCH(StoreEdit, edit);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.json"));
+    auto pStore = LargeStoreAt(path);
+    QVERIFY(pStore->Save());
+    const QByteArray previous = ReadBytes(path);
+
+    edit(*pStore);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Save());
+    QCOMPARE(
+        warnings.Texts(),
+        QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2").arg(path, problem)});
+    QCOMPARE(ReadBytes(path), previous);
 }
 
 void TestSchemeStore::sampleDocumentIsAValidStore()

@@ -13,9 +13,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quilo {
 
@@ -25,8 +29,12 @@ constexpr char kFormatName[] = "QuiloRoamSchemes";
 constexpr int kFormatVersion = 1;
 constexpr char kBackupSuffix[] = ".unreadable";
 constexpr int kVectorSize = 3;
-// Room for one keyframe line of the saved document, to size the buffer once.
-constexpr int kKeyframeBytesEstimate = 160;
+// Room for one keyframe line of the saved document (about 210 bytes with full-precision
+// coordinates), to size each buffer once.
+constexpr int kKeyframeBytesEstimate = 256;
+// Below this many keyframes a save is quicker than starting threads for it.
+constexpr size_t kParallelSaveKeyframes = 4096;
+constexpr int kMaxSaveThreads = 8;
 
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 using KeyframeMap = std::map<double, CameraPositionParam>;
@@ -360,104 +368,43 @@ private:
     int m_size = 0;
 };
 
-// Writes schemes as the document Load reads, one keyframe a line. It refuses
-// what Load would refuse, so that a save never produces a file that cannot
-// be loaded again.
-class DocumentWriter
+// Runs task(0), ..., task(count - 1) on up to kMaxSaveThreads threads, the calling one
+// among them. A save formats about ten numbers a keyframe; spread over the cores, a large
+// store costs little more than writing its file. Threads that cannot be started leave
+// their share to the others.
+template <typename Task>
+void RunInParallel(int count, const Task &task)
 {
-public:
-    bool Write(const SchemeList &schemes, QByteArray &out);
-    QString Problem() const { return m_problem; }
-
-private:
-    bool WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme, int nKeyframe,
-                     ByteWriter &writer);
-    bool Fail(const QString &problem)
-    {
-        m_problem = problem;
-        return false;
-    }
-
-    QString m_problem;
-};
-
-bool DocumentWriter::Write(const SchemeList &schemes, QByteArray &out)
-{
-    size_t keyframeCount = 0;
-    for (const auto &pScheme : schemes)
-        keyframeCount += pScheme->GetSchemeData().size();
-    out.reserve(static_cast<int>(std::min<size_t>(
-        (keyframeCount + schemes.size()) * kKeyframeBytesEstimate + 256, 1 << 30)));
-    ByteWriter writer(out);
-
-    writer.Literal("{\n    \"format\": ");
-    writer.String(QLatin1String(kFormatName));
-    writer.Literal(",\n    \"version\": ");
-    writer.Number(kFormatVersion);
-    writer.Literal(",\n    \"schemes\": [");
-
-    QHash<QString, int> schemeIndexByName;
-    for (int nScheme = 0; nScheme < static_cast<int>(schemes.size()); ++nScheme) {
-        const CRoamScheme &scheme = *schemes[static_cast<size_t>(nScheme)];
-        const QString name = scheme.GetName();
-        if (name.isEmpty())
-            return Fail(SchemeWhere(nScheme) + QStringLiteral(".name is empty"));
-        const auto earlier = schemeIndexByName.constFind(name);
-        if (earlier != schemeIndexByName.constEnd()) {
-            return Fail(QStringLiteral("%1.name \"%2\" is also the name of %3")
-                            .arg(SchemeWhere(nScheme), name, SchemeWhere(earlier.value())));
+    std::atomic<int> next{0};
+    const auto work = [&next, count, &task] {
+        for (int n = next++; n < count; n = next++)
+            task(n);
+    };
+    const int threadCount =
+        std::min({static_cast<int>(std::thread::hardware_concurrency()), kMaxSaveThreads, count});
+    std::vector<std::thread> threads;
+    for (int n = 1; n < threadCount; ++n) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
         }
-        schemeIndexByName.insert(name, nScheme);
-
-        if (nScheme > 0)
-            writer.Char(',');
-        writer.Literal("\n        {\n            \"name\": ");
-        writer.String(name);
-        writer.Literal(",\n            \"keyframes\": [");
-        int nKeyframe = 0;
-        for (const auto &keyframe : scheme.GetSchemeData()) {
-            const double time = keyframe.first;
-            if (!std::isfinite(time))
-                return Fail(KeyframeWhere(nScheme, nKeyframe) +
-                            QStringLiteral(".time is not finite"));
-            if (time < 0.0)
-                return Fail(KeyframeWhere(nScheme, nKeyframe) +
-                            QStringLiteral(".time is negative"));
-            if (nKeyframe > 0)
-                writer.Char(',');
-            writer.Literal("\n                { \"time\": ");
-            writer.Number(time);
-            writer.Literal(", \"camera\": { \"eye\": ");
-            if (!WriteVector(keyframe.second.eye, "eye", nScheme, nKeyframe, writer))
-                return false;
-            writer.Literal(", \"target\": ");
-            if (!WriteVector(keyframe.second.target, "target", nScheme, nKeyframe, writer))
-                return false;
-            writer.Literal(", \"up\": ");
-            if (!WriteVector(keyframe.second.up, "up", nScheme, nKeyframe, writer))
-                return false;
-            writer.Literal(" } }");
-            ++nKeyframe;
-        }
-        if (nKeyframe > 0)
-            writer.Literal("\n            ");
-        writer.Literal("]\n        }");
     }
-    if (!schemes.empty())
-        writer.Literal("\n    ");
-    writer.Literal("]\n}\n");
-    return true;
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
-bool DocumentWriter::WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme,
-                                 int nKeyframe, ByteWriter &writer)
+bool WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme, int nKeyframe,
+                 ByteWriter &writer, QString &problem)
 {
     const double components[kVectorSize] = {vector.x, vector.y, vector.z};
     writer.Char('[');
     for (int nComponent = 0; nComponent < kVectorSize; ++nComponent) {
         if (!std::isfinite(components[nComponent])) {
-            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent) +
-                        QStringLiteral(" is not finite"));
+            problem = ComponentWhere(nScheme, nKeyframe, name, nComponent)
+                      + QStringLiteral(" is not finite");
+            return false;
         }
         if (nComponent > 0)
             writer.Literal(", ");
@@ -467,16 +414,142 @@ bool DocumentWriter::WriteVector(const pelta::Vector3d &vector, const char *name
     return true;
 }
 
+// Appends one scheme's object to out; the reason Load would refuse its keyframes, or
+// empty. Touches nothing shared, so that schemes can be written on several threads.
+QString WriteScheme(const QString &name, const KeyframeMap &data, int nScheme, QByteArray &out)
+{
+    out.reserve(static_cast<int>(
+        std::min<size_t>((data.size() + 1) * kKeyframeBytesEstimate + 256, 1 << 30)));
+    ByteWriter writer(out);
+    if (nScheme > 0)
+        writer.Char(',');
+    writer.Literal("\n        {\n            \"name\": ");
+    writer.String(name);
+    writer.Literal(",\n            \"keyframes\": [");
+    QString problem;
+    int nKeyframe = 0;
+    for (const auto &keyframe : data) {
+        const double time = keyframe.first;
+        if (!std::isfinite(time))
+            return KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is not finite");
+        if (time < 0.0)
+            return KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is negative");
+        if (nKeyframe > 0)
+            writer.Char(',');
+        writer.Literal("\n                { \"time\": ");
+        writer.Number(time);
+        writer.Literal(", \"camera\": { \"eye\": ");
+        if (!WriteVector(keyframe.second.eye, "eye", nScheme, nKeyframe, writer, problem))
+            return problem;
+        writer.Literal(", \"target\": ");
+        if (!WriteVector(keyframe.second.target, "target", nScheme, nKeyframe, writer, problem))
+            return problem;
+        writer.Literal(", \"up\": ");
+        if (!WriteVector(keyframe.second.up, "up", nScheme, nKeyframe, writer, problem))
+            return problem;
+        writer.Literal(" } }");
+        ++nKeyframe;
+    }
+    if (nKeyframe > 0)
+        writer.Literal("\n            ");
+    writer.Literal("]\n        }");
+    return QString();
+}
+
+// Writes schemes as the document Load reads, one keyframe a line, in parts that make
+// the file when written one after the other. It refuses what Load would refuse, so that
+// a save never produces a file that cannot be loaded again, and names the first such
+// value in document order.
+class DocumentWriter
+{
+public:
+    bool Write(const SchemeList &schemes, std::vector<QByteArray> &parts);
+    QString Problem() const { return m_problem; }
+
+private:
+    bool Fail(const QString &problem)
+    {
+        m_problem = problem;
+        return false;
+    }
+
+    QString m_problem;
+};
+
+bool DocumentWriter::Write(const SchemeList &schemes, std::vector<QByteArray> &parts)
+{
+    const int schemeCount = static_cast<int>(schemes.size());
+    std::vector<QString> names;
+    std::vector<QString> nameProblems(schemes.size());
+    names.reserve(schemes.size());
+    QHash<QString, int> schemeIndexByName;
+    size_t keyframeCount = 0;
+    for (int nScheme = 0; nScheme < schemeCount; ++nScheme) {
+        const CRoamScheme &scheme = *schemes[static_cast<size_t>(nScheme)];
+        names.push_back(scheme.GetName());
+        keyframeCount += scheme.GetSchemeData().size();
+        const QString &name = names.back();
+        QString &problem = nameProblems[static_cast<size_t>(nScheme)];
+        const auto earlier = schemeIndexByName.constFind(name);
+        if (name.isEmpty()) {
+            problem = SchemeWhere(nScheme) + QStringLiteral(".name is empty");
+        } else if (earlier != schemeIndexByName.constEnd()) {
+            problem = QStringLiteral("%1.name \"%2\" is also the name of %3")
+                          .arg(SchemeWhere(nScheme), name, SchemeWhere(earlier.value()));
+        } else {
+            schemeIndexByName.insert(name, nScheme);
+        }
+    }
+
+    // The head, one part per scheme, the tail.
+    parts.assign(schemes.size() + 2, QByteArray());
+    {
+        ByteWriter writer(parts.front());
+        writer.Literal("{\n    \"format\": ");
+        writer.String(QLatin1String(kFormatName));
+        writer.Literal(",\n    \"version\": ");
+        writer.Number(kFormatVersion);
+        writer.Literal(",\n    \"schemes\": [");
+    }
+    std::vector<QString> keyframeProblems(schemes.size());
+    const auto writeScheme = [&](int nScheme) {
+        const size_t n = static_cast<size_t>(nScheme);
+        keyframeProblems[n] =
+            WriteScheme(names[n], schemes[n]->GetSchemeData(), nScheme, parts[n + 1]);
+    };
+    if (keyframeCount >= kParallelSaveKeyframes) {
+        RunInParallel(schemeCount, writeScheme);
+    } else {
+        for (int nScheme = 0; nScheme < schemeCount; ++nScheme)
+            writeScheme(nScheme);
+    }
+    for (size_t n = 0; n < schemes.size(); ++n) {
+        if (!nameProblems[n].isEmpty())
+            return Fail(nameProblems[n]);
+        if (!keyframeProblems[n].isEmpty())
+            return Fail(keyframeProblems[n]);
+    }
+    {
+        ByteWriter writer(parts.back());
+        if (!schemes.empty())
+            writer.Literal("\n    ");
+        writer.Literal("]\n}\n");
+    }
+    return true;
+}
+
 // QSaveFile takes a short write (a full disk, a file size limit) for success and
 // would commit a truncated file; writing on until Qt reports the reason avoids that.
-bool WriteAll(QSaveFile &file, const QByteArray &bytes)
+bool WriteAll(QSaveFile &file, const std::vector<QByteArray> &parts)
 {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            return false;
-        written += n;
+    for (const QByteArray &bytes : parts) {
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+            if (n <= 0)
+                return false;
+            written += n;
+        }
     }
     return true;
 }
@@ -553,9 +626,9 @@ bool CRoamSchemeManager::Save() const
         return false;
     }
 
-    QByteArray bytes;
+    std::vector<QByteArray> parts;
     DocumentWriter writer;
-    if (!writer.Write(m_schemes, bytes)) {
+    if (!writer.Write(m_schemes, parts)) {
         PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
                              .arg(m_filePath, writer.Problem())
                              .toStdWString());
@@ -582,7 +655,7 @@ bool CRoamSchemeManager::Save() const
 
     QSaveFile file(m_filePath);
     QString error;
-    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, bytes))
+    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, parts))
         error = file.errorString();
     else if (!file.commit())
         error = file.errorString();
