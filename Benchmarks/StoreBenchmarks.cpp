@@ -70,14 +70,21 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Skips the benchmark with the fixture's problem when there is one.
+bool Usable(SavedStore &saved, benchmark::State &state)
+{
+    const std::string problem = saved.Problem();
+    if (problem.empty())
+        return true;
+    state.SkipWithError(problem.c_str());
+    return false;
+}
+
 void StoreLoad(benchmark::State &state)
 {
     SavedStore saved;
-    const std::string problem = saved.Problem();
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
+    if (!Usable(saved, state))
         return;
-    }
     for (auto _ : state) {
         const auto start = Clock::now();
         const bool loaded = saved.Store().Load();
@@ -92,11 +99,8 @@ void StoreLoad(benchmark::State &state)
 void StoreLoadFloor(benchmark::State &state)
 {
     SavedStore saved;
-    const std::string problem = saved.Problem();
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
+    if (!Usable(saved, state))
         return;
-    }
     for (auto _ : state) {
         const auto start = Clock::now();
         const QJsonDocument document = QJsonDocument::fromJson(ReadAll(saved.FilePath()));
@@ -108,11 +112,8 @@ void StoreLoadFloor(benchmark::State &state)
 void StoreSave(benchmark::State &state)
 {
     SavedStore saved;
-    const std::string problem = saved.Problem();
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
+    if (!Usable(saved, state))
         return;
-    }
     for (auto _ : state) {
         const auto start = Clock::now();
         const bool written = saved.Store().Save();
@@ -127,11 +128,8 @@ void StoreSave(benchmark::State &state)
 void StoreSaveFloor(benchmark::State &state)
 {
     SavedStore saved;
-    const std::string problem = saved.Problem();
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
+    if (!Usable(saved, state))
         return;
-    }
     const QByteArray bytes = ReadAll(saved.FilePath());
     for (auto _ : state) {
         const auto start = Clock::now();

@@ -62,6 +62,17 @@ void SendToIndicator(const Fixture &fixture, QEvent::Type type, const QPoint &gl
     QApplication::sendEvent(fixture.indicator, &event);
 }
 
+// Presses the left button on the indicator at the global point, moves 16 pixels to the
+// right and releases there.
+void DragIndicator(const Fixture &fixture, const QPoint &global)
+{
+    const QPoint end = global + QPoint(16, 0);
+    QTest::mousePress(fixture.indicator, Qt::LeftButton, Qt::NoModifier,
+                      fixture.indicator->mapFromGlobal(global));
+    SendToIndicator(fixture, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    SendToIndicator(fixture, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+}
+
 void SendContextMenu(const Fixture &fixture, QContextMenuEvent::Reason reason, const QPoint &global)
 {
     QContextMenuEvent event(reason, fixture.indicator->mapFromGlobal(global), global);
@@ -190,12 +201,7 @@ void TestIndicatorForwarding::pressBesideTheMarkerDragsTheIndicatorItself()
     EventCounter markerPresses(QEvent::MouseButtonPress);
     fixture->marker->installEventFilter(&markerPresses);
 
-    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
-                      fixture->indicator->mapFromGlobal(below));
-    SendToIndicator(*fixture, QEvent::MouseMove, below + QPoint(16, 0), Qt::NoButton,
-                    Qt::LeftButton);
-    SendToIndicator(*fixture, QEvent::MouseButtonRelease, below + QPoint(16, 0), Qt::LeftButton,
-                    Qt::NoButton);
+    DragIndicator(*fixture, below);
 
     QCOMPARE(markerPresses.count, 0);
     QCOMPARE(fixture->marker->x(), 71);
@@ -226,12 +232,7 @@ void TestIndicatorForwarding::markerScrolledOutOfTheGanttViewIsNotHit()
     fixture->marker->installEventFilter(&markerPresses);
 
     QCOMPARE(fixture->indicator->GetKeyFrameWidget(hidden), nullptr);
-    QTest::mousePress(fixture->indicator, Qt::LeftButton, Qt::NoModifier,
-                      fixture->indicator->mapFromGlobal(hidden));
-    SendToIndicator(*fixture, QEvent::MouseMove, hidden + QPoint(16, 0), Qt::NoButton,
-                    Qt::LeftButton);
-    SendToIndicator(*fixture, QEvent::MouseButtonRelease, hidden + QPoint(16, 0), Qt::LeftButton,
-                    Qt::NoButton);
+    DragIndicator(*fixture, hidden);
 
     // The indicator is dragged, not the marker nobody can see.
     QCOMPARE(markerPresses.count, 0);

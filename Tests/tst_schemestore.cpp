@@ -35,6 +35,8 @@ namespace {
 using StoreEdit = std::function<void(CRoamSchemeManager &)>;
 
 const QString kLoadFailurePrefix = QStringLiteral("Cannot load roam schemes from \"%1\": ");
+// %1 the file, %2 the reason.
+const QString kSaveFailure = QStringLiteral("Cannot save roam schemes to \"%1\": %2");
 
 std::unique_ptr<CRoamSchemeManager> StoreAt(const QString &path)
 {
@@ -68,6 +70,21 @@ QByteArray ReadBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Saves store to path, applies edit and checks that the next save is refused for
+// problem and leaves the saved file as it was.
+void VerifyEditRefusedOnSave(CRoamSchemeManager &store, const QString &path, const StoreEdit &edit,
+                             const QString &problem)
+{
+    QVERIFY(store.Save());
+    const QByteArray previous = ReadBytes(path);
+
+    edit(store);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!store.Save());
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(path, problem)});
+    QCOMPARE(ReadBytes(path), previous);
 }
 
 CameraPositionParam Camera(double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
@@ -600,9 +617,7 @@ void TestSchemeStore::saveIntoAMissingFolderFailsWithQtsReason()
     pStore->Create(QString());
     pelta::DebugWarningCapture warnings;
     QVERIFY(!pStore->Save());
-    QCOMPARE(
-        warnings.Texts(),
-        QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2").arg(path, reason)});
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(path, reason)});
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no-such-folder"))));
 }
 
@@ -631,8 +646,7 @@ void TestSchemeStore::saveThatFailsWhileWritingLeavesThePreviousFileByteIdentica
     QVERIFY(!saved);
     QCOMPARE(ReadBytes(path), previous);
     // QSaveFile alone would have committed the part that fit.
-    QCOMPARE(warnings.Texts(), QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                                               .arg(path, qt_error_string(EFBIG))});
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(path, qt_error_string(EFBIG))});
     // No temporary file is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("schemes.json")});
 #else
@@ -685,16 +699,7 @@ void TestSchemeStore::saveRefusesValuesThatCouldNotBeLoadedBack()
     auto pStore = StoreAt(path);
     pStore->Create(QStringLiteral("A"))->SetKeyframe(1.0, CameraPositionParam());
     pStore->Create(QStringLiteral("B"));
-    QVERIFY(pStore->Save());
-    const QByteArray previous = ReadBytes(path);
-
-    edit(*pStore);
-    pelta::DebugWarningCapture warnings;
-    QVERIFY(!pStore->Save());
-    QCOMPARE(
-        warnings.Texts(),
-        QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2").arg(path, problem)});
-    QCOMPARE(ReadBytes(path), previous);
+    VerifyEditRefusedOnSave(*pStore, path, edit, problem);
 }
 
 void TestSchemeStore::createWithoutANameTakesTheSmallestUnusedDefaultName()
@@ -882,16 +887,7 @@ void TestSchemeStore::largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.json"));
     auto pStore = LargeStoreAt(path);
-    QVERIFY(pStore->Save());
-    const QByteArray previous = ReadBytes(path);
-
-    edit(*pStore);
-    pelta::DebugWarningCapture warnings;
-    QVERIFY(!pStore->Save());
-    QCOMPARE(
-        warnings.Texts(),
-        QStringList{QStringLiteral("Cannot save roam schemes to \"%1\": %2").arg(path, problem)});
-    QCOMPARE(ReadBytes(path), previous);
+    VerifyEditRefusedOnSave(*pStore, path, edit, problem);
 }
 
 void TestSchemeStore::sampleDocumentIsAValidStore()

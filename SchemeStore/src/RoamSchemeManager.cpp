@@ -314,22 +314,8 @@ public:
         m_pData[m_size++] = c;
     }
     // The shortest text that reads back as the same double.
-    void Number(double value)
-    {
-        constexpr int kMaxNumberLength = 32;
-        Ensure(kMaxNumberLength);
-        char *pBegin = m_pData + m_size;
-        const std::to_chars_result result = std::to_chars(pBegin, pBegin + kMaxNumberLength, value);
-        m_size += static_cast<int>(result.ptr - pBegin);
-    }
-    void Number(int value)
-    {
-        constexpr int kMaxNumberLength = 12;
-        Ensure(kMaxNumberLength);
-        char *pBegin = m_pData + m_size;
-        const std::to_chars_result result = std::to_chars(pBegin, pBegin + kMaxNumberLength, value);
-        m_size += static_cast<int>(result.ptr - pBegin);
-    }
+    void Number(double value) { Formatted<32>(value); }
+    void Number(int value) { Formatted<12>(value); }
     void String(const QString &text)
     {
         static constexpr char kHexDigits[] = "0123456789abcdef";
@@ -361,6 +347,14 @@ private:
             return;
         m_out.resize(std::max(m_size + nMore, m_out.size() * 2));
         m_pData = m_out.data();
+    }
+    // kMaxLength: the longest text to_chars can give for a T.
+    template<int kMaxLength, typename T> void Formatted(T value)
+    {
+        Ensure(kMaxLength);
+        char *pBegin = m_pData + m_size;
+        const std::to_chars_result result = std::to_chars(pBegin, pBegin + kMaxLength, value);
+        m_size += static_cast<int>(result.ptr - pBegin);
     }
 
     QByteArray &m_out;
