@@ -63,8 +63,8 @@ QString KeyframeWhere(int nScheme, int nKeyframe)
 
 QString ComponentWhere(int nScheme, int nKeyframe, const char *vectorName, int nComponent)
 {
-    return KeyframeWhere(nScheme, nKeyframe) +
-           QStringLiteral(".camera.%1[%2]").arg(QLatin1String(vectorName)).arg(nComponent);
+    return KeyframeWhere(nScheme, nKeyframe)
+           + QStringLiteral(".camera.%1[%2]").arg(QLatin1String(vectorName)).arg(nComponent);
 }
 
 // Why value does not have type ("is missing", "is not a number"...), or null when it has.
@@ -215,9 +215,9 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
             WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera"), pReason));
     const QJsonObject camera = cameraValue.toObject();
     CameraPositionParam param;
-    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye) ||
-        !ReadVector(camera, "target", nScheme, nKeyframe, param.target) ||
-        !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
+    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye)
+        || !ReadVector(camera, "target", nScheme, nKeyframe, param.target)
+        || !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
         return false;
     }
 
@@ -258,8 +258,8 @@ bool DocumentReader::ReadVector(const QJsonObject &camera, const char *name, int
             return Fail(WithReason(ComponentWhere(nScheme, nKeyframe, name, nComponent), pReason));
         const double number = component.toDouble();
         if (!std::isfinite(number)) {
-            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent) +
-                        QStringLiteral(" is not finite"));
+            return Fail(ComponentWhere(nScheme, nKeyframe, name, nComponent)
+                        + QStringLiteral(" is not finite"));
         }
         *pTargets[nComponent] = number;
     }
@@ -294,15 +294,13 @@ QString ReadSchemeFile(const QString &path, SchemeList &schemes)
 class ByteWriter
 {
 public:
-    explicit ByteWriter(QByteArray &out)
-        : m_out(out)
-        , m_size(out.size())
-    {}
+    explicit ByteWriter(QByteArray &out) : m_out(out), m_size(out.size()) {}
     ~ByteWriter() { m_out.resize(m_size); }
     ByteWriter(const ByteWriter &) = delete;
     ByteWriter &operator=(const ByteWriter &) = delete;
 
-    template<int N> void Literal(const char (&text)[N])
+    template <int N>
+    void Literal(const char (&text)[N])
     {
         Ensure(N - 1);
         std::memcpy(m_pData + m_size, text, N - 1);
@@ -349,7 +347,8 @@ private:
         m_pData = m_out.data();
     }
     // kMaxLength: the longest text to_chars can give for a T.
-    template<int kMaxLength, typename T> void Formatted(T value)
+    template <int kMaxLength, typename T>
+    void Formatted(T value)
     {
         Ensure(kMaxLength);
         char *pBegin = m_pData + m_size;
@@ -630,8 +629,8 @@ bool CRoamSchemeManager::Save() const
     }
 
     // A file that failed to load may hold schemes worth recovering by hand.
-    if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath &&
-        QFileInfo::exists(m_filePath)) {
+    if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath
+        && QFileInfo::exists(m_filePath)) {
         const QString backupPath = FreeBackupPath(m_filePath);
         QFile original(m_filePath);
         if (!original.copy(backupPath)) {
