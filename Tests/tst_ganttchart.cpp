@@ -104,6 +104,8 @@ private slots:
     void markerIsCentredOnItsTime();
     void aMarkerThatCannotBeCreatedIsReported();
     void zoomChangeRepositionsTheMarkers();
+    void zoomChangeShowsAHiddenMarkerAgain();
+    void zoomChangeOfARowOutsideAPageWarnsForEveryMarker();
     void removeKeyFrameDeletesOnlyItsOwnMarker();
     void aNullTreeItemKeepsTheLinkedOne();
 
@@ -429,6 +431,38 @@ void TestGanttChart::zoomChangeRepositionsTheMarkers()
     QCOMPARE(first->x(), 151);
     QCOMPARE(second->x(), RoamWidgetUtils::GetTimeLocalPosition(2.5, 2.0f) - 9);
     QCOMPARE(first->y(), 0);
+}
+
+void TestGanttChart::zoomChangeShowsAHiddenMarkerAgain()
+{
+    auto page = MakePage();
+    CKeyframeWidget *marker = page->GetGanttChartWidget()->AddRowWidget()->AddKeyframeWidget(
+        1.0, QUuid::createUuid(), 1, false);
+    marker->hide();
+
+    QVERIFY(RoamWidgetUtils::SetZoomLevel(marker, 2.0f));
+
+    QVERIFY(!marker->isHidden());
+    QCOMPARE(marker->x(), RoamWidgetUtils::GetTimeLocalPosition(1.0, 2.0f) - 9);
+}
+
+void TestGanttChart::zoomChangeOfARowOutsideAPageWarnsForEveryMarker()
+{
+    QWidget host;
+    auto *row = new CGanttChartRowWidget(&host);
+    CKeyframeWidget *first = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    CKeyframeWidget *second = row->AddKeyframeWidget(2.0, QUuid::createUuid(), 1, false);
+    first->move(40, 0);
+    second->move(50, 0);
+    pelta::DebugWarningCapture warnings;
+
+    row->OnZoomLevelChanged();
+
+    // Each marker looks for its page itself and stays where it was.
+    QCOMPARE(warnings.Texts(), (QStringList{"pKeyframeManagerPage为空", "GetZoomLevel失败",
+                                            "pKeyframeManagerPage为空", "GetZoomLevel失败"}));
+    QCOMPARE(first->pos(), QPoint(40, 0));
+    QCOMPARE(second->pos(), QPoint(50, 0));
 }
 
 void TestGanttChart::removeKeyFrameDeletesOnlyItsOwnMarker()

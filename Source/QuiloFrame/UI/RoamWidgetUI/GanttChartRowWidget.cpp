@@ -1,6 +1,7 @@
 #include "GanttChartRowWidget.h"
 
 #include "GanttChartWidget.h"
+#include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "RoamWidgetUtils.h"
 
@@ -90,17 +91,28 @@ void CGanttChartRowWidget::GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets)
 
 void CGanttChartRowWidget::OnZoomLevelChanged()
 {
+    UpdateKeyframePositions();
+    // Repainted once the markers stand in their new places: painting first would
+    // show them where they were and leave every moved marker to be painted again.
+    repaint();
+}
+
+void CGanttChartRowWidget::UpdateKeyframePositions()
+{
+    // A marker's nearest page is the row's when the row is its parent, so the
+    // row looks the zoom level up once instead of every marker walking up alone.
+    const CKeyframeManagerPage *pPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
     const QList<CKeyframeWidget *> keyframes = findChildren<CKeyframeWidget *>();
     for (CKeyframeWidget *pKeyframeWidget : keyframes) {
         if (!pKeyframeWidget) {
             PELTA_DEBUG_WARN(L"pKeyframeWidget为空");
             continue;
         }
-        pKeyframeWidget->UpdatePosition();
+        if (pPage && pKeyframeWidget->parentWidget() == this)
+            pKeyframeWidget->UpdatePosition(pPage->GetZoomLevel());
+        else
+            pKeyframeWidget->UpdatePosition();
     }
-    // Repainted once the markers stand in their new places: painting first would
-    // show them where they were and leave every moved marker to be painted again.
-    repaint();
 }
 
 void CGanttChartRowWidget::SetFlags(quint32 flags)

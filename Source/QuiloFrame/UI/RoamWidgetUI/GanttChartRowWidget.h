@@ -43,6 +43,7 @@ protected:
 private:
     // A dying tree item drops the row's link to it.
     friend class CRoamTreeItem;
+    void UpdateKeyframePositions();
 
     quint32 m_flags = 0;
     CRoamTreeItem *m_pRoamTreeItem = nullptr;

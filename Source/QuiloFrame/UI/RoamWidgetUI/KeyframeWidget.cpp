@@ -133,9 +133,17 @@ void CKeyframeWidget::UpdatePosition()
         PELTA_DEBUG_WARN(L"GetZoomLevel失败");
         return;
     }
-    const int x = RoamWidgetUtils::GetTimeLocalPosition(m_time, zoom);
+    UpdatePosition(zoom);
+}
+
+void CKeyframeWidget::UpdatePosition(float zoomLevel)
+{
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(m_time, zoomLevel);
     move(x - width() / 2, 0);
-    show();
+    // show() returns at once for a widget shown explicitly and not hidden since;
+    // the same test here spares thousands of calls on every zoom step.
+    if (isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide))
+        show();
 }
 
 void CKeyframeWidget::OnTimeChanged(double time)

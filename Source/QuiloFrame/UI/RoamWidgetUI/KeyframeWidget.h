@@ -43,6 +43,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The row re-places all its markers at the zoom level it looked up once.
+    friend class CGanttChartRowWidget;
+    void UpdatePosition(float zoomLevel);
+
     QPoint m_lastGlobalPos;
     QUuid m_uuid;
     double m_time = 0.0;
