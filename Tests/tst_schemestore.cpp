@@ -129,6 +129,22 @@ QString KeyframeDifference(const std::map<double, CameraPositionParam> &expected
     return QString();
 }
 
+// The first scheme whose keyframes differ between two stores with the same names, or an
+// empty string when every scheme holds the same keyframes.
+QString SchemesDifference(const CRoamSchemeManager &expectedStore,
+                          const CRoamSchemeManager &actualStore)
+{
+    const SchemeList expected = ItemsOf(expectedStore);
+    const SchemeList actual = ItemsOf(actualStore);
+    for (size_t n = 0; n < expected.size() && n < actual.size(); ++n) {
+        const QString difference =
+            KeyframeDifference(expected[n]->GetSchemeData(), actual[n]->GetSchemeData());
+        if (!difference.isEmpty())
+            return QStringLiteral("scheme %1: %2").arg(expected[n]->GetName(), difference);
+    }
+    return QString();
+}
+
 // Schemes enough for a save to spread its work over threads, each with full-precision
 // cameras and a few extreme values, named "方案0", "方案1", ...
 std::unique_ptr<CRoamSchemeManager> LargeStoreAt(const QString &path)
@@ -277,16 +293,9 @@ void TestSchemeStore::savedSchemesLoadIntoAFreshStoreExactly()
     auto pFresh = StoreAt(path);
     QVERIFY(pFresh->Load());
     QCOMPARE(warnings.Texts(), QStringList());
-    const SchemeList expected = ItemsOf(*pStore);
-    const SchemeList actual = ItemsOf(*pFresh);
     QCOMPARE(NamesOf(*pFresh), NamesOf(*pStore));
-    for (size_t n = 0; n < expected.size(); ++n) {
-        const QString difference =
-            KeyframeDifference(expected[n]->GetSchemeData(), actual[n]->GetSchemeData());
-        QVERIFY2(
-            difference.isEmpty(),
-            qPrintable(QStringLiteral("scheme %1: %2").arg(expected[n]->GetName(), difference)));
-    }
+    const QString difference = SchemesDifference(*pStore, *pFresh);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestSchemeStore::savedDocumentNamesItsFormatAndListsSchemesInOrder()
@@ -835,15 +844,8 @@ void TestSchemeStore::largeStoreSavesAndLoadsBackExactly()
     QVERIFY(pFresh->Load());
     QCOMPARE(warnings.Texts(), QStringList());
     QCOMPARE(NamesOf(*pFresh), NamesOf(*pStore));
-    const SchemeList expected = ItemsOf(*pStore);
-    const SchemeList actual = ItemsOf(*pFresh);
-    for (size_t n = 0; n < expected.size(); ++n) {
-        const QString difference =
-            KeyframeDifference(expected[n]->GetSchemeData(), actual[n]->GetSchemeData());
-        QVERIFY2(
-            difference.isEmpty(),
-            qPrintable(QStringLiteral("scheme %1: %2").arg(expected[n]->GetName(), difference)));
-    }
+    const QString difference = SchemesDifference(*pStore, *pFresh);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestSchemeStore::largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder_data()
