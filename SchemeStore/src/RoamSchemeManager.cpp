@@ -343,7 +343,7 @@ private:
     {
         if (m_size + nMore <= m_out.size())
             return;
-        m_out.resize(std::max(m_size + nMore, m_out.size() * 2));
+        m_out.resize(std::max<qsizetype>(m_size + nMore, m_out.size() * 2));
         m_pData = m_out.data();
     }
     // kMaxLength: the longest text to_chars can give for a T.

@@ -66,7 +66,7 @@ QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
     Q_UNUSED(pos)
     if (input.isEmpty() || input == QLatin1String("-"))
         return QValidator::Intermediate;
-    const QChar point = locale().decimalPoint();
+    const auto point = locale().decimalPoint(); // QChar in Qt 5, QString in Qt 6
     const int pointIndex = input.indexOf(point);
     if (pointIndex >= 0 && input.size() - pointIndex - 1 > decimals())
         return QValidator::Invalid;
