@@ -3,6 +3,7 @@
 #include "KeyframeManagerPage.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace testsupport {
 
@@ -15,6 +16,20 @@ std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width,
     if (!QTest::qWaitForWindowExposed(page.get()))
         return nullptr;
     return page;
+}
+
+HookedPage HookedKeyframeManagerPage(int width, int height)
+{
+    HookedPage hooked;
+    hooked.hooks = std::make_unique<PanelHooks>();
+    hooked.page = new quilo::CKeyframeManagerPage(hooked.hooks.get());
+    hooked.page->Initialize();
+    auto *pLayout = new QVBoxLayout(hooked.hooks.get());
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(hooked.page);
+    hooked.hooks->resize(width, height);
+    hooked.hooks->show();
+    return hooked;
 }
 
 QString DescribeColour(const QColor &colour)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RoamPanelHooks.h"
+
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
 #include <pelta/DockWidget.h>
@@ -26,7 +28,9 @@
 
 namespace quilo {
 class CKeyframeManagerPage;
-}
+class CKeyframeWidget;
+class CGanttChartRowWidget;
+} // namespace quilo
 
 namespace testsupport {
 
@@ -34,6 +38,52 @@ namespace testsupport {
 // the window was never exposed.
 std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width = 600,
                                                                        int height = 300);
+
+// Stands in for the roam panel around the widgets of a test: records the hooks
+// of the markers and the page inside it and hands every row the spans set here.
+class PanelHooks : public QWidget, public quilo::IRoamPanelHooks
+{
+public:
+    using Spans = std::vector<std::tuple<double, double, QColor>>;
+    struct TimeChange
+    {
+        quilo::CKeyframeWidget *marker;
+        double time;
+        bool flag;
+    };
+
+    void OnKeyframeTimeChanged(quilo::CKeyframeWidget *pKeyframe, double time, bool flag) override
+    {
+        timeChanges.push_back({pKeyframe, time, flag});
+    }
+    void OnKeyframeDeletePressed(quilo::CKeyframeWidget *pKeyframe) override
+    {
+        deletePresses.push_back(pKeyframe);
+    }
+    bool GetKeyFrameTransactionTimeSpans(quilo::CGanttChartRowWidget *, Spans &out) override
+    {
+        if (!spans)
+            return false;
+        out = *spans;
+        return true;
+    }
+    void OnCurrentTimeChanged(double time) override { currentTimes.push_back(time); }
+
+    std::optional<Spans> spans; // unset: no spans, as without a panel
+    std::vector<TimeChange> timeChanges;
+    std::vector<quilo::CKeyframeWidget *> deletePresses;
+    std::vector<double> currentTimes;
+};
+
+// A fully initialised keyframe manager page filling a PanelHooks shown as its own
+// window; reads like a page pointer.
+struct HookedPage
+{
+    std::unique_ptr<PanelHooks> hooks;
+    quilo::CKeyframeManagerPage *page = nullptr;
+    quilo::CKeyframeManagerPage *operator->() const { return page; }
+};
+HookedPage HookedKeyframeManagerPage(int width = 600, int height = 300);
 
 // "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
 QString DescribeColour(const QColor &colour);

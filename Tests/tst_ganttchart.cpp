@@ -21,14 +21,11 @@ namespace {
 
 constexpr int kRowHeight = 18;
 
-// A keyframe manager page holding an empty Gantt chart, shown and laid out.
-std::unique_ptr<CKeyframeManagerPage> MakePage()
+// A keyframe manager page holding an empty Gantt chart, shown and laid out, inside
+// a stand-in for the panel that hands its rows the spans a test sets.
+testsupport::HookedPage MakePage()
 {
-    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    page->Initialize();
-    page->resize(600, 300);
-    page->show();
-    return page;
+    return testsupport::HookedKeyframeManagerPage(600, 300);
 }
 
 bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
@@ -58,21 +55,6 @@ QColor Over(const QColor &colour, const QColor &base)
                                 .arg(y)                                                            \
                                 .arg(DescribeColour(actual_), DescribeColour(expected))));         \
     } while (false)
-
-// The spans a test hands to every row while it lives.
-class ScopedSpans
-{
-public:
-    explicit ScopedSpans(std::vector<std::tuple<double, double, QColor>> spans)
-    {
-        RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider(
-            [spans](CGanttChartRowWidget *, std::vector<std::tuple<double, double, QColor>> &out) {
-                out = spans;
-                return true;
-            });
-    }
-    ~ScopedSpans() { RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider({}); }
-};
 
 } // namespace
 
@@ -113,14 +95,7 @@ private slots:
     void rowRemovedFromChartLeavesItsTreeItemWithoutRow();
     void clearingAllRowsLeavesEveryTreeItemWithoutRow();
     void deletedTreeItemLeavesItsRowWithoutItem();
-
-    void cleanup();
 };
-
-void TestGanttChart::cleanup()
-{
-    RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider({});
-}
 
 void TestGanttChart::threeRowsStackOneBelowTheOther()
 {
@@ -308,7 +283,7 @@ void TestGanttChart::invalidAndHighlightedRowPaintsOnlyLightGrey()
     auto page = MakePage();
     CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
     row->SetFlags(GanttRowFlag::Invalid | GanttRowFlag::Highlighted);
-    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    page.hooks->spans = testsupport::PanelHooks::Spans{{1.0, 2.5, QColor(Qt::red)}};
     QTRY_COMPARE(row->y(), 1);
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
@@ -324,7 +299,7 @@ void TestGanttChart::spanFromOneToTwoAndAHalfSecondsFillsItsPixels()
 {
     auto page = MakePage();
     CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
-    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    page.hooks->spans = testsupport::PanelHooks::Spans{{1.0, 2.5, QColor(Qt::red)}};
     QTRY_COMPARE(row->y(), 1);
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
@@ -348,7 +323,7 @@ void TestGanttChart::spanShorterThanAMicrosecondPaintsNothing()
 {
     auto page = MakePage();
     CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
-    ScopedSpans spans({{1.0, 1.0000005, QColor(Qt::red)}});
+    page.hooks->spans = testsupport::PanelHooks::Spans{{1.0, 1.0000005, QColor(Qt::red)}};
     QTRY_COMPARE(row->y(), 1);
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
@@ -367,11 +342,11 @@ void TestGanttChart::noSpansAreSuppliedByDefault()
 
 void TestGanttChart::rowOutsideAPageWarnsOnEveryPaint()
 {
-    QWidget host;
+    testsupport::PanelHooks host;
     auto *row = new CGanttChartRowWidget(&host);
     row->SetFlags(GanttRowFlag::Highlighted);
     row->setGeometry(0, 0, 300, kRowHeight);
-    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    host.spans = testsupport::PanelHooks::Spans{{1.0, 2.5, QColor(Qt::red)}};
     pelta::DebugWarningCapture warnings;
 
     const QImage image = row->grab().toImage();

@@ -89,6 +89,32 @@ void CGanttChartRowWidget::GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets)
     widgets = findChildren<CKeyframeWidget *>();
 }
 
+CKeyframeWidget *CGanttChartRowWidget::FindKeyframeWidget(double time) const
+{
+    const QList<CKeyframeWidget *> keyframes = findChildren<CKeyframeWidget *>();
+    for (CKeyframeWidget *pKeyframe : keyframes) {
+        if (pKeyframe->GetTime() == time)
+            return pKeyframe;
+    }
+    return nullptr;
+}
+
+void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe || pKeyframe->parentWidget() != this)
+        return;
+    const double time = pKeyframe->GetTime();
+    const QList<CKeyframeWidget *> keyframes = findChildren<CKeyframeWidget *>();
+    for (CKeyframeWidget *pOther : keyframes) {
+        if (pOther != pKeyframe && pOther->parentWidget() == this && pOther->GetTime() > time) {
+            // Stacking order is child order: under the first later marker.
+            pKeyframe->stackUnder(pOther);
+            return;
+        }
+    }
+    pKeyframe->raise();
+}
+
 void CGanttChartRowWidget::OnZoomLevelChanged()
 {
     UpdateKeyframePositions();
