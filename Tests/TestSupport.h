@@ -16,6 +16,8 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +29,7 @@
 #include <vector>
 
 namespace quilo {
+class CRoamPanel;
 class CKeyframeManagerPage;
 class CKeyframeWidget;
 class CGanttChartRowWidget;
@@ -84,6 +87,49 @@ struct HookedPage
     quilo::CKeyframeManagerPage *operator->() const { return page; }
 };
 HookedPage HookedKeyframeManagerPage(int width = 600, int height = 300);
+
+// What keeps the store, the scheme tree and the Gantt rows of a panel from agreeing,
+// or an empty string: tree row i shows the store's scheme i (text and role 257);
+// Gantt row i is the layout's item i, the chart's row i in creation order, stands at
+// y = 1 + 19 i when shown and is linked both ways with tree row i; it holds one
+// marker per keyframe of the scheme, in ascending time, each centred on the pixel
+// the time scale gives its time at the page's zoom level. Rows not yet shown are
+// not checked for their place on screen.
+QString PanelDisagreement(quilo::CRoamPanel &panel);
+
+// What a modal message box showed, recorded while it was open.
+struct ShownBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText; // of the label that renders the text
+    QWidget *parent = nullptr;
+};
+
+// Answers the modal message boxes of one test as they come up: records each
+// and presses the next scripted button. A box beyond the script is answered
+// No (or with its only button) so that a test never hangs on it.
+class MessageBoxDriver
+{
+public:
+    explicit MessageBoxDriver(QList<QMessageBox::StandardButton> answers = {})
+        : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(10);
+    }
+
+    QList<ShownBox> boxes;
+
+private:
+    void Poll();
+
+    QList<QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
 
 // "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
 QString DescribeColour(const QColor &colour);
@@ -266,3 +312,9 @@ private:
 };
 
 } // namespace testsupport
+
+// Fails the test with what disagrees unless store, tree and Gantt rows agree (new
+// rows are shown and laid out by queued calls, hence the wait).
+#define VERIFY_PANEL_AGREES(panel)                                                                 \
+    QTRY_VERIFY2(testsupport::PanelDisagreement(panel).isEmpty(),                                  \
+                 qPrintable(testsupport::PanelDisagreement(panel)))
