@@ -809,6 +809,11 @@ void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, 
     const double fromTime = pKeyframe->GetTime();
     if (!pRoamScheme || fromTime == time)
         return;
+    // A press and release that did not move the marker is a click, not a move.
+    float zoom = 1.0f;
+    if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
+        && pKeyframe->x() == RoamWidgetUtils::GetTimeLocalPosition(fromTime, zoom) - pKeyframe->width() / 2)
+        return;
     const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
     if (!keyframes.count(fromTime) || keyframes.count(time)) {
         // Refused (the tick holds a keyframe already): back to the stored time.
