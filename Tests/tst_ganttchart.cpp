@@ -67,6 +67,9 @@ private slots:
     void clearingTheMiddleRowMovesTheThirdUp();
     void clearingNoRowReturnsFalseSilently();
     void clearingAllRowsEmptiesTheChart();
+    void insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder();
+    void insertingOutsideTheRowsIsRefused();
+    void aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers();
     void rowsNeedTheLayoutOfInitialize();
     void aRowThatCannotBeCreatedIsReported();
     void anInvalidRowIsFlaggedInvalid();
@@ -524,6 +527,63 @@ void TestGanttChart::deletedTreeItemLeavesItsRowWithoutItem()
     item.reset();
 
     QCOMPARE(row->GetRoamTreeItem(), nullptr);
+}
+
+void TestGanttChart::insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CGanttChartRowWidget *a = chart->AddRowWidget();
+    CGanttChartRowWidget *b = chart->AddRowWidget();
+
+    CGanttChartRowWidget *middle = chart->InsertRowWidget(1);
+    CGanttChartRowWidget *first = chart->InsertRowWidget(0);
+    CGanttChartRowWidget *last = chart->InsertRowWidget(4);
+
+    const QList<CGanttChartRowWidget *> expected{first, a, middle, b, last};
+    QCOMPARE(chart->findChildren<CGanttChartRowWidget *>(), expected);
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(chart->layout()->itemAt(i)->widget(), expected[i]);
+        QTRY_COMPARE(expected[i]->geometry().top(), 1 + 19 * i);
+    }
+    QList<CKeyframeWidget *> none;
+    middle->GetKeyframeWidgets(none);
+    QVERIFY(none.isEmpty());
+}
+
+void TestGanttChart::insertingOutsideTheRowsIsRefused()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    chart->AddRowWidget();
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(!chart->InsertRowWidget(-1));
+    QVERIFY(!chart->InsertRowWidget(2));
+
+    QCOMPARE(warnings.Texts(), (QStringList{"Invalid parameter", "Invalid parameter"}));
+    QCOMPARE(chart->findChildren<CGanttChartRowWidget *>().size(), 1);
+}
+
+void TestGanttChart::aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    CKeyframeWidget *one = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    CKeyframeWidget *three = row->AddKeyframeWidget(3.0, QUuid::createUuid(), 1, false);
+    CKeyframeWidget *two = row->AddKeyframeWidget(2.0, QUuid::createUuid(), 1, false);
+
+    row->KeepInTimeOrder(two);
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    QCOMPARE(markers, (QList<CKeyframeWidget *>{one, two, three}));
+
+    one->SetTime(4.0);
+    row->KeepInTimeOrder(one);
+    row->GetKeyframeWidgets(markers);
+    QCOMPARE(markers, (QList<CKeyframeWidget *>{two, three, one}));
+    QCOMPARE(row->FindKeyframeWidget(3.0), three);
+    QVERIFY(!row->FindKeyframeWidget(1.0));
 }
 
 QTEST_MAIN(TestGanttChart)

@@ -557,9 +557,10 @@ void TestKeyframeEditing::deleteKeyDeletesTheFocusedMarkersKeyframe()
 
     QTest::keyClick(marker, Qt::Key_Delete);
 
-    QVERIFY(fixture.Data(QStringLiteral("Q")).empty());
+    // Done once the key event is over, the marker with its keyframe.
+    QTRY_VERIFY(fixture.Data(QStringLiteral("Q")).empty());
+    QVERIFY(!guard);
     VERIFY_PANEL_AGREES(*fixture.panel);
-    QTRY_VERIFY(!guard);
     VERIFY_UNDO_REDO_AGREE(fixture, QList<double>{0.5}, QList<double>{}, QStringLiteral("Q"));
 }
 

@@ -80,6 +80,21 @@ TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes
     return spans;
 }
 
+TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,
+                          double jumpHalfWidth, double from, double to)
+{
+    // The keyframes of the segments that reach into the times, and one more on
+    // each side for the jump marks at their ends.
+    auto first = keyframes.upper_bound(from - jumpHalfWidth);
+    for (int i = 0; i < 2 && first != keyframes.begin(); ++i)
+        --first;
+    auto last = keyframes.lower_bound(to + jumpHalfWidth);
+    for (int i = 0; i < 2 && last != keyframes.end(); ++i)
+        ++last;
+    const std::map<double, CameraPositionParam> near(first, last);
+    return SpeedStripSpans(near, jumpHalfWidth);
+}
+
 std::map<double, CameraPositionParam>
 RetimedKeyframes(const std::map<double, CameraPositionParam> &keyframes, double metresPerSecond)
 {

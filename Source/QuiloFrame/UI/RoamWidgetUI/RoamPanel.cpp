@@ -830,6 +830,17 @@ void CRoamPanel::OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe)
 {
     if (!pKeyframe || !CanEdit())
         return;
+    // Run once the marker's key event is done: deleting the marker inside it would
+    // pull it from under the event's delivery.
+    const QPointer<CKeyframeWidget> pMarker = pKeyframe;
+    QMetaObject::invokeMethod(
+        this, [this, pMarker] { DeleteKeyframeOf(pMarker); }, Qt::QueuedConnection);
+}
+
+void CRoamPanel::DeleteKeyframeOf(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe || !CanEdit())
+        return;
     const QString name =
         SchemeNameOf(qobject_cast<CGanttChartRowWidget *>(pKeyframe->parentWidget()));
     const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
@@ -840,13 +851,10 @@ void CRoamPanel::OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe)
     if (found == pRoamScheme->GetSchemeData().end())
         return;
     const CameraPositionParam camera = found->second;
-    const QPointer<CKeyframeWidget> pPrevious = m_pKeyframeInEvent;
-    m_pKeyframeInEvent = pKeyframe;
     m_pUndoStack->push(new CRoamEditCommand(
         tr("Delete keyframe at %1 s").arg(TimeText(time)),
         [this, name, time] { ApplyRemoveKeyframe(name, time); },
         [this, name, time, camera] { ApplySetKeyframe(name, time, camera); }, false));
-    m_pKeyframeInEvent = pPrevious;
 }
 
 bool CRoamPanel::GetKeyFrameTransactionTimeSpans(
@@ -861,7 +869,17 @@ bool CRoamPanel::GetKeyFrameTransactionTimeSpans(
     TimeRulerConfiguration config;
     RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
     const double secondsPerPixel = double(config.tickDuration) / config.tickSpacing;
-    spans = SpeedStripSpans(pRoamScheme->GetSchemeData(), kJumpMarkHalfWidth * secondsPerPixel);
+    const double jumpHalfWidth = kJumpMarkHalfWidth * secondsPerPixel;
+    // A row a thousand keyframes long shows a few of them: only the spans on screen
+    // are worth painting. A row off screen (rendered into an image) gets them all.
+    const QRect visible = pRow->visibleRegion().boundingRect();
+    if (visible.isEmpty()) {
+        spans = SpeedStripSpans(pRoamScheme->GetSchemeData(), jumpHalfWidth);
+    } else {
+        spans = SpeedStripSpans(pRoamScheme->GetSchemeData(), jumpHalfWidth,
+                                visible.left() * secondsPerPixel,
+                                (visible.right() + 1) * secondsPerPixel);
+    }
     return true;
 }
 
@@ -976,6 +994,13 @@ void CRoamPanel::SelectTreeRow(int nRow)
     ClickTreeItem(nRow);
 }
 
+void CRoamPanel::RepaintSpans(CGanttChartRowWidget *pRow)
+{
+    // Markers repaint where they come, go and move; only the strip spans the row.
+    if (m_speedStripShown)
+        pRow->update();
+}
+
 void CRoamPanel::RepaintRows()
 {
     CGanttChartWidget *pChart =
@@ -1026,33 +1051,17 @@ QString CRoamPanel::SchemeNameOf(const CGanttChartRowWidget *pRow) const
     return pItem ? pItem->data(kSchemeNameRole).toString() : QString();
 }
 
-void CRoamPanel::RemoveKeyframeWidget(CKeyframeWidget *pKeyframe)
-{
-    if (!pKeyframe)
-        return;
-    if (pKeyframe != m_pKeyframeInEvent) {
-        delete pKeyframe;
-        return;
-    }
-    // Deleting the marker inside its own key event would pull it from under the
-    // event's delivery: it leaves the row now and dies once the event is done.
-    pKeyframe->hide();
-    pKeyframe->setParent(nullptr);
-    pKeyframe->deleteLater();
-}
-
 void CRoamPanel::RebuildKeyframeWidgets(CGanttChartRowWidget *pRow,
                                         const std::map<double, CameraPositionParam> &keyframes)
 {
     QList<CKeyframeWidget *> markers;
     pRow->GetKeyframeWidgets(markers);
-    for (CKeyframeWidget *pKeyframe : qAsConst(markers))
-        RemoveKeyframeWidget(pKeyframe);
+    qDeleteAll(markers);
     for (const auto &keyframe : keyframes) {
         pRow->AddKeyframeWidget(keyframe.first, NewKeyframeId(), kKeyframeKind,
                                 kKeyframeTimeChangedFlag);
     }
-    pRow->update();
+    RepaintSpans(pRow);
 }
 
 void CRoamPanel::PushRemoveScheme(const QString &name)
@@ -1104,7 +1113,7 @@ void CRoamPanel::ShowKeyframeWidget(const QString &name, double time)
         pRow->KeepInTimeOrder(pRow->AddKeyframeWidget(time, NewKeyframeId(), kKeyframeKind,
                                                       kKeyframeTimeChangedFlag));
     }
-    pRow->update();
+    RepaintSpans(pRow);
 }
 
 bool CRoamPanel::ApplyRemoveKeyframe(const QString &name, double time)
@@ -1113,8 +1122,8 @@ bool CRoamPanel::ApplyRemoveKeyframe(const QString &name, double time)
     if (!pRoamSchemeManager || !pRoamSchemeManager->RemoveKeyframe(name, time))
         return false;
     if (CGanttChartRowWidget *pRow = FindGanttRow(name)) {
-        RemoveKeyframeWidget(pRow->FindKeyframeWidget(time));
-        pRow->update();
+        delete pRow->FindKeyframeWidget(time);
+        RepaintSpans(pRow);
     }
     return true;
 }
@@ -1130,7 +1139,7 @@ bool CRoamPanel::ApplyMoveKeyframe(const QString &name, double fromTime, double 
             pKeyframe->UpdatePosition();
             pRow->KeepInTimeOrder(pKeyframe);
         }
-        pRow->update();
+        RepaintSpans(pRow);
     }
     return true;
 }

@@ -109,13 +109,14 @@ private:
     void SelectTreeRow(int nRow);
     void SelectAfterRemoval(int nRow, bool hadRowAbove);
     void RepaintRows();
+    void RepaintSpans(CGanttChartRowWidget *pRow);
     CRoamTreeItem *FindTreeItem(const QString &name) const;
     CGanttChartRowWidget *FindGanttRow(const QString &name) const;
     std::shared_ptr<CRoamScheme> FindScheme(const QString &name) const;
     std::shared_ptr<CRoamScheme> CurrentScheme() const;
     QString SchemeNameOf(const CGanttChartRowWidget *pRow) const;
     void ShowKeyframeWidget(const QString &name, double time);
-    void RemoveKeyframeWidget(CKeyframeWidget *pKeyframe);
+    void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
     void RebuildKeyframeWidgets(CGanttChartRowWidget *pRow,
                                 const std::map<double, CameraPositionParam> &keyframes);
     void PushRemoveScheme(const QString &name);
@@ -145,8 +146,6 @@ private:
     bool m_applyingEdit = false;
     // Set while SetTimeAndUpdate moves the page, which reports the time itself.
     bool m_settingTime = false;
-    // The marker whose own key event is being handled: it is removed later.
-    QPointer<CKeyframeWidget> m_pKeyframeInEvent;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
     QList<QMetaObject::Connection> m_editingConnections;
     QList<QShortcut *> m_editingShortcuts;
