@@ -23,7 +23,7 @@ if(BUILD_TYPE)
     list(APPEND configure_args -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 endif()
 if(ROAM_SOURCE_DIR)
-    list(APPEND configure_args -DROAM_SOURCE_DIR=${ROAM_SOURCE_DIR} -DROAM_QT_MAJOR=${QT_MAJOR})
+    list(APPEND configure_args -DROAM_SOURCE_DIR=${ROAM_SOURCE_DIR} -DCONSUMER_QT_MAJOR=${QT_MAJOR})
 endif()
 
 if(INSTALL_FROM)
