@@ -29,9 +29,19 @@ ensure_packages() {
 }
 
 # build DIR [cmake options...]
+# The configure output stays in DIR/configure.log; it is shown when configuring
+# fails or warns.
 build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    mkdir -p "$dir"
+    if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
+        cat "$dir/configure.log" >&2
+        echo "Configuring $dir failed (log: $dir/configure.log)" >&2
+        exit 1
+    fi
+    if grep -q 'CMake [A-Za-z ]*Warning' "$dir/configure.log"; then
+        cat "$dir/configure.log" >&2
+    fi
     cmake --build "$dir" -j "$jobs"
 }
 
@@ -68,7 +78,7 @@ test)
 bench)
     shift
     ensure_packages
-    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DROAM_BUILD_BENCHMARKS=ON
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
