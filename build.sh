@@ -13,6 +13,8 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           libbenchmark-dev fonts-wqy-microhei)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
+# The consumer projects that the tests build take the same limit.
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 ensure_packages() {
     local missing=()
@@ -29,9 +31,19 @@ ensure_packages() {
 }
 
 # build DIR [cmake options...]
+# The configure output stays in DIR/configure.log; it is shown when configuring
+# fails or warns.
 build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    mkdir -p "$dir"
+    if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
+        cat "$dir/configure.log" >&2
+        echo "Configuring $dir failed (log: $dir/configure.log)" >&2
+        exit 1
+    fi
+    if grep -q 'CMake [A-Za-z ]*Warning' "$dir/configure.log"; then
+        cat "$dir/configure.log" >&2
+    fi
     cmake --build "$dir" -j "$jobs"
 }
 
@@ -68,7 +80,7 @@ test)
 bench)
     shift
     ensure_packages
-    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DROAM_BUILD_BENCHMARKS=ON
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
