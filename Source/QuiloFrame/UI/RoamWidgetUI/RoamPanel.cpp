@@ -783,19 +783,24 @@ bool CRoamPanel::AddSchemeWithKeyframes(const QString &name,
                                         const std::map<double, CameraPositionParam> &keyframes)
 {
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
-    if (!CanEdit() || !m_pRoamSchemeManagerPage || !m_pRoamSchemeManagerPage->GetTreeModel())
+    if (!CanEdit() || !m_pRoamSchemeManagerPage || !m_pRoamSchemeManagerPage->GetTreeModel()
+        || !m_pKeyframeManagerPage || !m_pKeyframeManagerPage->GetGanttChartWidget())
         return false;
     if (name.isEmpty() || !pRoamSchemeManager->CheckName(name) || !AreValidTimes(keyframes))
         return false;
-    auto pRoamScheme = std::make_shared<CRoamScheme>(name);
-    pRoamScheme->SetSchemeData(keyframes);
-    std::vector<std::shared_ptr<CRoamScheme>> schemes;
-    const int nStoreIndex = pRoamSchemeManager->Items(schemes);
+    const std::shared_ptr<CRoamScheme> pRoamScheme = pRoamSchemeManager->Create(name);
+    if (!pRoamScheme)
+        return false;
+    if (!pRoamSchemeManager->SetKeyframes(name, keyframes)) {
+        pRoamSchemeManager->Remove(name);
+        return false;
+    }
     const int nTreeRow = m_pRoamSchemeManagerPage->GetTreeModel()->rowCount();
-    PushInsertScheme(pRoamScheme, nStoreIndex, nTreeRow, false,
+    ShowInsertedScheme(nTreeRow, pRoamScheme);
+    PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), nTreeRow, true,
                      tr("Add scheme \"%1\" with %n keyframe(s)", nullptr, int(keyframes.size()))
                          .arg(name));
-    return pRoamSchemeManager->IndexOf(name) >= 0;
+    return true;
 }
 
 void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag)
@@ -1167,6 +1172,14 @@ bool CRoamPanel::ApplyInsertScheme(int nStoreIndex, int nTreeRow,
         return false;
     if (!pRoamSchemeManager->Insert(nStoreIndex, pRoamScheme))
         return false;
+    ShowInsertedScheme(nTreeRow, pRoamScheme);
+    return true;
+}
+
+void CRoamPanel::ShowInsertedScheme(int nTreeRow, const std::shared_ptr<CRoamScheme> &pRoamScheme)
+{
+    QStandardItemModel *pTreeModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    CGanttChartWidget *pChart = m_pKeyframeManagerPage->GetGanttChartWidget();
     const QString name = pRoamScheme->GetName();
     nTreeRow = qBound(0, nTreeRow, pTreeModel->rowCount());
     CGanttChartRowWidget *pRow = pChart->InsertRowWidget(nTreeRow);
@@ -1182,7 +1195,6 @@ bool CRoamPanel::ApplyInsertScheme(int nStoreIndex, int nTreeRow,
     }
     m_roamPanelEvent.CreateRoamScheme(pRoamScheme.get());
     SelectTreeRow(nTreeRow);
-    return true;
 }
 
 bool CRoamPanel::ApplyRemoveScheme(const QString &name)

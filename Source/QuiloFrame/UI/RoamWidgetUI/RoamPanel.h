@@ -132,6 +132,8 @@ private:
     bool ApplyInsertScheme(int nStoreIndex, int nTreeRow,
                            const std::shared_ptr<CRoamScheme> &pRoamScheme);
     bool ApplyRemoveScheme(const QString &name);
+    // The tree row and the Gantt row of a scheme the store has just taken in.
+    void ShowInsertedScheme(int nTreeRow, const std::shared_ptr<CRoamScheme> &pRoamScheme);
     bool ApplyRenameScheme(const QString &fromName, const QString &toName);
 
     pelta::IUiDocument *m_pUIDoc = nullptr;
