@@ -229,7 +229,8 @@ void MoveFloor(benchmark::State &state)
 {
     BareEdit bare;
     TimeEdits(
-        state, [&] { bare.Move(kEditedTime, kFreeTime); }, [&] { bare.Move(kFreeTime, kEditedTime); },
+        state, [&] { bare.Move(kEditedTime, kFreeTime); },
+        [&] { bare.Move(kFreeTime, kEditedTime); },
         [&](bool edited) { return bare.Holds(edited ? kFreeTime : kEditedTime); });
 }
 

@@ -9,12 +9,12 @@
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
 
-#include <QTest>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace testsupport {
@@ -81,14 +81,16 @@ QString PanelDisagreement(quilo::CRoamPanel &panel)
         if (!pRow || pRow->GetRoamTreeItem() != pItem)
             return QStringLiteral("tree row %1 and its Gantt row are not linked both ways").arg(i);
         if (pLayout->itemAt(i)->widget() != pRow || created[i] != pRow)
-            return QStringLiteral("the Gantt row of '%1' is not row %2 in layout and creation order")
+            return QStringLiteral(
+                       "the Gantt row of '%1' is not row %2 in layout and creation order")
                 .arg(name)
                 .arg(i);
         if (pRow->isVisible() && pRow->y() != 1 + 19 * i)
             return QStringLiteral("Gantt row %1 stands at y = %2").arg(i).arg(pRow->y());
         QList<CKeyframeWidget *> markers;
         pRow->GetKeyframeWidgets(markers);
-        const std::map<double, CameraPositionParam> &keyframes = schemes[size_t(i)]->GetSchemeData();
+        const std::map<double, CameraPositionParam> &keyframes =
+            schemes[size_t(i)]->GetSchemeData();
         if (markers.size() != int(keyframes.size()))
             return QStringLiteral("'%1' has %2 keyframes and %3 markers")
                 .arg(name)
@@ -100,7 +102,8 @@ QString PanelDisagreement(quilo::CRoamPanel &panel)
             const int left = RoamWidgetUtils::GetTimeLocalPosition(keyframe.first, zoom) - 9;
             if (pMarker->GetTime() != keyframe.first || pMarker->x() != left || pMarker->y() != 0
                 || pMarker->isHidden())
-                return QStringLiteral("marker %1 of '%2' shows %3 s at x = %4, expected %5 s at x = %6")
+                return QStringLiteral(
+                           "marker %1 of '%2' shows %3 s at x = %4, expected %5 s at x = %6")
                     .arg(n - 1)
                     .arg(name)
                     .arg(pMarker->GetTime(), 0, 'g', 17)

@@ -17,8 +17,8 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <initializer_list>

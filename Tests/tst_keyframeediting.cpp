@@ -53,7 +53,7 @@ CameraPositionParam EyeAt(double x, double y = 0.0, double z = 0.0)
 struct Call
 {
     QString operation;
-    QString scheme; // the scheme's name when the call came, or empty
+    QString scheme;          // the scheme's name when the call came, or empty
     bool storeHadIt = false; // whether the store held the scheme at that moment
 };
 
@@ -164,10 +164,7 @@ public:
     }
 
     CKeyframeManagerPage *Page() const { return panel->findChild<CKeyframeManagerPage *>(); }
-    QTreeView *Tree() const
-    {
-        return panel->findChild<CRoamSchemeManagerPage *>()->GetTreeView();
-    }
+    QTreeView *Tree() const { return panel->findChild<CRoamSchemeManagerPage *>()->GetTreeView(); }
     QStandardItemModel *Model() const
     {
         return panel->findChild<CRoamSchemeManagerPage *>()->GetTreeModel();
@@ -233,8 +230,8 @@ void Drag(CKeyframeWidget *marker, int dx)
     QMouseEvent move(QEvent::MouseMove, marker->mapFromGlobal(end), end, Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(marker, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, marker->mapFromGlobal(end), end,
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, marker->mapFromGlobal(end), end, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(marker, &release);
 }
 
@@ -430,8 +427,8 @@ void TestKeyframeEditing::withEditingOffNothingIsBroadcastAndNoSpansAreSupplied(
 
     QVERIFY(fixture.handler.calls.isEmpty());
     std::vector<std::tuple<double, double, QColor>> spans{{0.0, 1.0, QColor(Qt::red)}};
-    QVERIFY(!RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(fixture.Row(QStringLiteral("P")),
-                                                              spans));
+    QVERIFY(
+        !RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(fixture.Row(QStringLiteral("P")), spans));
     QCOMPARE(spans.size(), std::size_t(1));
     QCOMPARE(fixture.Tree()->contextMenuPolicy(), Qt::DefaultContextMenu);
 }
@@ -830,8 +827,8 @@ void TestKeyframeEditing::timeAndPlayerChangesAreBroadcast()
     const bool refused = RoamWidgetUtils::SetTimeAndUpdate(3.5, false);
 
     QVERIFY(!refused);
-    QCOMPARE(fixture.handler.times, (QList<QPair<double, bool>>{
-                                        {2.5, true}, {1.0000000149011612, false}, {3.5, false}}));
+    QCOMPARE(fixture.handler.times,
+             (QList<QPair<double, bool>>{{2.5, true}, {1.0000000149011612, false}, {3.5, false}}));
     QStringList playback = fixture.handler.Operations().filter(QStringLiteral("Roam"));
     QCOMPARE(playback, (QStringList{"PlayRoam", "PauseRoam", "StopRoam"}));
     QCOMPARE(fixture.handler.calls[fixture.handler.Operations().indexOf(QStringLiteral("PlayRoam"))]
@@ -877,7 +874,8 @@ void TestKeyframeEditing::speedStripPaintsEachSpanInItsSpeedColour()
     VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(1.9, 1.0f), y, fast);
     VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f) + 1, y, slow);
     VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) - 10, y, slow);
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) + 10, y, QColor(Qt::white));
+    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) + 10, y,
+                 QColor(Qt::white));
     // The marker stays on top, blue.
     VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f), 9, QColor(82, 145, 221));
     QVERIFY(!SameColour(fast, slow));
@@ -926,12 +924,14 @@ void TestKeyframeEditing::speedStripFollowsAMoveAndItsUndo()
 
     Drag(fixture.Marker(QStringLiteral("P"), 2.0), PixelsTo(2.0, 3.0));
     const double moved = fixture.Data(QStringLiteral("P")).rbegin()->first - kTick30;
-    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")), x, 0, Over(SpeedStripColour(8.0 / moved), Qt::white));
+    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")), x, 0,
+                 Over(SpeedStripColour(8.0 / moved), Qt::white));
 
     fixture.Stack()->undo();
     VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")), x, 0, Over(SpeedStripColour(4.0), Qt::white));
     fixture.Page()->SetZoomLevel(2.0f);
-    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")), RoamWidgetUtils::GetTimeLocalPosition(3.5, 2.0f), 0,
+    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")),
+                 RoamWidgetUtils::GetTimeLocalPosition(3.5, 2.0f), 0,
                  Over(SpeedStripColour(4.0), Qt::white));
 }
 
@@ -952,8 +952,8 @@ void TestKeyframeEditing::retimeToADrivingSpeedGivesKnownTimes()
     // One colour along the whole strip.
     std::vector<std::tuple<double, double, QColor>> spans;
     RoamWidgetUtils::SetSpeedStripShown(true);
-    QVERIFY(RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(fixture.Row(QStringLiteral("P")),
-                                                             spans));
+    QVERIFY(
+        RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(fixture.Row(QStringLiteral("P")), spans));
     QCOMPARE(spans.size(), std::size_t(2));
     QCOMPARE(std::get<2>(spans[0]), SpeedStripColour(25.0));
     QCOMPARE(std::get<2>(spans[1]), SpeedStripColour(25.0));
@@ -993,8 +993,8 @@ void TestKeyframeEditing::retimeRefuses_data()
     QTest::newRow("zero speed") << QStringLiteral("P") << 0.0;
     QTest::newRow("negative speed") << QStringLiteral("P") << -5.0;
     QTest::newRow("NaN speed") << QStringLiteral("P") << std::nan("");
-    QTest::newRow("infinite speed") << QStringLiteral("P")
-                                    << std::numeric_limits<double>::infinity();
+    QTest::newRow("infinite speed")
+        << QStringLiteral("P") << std::numeric_limits<double>::infinity();
 }
 
 void TestKeyframeEditing::retimeRefuses()
@@ -1068,8 +1068,8 @@ void TestKeyframeEditing::schemeWithKeyframesRefuses_data()
     QTest::newRow("name taken") << QStringLiteral("Q") << 1.0 << true;
     QTest::newRow("negative time") << QStringLiteral("S") << -1.0 << true;
     QTest::newRow("NaN time") << QStringLiteral("S") << std::nan("") << true;
-    QTest::newRow("infinite time") << QStringLiteral("S")
-                                   << std::numeric_limits<double>::infinity() << true;
+    QTest::newRow("infinite time")
+        << QStringLiteral("S") << std::numeric_limits<double>::infinity() << true;
     QTest::newRow("editing off") << QStringLiteral("S") << 1.0 << false;
 }
 

@@ -85,8 +85,7 @@ void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale_data()
     QTest::newRow("between stops, 4 m/s") << 4.0 << QColor(50, 103, 139, a);
     QTest::newRow("fast end, 64 m/s") << 64.0 << QColor(253, 231, 37, a);
     QTest::newRow("beyond the fast end") << 1000.0 << QColor(253, 231, 37, a);
-    QTest::newRow("infinite") << std::numeric_limits<double>::infinity()
-                              << QColor(253, 231, 37, a);
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QColor(253, 231, 37, a);
 }
 
 void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale()
@@ -96,8 +95,8 @@ void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale()
 
     const QColor colour = SpeedStripColour(speed);
 
-    QVERIFY2(colour == expected,
-             qPrintable(DescribeColour(colour) + QStringLiteral(" != ") + DescribeColour(expected)));
+    QVERIFY2(colour == expected, qPrintable(DescribeColour(colour) + QStringLiteral(" != ")
+                                            + DescribeColour(expected)));
 }
 
 void TestKeyframeTiming::fasterIsAlwaysLighter()
@@ -176,8 +175,8 @@ void TestKeyframeTiming::retimingGivesTheTimesOfTheDrivingSpeed_data()
         << QList<double>{5.0, 5.5, 30.0} << QList<QVector3D>{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}
         << 60.0 / 3.6 << QList<double>{5.0, 11.0, 17.0};
     QTest::newRow("a 3-4-5 triangle and a 12 m climb at 5 m/s")
-        << QList<double>{0.0, 1.0, 2.0} << QList<QVector3D>{{0, 0, 0}, {3, 4, 0}, {3, 4, 12}}
-        << 5.0 << QList<double>{0.0, 1.0, 3.4};
+        << QList<double>{0.0, 1.0, 2.0} << QList<QVector3D>{{0, 0, 0}, {3, 4, 0}, {3, 4, 12}} << 5.0
+        << QList<double>{0.0, 1.0, 3.4};
     QTest::newRow("coincident eyes keep 0.1 s apart")
         << QList<double>{2.0, 4.0, 9.0} << QList<QVector3D>{{0, 0, 0}, {0, 0, 0}, {10, 0, 0}}
         << 10.0 << QList<double>{2.0, 2.1, 3.1};

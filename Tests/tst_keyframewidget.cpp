@@ -134,7 +134,6 @@ private slots:
     void markerUnderAStyleSheetStaysOutOfTheStyleSheetEngine();
     void markerOutsideAPageIsNotPlaced();
     void releaseOutsideAPageSetsNoTime();
-
 };
 
 void TestKeyframeWidget::cleanup()

@@ -24,8 +24,7 @@ std::vector<double> SegmentSpeeds(const std::map<double, CameraPositionParam> &k
     if (keyframes.size() < 2)
         return speeds;
     speeds.reserve(keyframes.size() - 1);
-    for (auto from = keyframes.begin(), to = std::next(from); to != keyframes.end();
-         ++from, ++to) {
+    for (auto from = keyframes.begin(), to = std::next(from); to != keyframes.end(); ++from, ++to) {
         speeds.push_back(EyeDistance(from->second, to->second) / (to->first - from->first));
     }
     return speeds;
@@ -95,8 +94,8 @@ TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes
     return SpeedStripSpans(near, jumpHalfWidth);
 }
 
-std::map<double, CameraPositionParam>
-RetimedKeyframes(const std::map<double, CameraPositionParam> &keyframes, double metresPerSecond)
+std::map<double, CameraPositionParam> RetimedKeyframes(
+    const std::map<double, CameraPositionParam> &keyframes, double metresPerSecond)
 {
     std::map<double, CameraPositionParam> retimed;
     if (keyframes.empty())

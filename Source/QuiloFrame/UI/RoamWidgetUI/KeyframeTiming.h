@@ -42,7 +42,7 @@ TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes
 // The keyframes moved so that the eye travels at metresPerSecond along the
 // straight segments between their eyes: the first time and the order stay, and
 // coincident eyes are kRetimeMinimalGap apart.
-std::map<double, CameraPositionParam>
-RetimedKeyframes(const std::map<double, CameraPositionParam> &keyframes, double metresPerSecond);
+std::map<double, CameraPositionParam> RetimedKeyframes(
+    const std::map<double, CameraPositionParam> &keyframes, double metresPerSecond);
 
 } // namespace quilo

@@ -6,8 +6,7 @@ namespace quilo {
 
 CRoamEditCommand::CRoamEditCommand(const QString &text, std::function<void()> redo,
                                    std::function<void()> undo, bool alreadyDone)
-    : QUndoCommand(text), m_redo(std::move(redo)), m_undo(std::move(undo)),
-      m_skipRedo(alreadyDone)
+    : QUndoCommand(text), m_redo(std::move(redo)), m_undo(std::move(undo)), m_skipRedo(alreadyDone)
 {}
 
 CRoamEditCommand::~CRoamEditCommand() = default;

@@ -60,8 +60,7 @@ constexpr char kNameTakenText[] = "和已有的方案名字重复";
 
 // Keyframe editing.
 constexpr const char *kNoSchemeForDeleteText = QT_TR_NOOP("关键帧删除失败，请选择动画。");
-constexpr const char *kNothingDeletedText =
-    QT_TR_NOOP("当前时间没有关键帧，未删除任何关键帧。");
+constexpr const char *kNothingDeletedText = QT_TR_NOOP("当前时间没有关键帧，未删除任何关键帧。");
 // The marker's drop tolerance: a keyframe this close to the current time is the one
 // the delete button deletes.
 constexpr double kDeleteTolerance = 0.01;
@@ -496,8 +495,8 @@ void CRoamPanel::OnAddScheme()
     ClickTreeItem(pRoamTreeItem->row());
     if (m_keyframeEditingEnabled) {
         m_roamPanelEvent.CreateRoamScheme(pRoamScheme.get());
-        PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), pRoamTreeItem->row(),
-                         true, tr("Add scheme \"%1\"").arg(name));
+        PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), pRoamTreeItem->row(), true,
+                         tr("Add scheme \"%1\"").arg(name));
     }
 }
 
@@ -687,8 +686,10 @@ void CRoamPanel::OnDeleteKeyFrameClicked()
     const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
     auto nearest = keyframes.end();
     for (auto it = keyframes.lower_bound(now - kDeleteTolerance);
-         it != keyframes.end() && pelta::MathUtils::IsEqual(it->first, now, kDeleteTolerance); ++it) {
-        if (nearest == keyframes.end() || std::fabs(it->first - now) < std::fabs(nearest->first - now))
+         it != keyframes.end() && pelta::MathUtils::IsEqual(it->first, now, kDeleteTolerance);
+         ++it) {
+        if (nearest == keyframes.end()
+            || std::fabs(it->first - now) < std::fabs(nearest->first - now))
             nearest = it;
     }
     if (nearest == keyframes.end()) {
@@ -797,9 +798,9 @@ bool CRoamPanel::AddSchemeWithKeyframes(const QString &name,
     }
     const int nTreeRow = m_pRoamSchemeManagerPage->GetTreeModel()->rowCount();
     ShowInsertedScheme(nTreeRow, pRoamScheme);
-    PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), nTreeRow, true,
-                     tr("Add scheme \"%1\" with %n keyframe(s)", nullptr, int(keyframes.size()))
-                         .arg(name));
+    PushInsertScheme(
+        pRoamScheme, pRoamSchemeManager->IndexOf(name), nTreeRow, true,
+        tr("Add scheme \"%1\" with %n keyframe(s)", nullptr, int(keyframes.size())).arg(name));
     return true;
 }
 
@@ -817,7 +818,8 @@ void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, 
     // A press and release that did not move the marker is a click, not a move.
     float zoom = 1.0f;
     if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
-        && pKeyframe->x() == RoamWidgetUtils::GetTimeLocalPosition(fromTime, zoom) - pKeyframe->width() / 2)
+        && pKeyframe->x()
+               == RoamWidgetUtils::GetTimeLocalPosition(fromTime, zoom) - pKeyframe->width() / 2)
         return;
     const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
     if (!keyframes.count(fromTime) || keyframes.count(time)) {
@@ -903,10 +905,11 @@ void CRoamPanel::ConnectEditing()
 {
     if (m_pKeyframeManagerPage) {
         if (auto *pPlayerWidget = m_pKeyframeManagerPage->findChild<CPlayerWidget *>()) {
-            m_editingConnections << connect(pPlayerWidget, &CPlayerWidget::PlayClicked, this, [this] {
-                const std::shared_ptr<CRoamScheme> pRoamScheme = CurrentScheme();
-                m_roamPanelEvent.PlayRoam(false, pRoamScheme.get(), this);
-            });
+            m_editingConnections << connect(
+                pPlayerWidget, &CPlayerWidget::PlayClicked, this, [this] {
+                    const std::shared_ptr<CRoamScheme> pRoamScheme = CurrentScheme();
+                    m_roamPanelEvent.PlayRoam(false, pRoamScheme.get(), this);
+                });
             m_editingConnections << connect(pPlayerWidget, &CPlayerWidget::PauseClicked, this,
                                             [this] { m_roamPanelEvent.PauseRoam(); });
             m_editingConnections << connect(pPlayerWidget, &CPlayerWidget::StopClicked, this,
@@ -967,9 +970,9 @@ void CRoamPanel::ShowSchemeContextMenu(const QPoint &pos)
     if (menu.exec(pTreeView->viewport()->mapToGlobal(pos)) != pRetime)
         return;
     bool accepted = false;
-    const double kilometresPerHour = QInputDialog::getDouble(
-        this, tr("Retime \"%1\"").arg(name), tr("Driving speed (km/h):"), kDefaultDrivingSpeed,
-        0.1, kMaximumDrivingSpeed, 1, &accepted);
+    const double kilometresPerHour =
+        QInputDialog::getDouble(this, tr("Retime \"%1\"").arg(name), tr("Driving speed (km/h):"),
+                                kDefaultDrivingSpeed, 0.1, kMaximumDrivingSpeed, 1, &accepted);
     if (accepted)
         RetimeScheme(name, kilometresPerHour / kKilometresPerHourPerMetrePerSecond);
 }
@@ -981,8 +984,8 @@ void CRoamPanel::NotifyCurrentSchemeChanged()
     const std::shared_ptr<CRoamScheme> pRoamScheme = CurrentScheme();
     // Compared by owner: a scheme that died since was current all the same.
     const std::weak_ptr<CRoamScheme> none;
-    const bool wasNone = !m_pLastCurrentScheme.owner_before(none) &&
-                         !none.owner_before(m_pLastCurrentScheme);
+    const bool wasNone =
+        !m_pLastCurrentScheme.owner_before(none) && !none.owner_before(m_pLastCurrentScheme);
     if (pRoamScheme ? pRoamScheme == m_pLastCurrentScheme.lock() : wasNone)
         return;
     m_pLastCurrentScheme = pRoamScheme;
@@ -1086,9 +1089,8 @@ void CRoamPanel::PushRemoveScheme(const QString &name)
         false));
 }
 
-void CRoamPanel::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme,
-                                  int nStoreIndex, int nTreeRow, bool alreadyDone,
-                                  const QString &text)
+void CRoamPanel::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme, int nStoreIndex,
+                                  int nTreeRow, bool alreadyDone, const QString &text)
 {
     const QString name = pRoamScheme->GetName();
     m_pUndoStack->push(new CRoamEditCommand(

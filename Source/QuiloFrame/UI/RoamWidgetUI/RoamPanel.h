@@ -82,7 +82,8 @@ public:
     void OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag) override;
     void OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe) override;
     bool GetKeyFrameTransactionTimeSpans(
-        CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans) override;
+        CGanttChartRowWidget *pRow,
+        std::vector<std::tuple<double, double, QColor>> &spans) override;
     void OnCurrentTimeChanged(double time) override;
 
 public slots:
@@ -128,7 +129,8 @@ private:
     bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
     bool ApplyRemoveKeyframe(const QString &name, double time);
     bool ApplyMoveKeyframe(const QString &name, double fromTime, double toTime);
-    bool ApplyKeyframes(const QString &name, const std::map<double, CameraPositionParam> &keyframes);
+    bool ApplyKeyframes(const QString &name,
+                        const std::map<double, CameraPositionParam> &keyframes);
     bool ApplyInsertScheme(int nStoreIndex, int nTreeRow,
                            const std::shared_ptr<CRoamScheme> &pRoamScheme);
     bool ApplyRemoveScheme(const QString &name);

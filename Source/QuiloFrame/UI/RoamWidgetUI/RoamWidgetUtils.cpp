@@ -343,8 +343,8 @@ bool RoamWidgetUtils::RetimeScheme(const QString &schemeName, double metresPerSe
     return pRoamPanel && pRoamPanel->RetimeScheme(schemeName, metresPerSecond);
 }
 
-bool RoamWidgetUtils::AddSchemeWithKeyframes(
-    const QString &name, const std::map<double, CameraPositionParam> &keyframes)
+bool RoamWidgetUtils::AddSchemeWithKeyframes(const QString &name,
+                                             const std::map<double, CameraPositionParam> &keyframes)
 {
     CRoamPanel *pRoamPanel = GetRoamPanel();
     return pRoamPanel && pRoamPanel->AddSchemeWithKeyframes(name, keyframes);
