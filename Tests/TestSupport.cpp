@@ -143,6 +143,22 @@ void MessageBoxDriver::Poll()
         pBox->reject();
 }
 
+bool SameColour(const QColor &actual, const QColor &expected, int tolerance)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance
+           && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance
+           && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+QColor Over(const QColor &colour, const QColor &base)
+{
+    const double a = colour.alphaF();
+    const auto blend = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
+    return QColor(blend(colour.red(), base.red()), blend(colour.green(), base.green()),
+                  blend(colour.blue(), base.blue()));
+}
+
 QString DescribeColour(const QColor &colour)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")

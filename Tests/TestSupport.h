@@ -133,6 +133,10 @@ private:
 
 // "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
 QString DescribeColour(const QColor &colour);
+// Whether every channel, alpha included, differs by at most tolerance.
+bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1);
+// colour painted with source-over onto an opaque base.
+QColor Over(const QColor &colour, const QColor &base);
 
 // A host window registered as the platform's UI manager for one test.
 class ScopedHostWindow
@@ -318,3 +322,16 @@ private:
 #define VERIFY_PANEL_AGREES(panel)                                                                 \
     QTRY_VERIFY2(testsupport::PanelDisagreement(panel).isEmpty(),                                  \
                  qPrintable(testsupport::PanelDisagreement(panel)))
+
+// Checks an image's pixel at (x, y) within one step per channel and says which
+// pixel it was when it fails.
+#define VERIFY_PIXEL_NEAR(image, x, y, expected)                                                   \
+    do {                                                                                           \
+        const QColor actual_ = (image).pixelColor((x), (y));                                       \
+        QVERIFY2(testsupport::SameColour(actual_, (expected)),                                     \
+                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
+                                .arg(x)                                                            \
+                                .arg(y)                                                            \
+                                .arg(testsupport::DescribeColour(actual_),                         \
+                                     testsupport::DescribeColour(expected))));                     \
+    } while (false)

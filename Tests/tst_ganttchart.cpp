@@ -16,6 +16,8 @@
 
 using namespace quilo;
 using testsupport::DescribeColour;
+using testsupport::Over;
+using testsupport::SameColour;
 
 namespace {
 
@@ -28,33 +30,6 @@ testsupport::HookedPage MakePage()
     return testsupport::HookedKeyframeManagerPage(600, 300);
 }
 
-bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance
-           && qAbs(actual.green() - expected.green()) <= tolerance
-           && qAbs(actual.blue() - expected.blue()) <= tolerance
-           && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-// colour painted with source-over onto an opaque base.
-QColor Over(const QColor &colour, const QColor &base)
-{
-    const double a = colour.alphaF();
-    const auto blend = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
-    return QColor(blend(colour.red(), base.red()), blend(colour.green(), base.green()),
-                  blend(colour.blue(), base.blue()));
-}
-
-// Checks the chart's pixel at (x, y) and says which pixel it was when it fails.
-#define VERIFY_PIXEL(image, x, y, expected)                                                        \
-    do {                                                                                           \
-        const QColor actual_ = (image).pixelColor((x), (y));                                       \
-        QVERIFY2(SameColour(actual_, (expected)),                                                  \
-                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
-                                .arg(x)                                                            \
-                                .arg(y)                                                            \
-                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
-    } while (false)
 
 } // namespace
 
@@ -258,12 +233,12 @@ void TestGanttChart::highlightedRowPaintsTheHighlightOverWhite()
 
     const QColor expected = Over(QColor(204, 232, 255, 179), Qt::white);
     const QRect area = highlighted->geometry();
-    VERIFY_PIXEL(image, area.left(), area.top(), expected);
-    VERIFY_PIXEL(image, area.center().x(), area.center().y(), expected);
-    VERIFY_PIXEL(image, area.right(), area.bottom(), expected);
-    VERIFY_PIXEL(image, area.center().x(), plain->geometry().center().y(), QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, area.left(), area.top(), expected);
+    VERIFY_PIXEL_NEAR(image, area.center().x(), area.center().y(), expected);
+    VERIFY_PIXEL_NEAR(image, area.right(), area.bottom(), expected);
+    VERIFY_PIXEL_NEAR(image, area.center().x(), plain->geometry().center().y(), QColor(Qt::white));
     // The spacing line between the rows stays white.
-    VERIFY_PIXEL(image, area.center().x(), area.top() - 1, QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, area.center().x(), area.top() - 1, QColor(Qt::white));
 }
 
 void TestGanttChart::removingTheHighlightShowsWhiteAgain()
@@ -278,7 +253,7 @@ void TestGanttChart::removingTheHighlightShowsWhiteAgain()
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
 
     const QPoint centre = row->geometry().center();
-    VERIFY_PIXEL(image, centre.x(), centre.y(), QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, centre.x(), centre.y(), QColor(Qt::white));
 }
 
 void TestGanttChart::invalidAndHighlightedRowPaintsOnlyLightGrey()
@@ -293,9 +268,9 @@ void TestGanttChart::invalidAndHighlightedRowPaintsOnlyLightGrey()
 
     const QRect area = row->geometry();
     const QColor grey(Qt::lightGray);
-    VERIFY_PIXEL(image, area.left(), area.top(), grey);
-    VERIFY_PIXEL(image, 100, area.center().y(), grey); // inside the span's time
-    VERIFY_PIXEL(image, area.right(), area.bottom(), grey);
+    VERIFY_PIXEL_NEAR(image, area.left(), area.top(), grey);
+    VERIFY_PIXEL_NEAR(image, 100, area.center().y(), grey); // inside the span's time
+    VERIFY_PIXEL_NEAR(image, area.right(), area.bottom(), grey);
 }
 
 void TestGanttChart::spanFromOneToTwoAndAHalfSecondsFillsItsPixels()
@@ -315,10 +290,10 @@ void TestGanttChart::spanFromOneToTwoAndAHalfSecondsFillsItsPixels()
     const QColor red(Qt::red);
     const QColor white(Qt::white);
     for (int y : {area.top(), area.center().y(), area.bottom()}) {
-        VERIFY_PIXEL(image, x1 - 1, y, white);
-        VERIFY_PIXEL(image, x1, y, red);
-        VERIFY_PIXEL(image, x2, y, red);
-        VERIFY_PIXEL(image, x2 + 1, y, white);
+        VERIFY_PIXEL_NEAR(image, x1 - 1, y, white);
+        VERIFY_PIXEL_NEAR(image, x1, y, red);
+        VERIFY_PIXEL_NEAR(image, x2, y, red);
+        VERIFY_PIXEL_NEAR(image, x2 + 1, y, white);
     }
 }
 
@@ -331,7 +306,7 @@ void TestGanttChart::spanShorterThanAMicrosecondPaintsNothing()
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
 
-    VERIFY_PIXEL(image, 80, row->geometry().center().y(), QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, 80, row->geometry().center().y(), QColor(Qt::white));
 }
 
 void TestGanttChart::noSpansAreSuppliedByDefault()
@@ -357,7 +332,7 @@ void TestGanttChart::rowOutsideAPageWarnsOnEveryPaint()
     QCOMPARE(warnings.Texts(), (QStringList{"pKeyframeManagerPage为空", "GetZoomLevel失败"}));
     // The flag fill is drawn over the host's background; the span is not.
     const QColor background = host.palette().color(QPalette::Window);
-    VERIFY_PIXEL(image, 100, 9, Over(QColor(204, 232, 255, 179), background));
+    VERIFY_PIXEL_NEAR(image, 100, 9, Over(QColor(204, 232, 255, 179), background));
 }
 
 void TestGanttChart::markerIsCentredOnItsTime()

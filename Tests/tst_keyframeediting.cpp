@@ -30,7 +30,8 @@
 #include <memory>
 
 using namespace quilo;
-using testsupport::DescribeColour;
+using testsupport::Over;
+using testsupport::SameColour;
 using testsupport::MessageBoxDriver;
 
 namespace {
@@ -143,6 +144,17 @@ void ThreeSchemes(testsupport::ScopedStore &store)
     store.AddScheme(QStringLiteral("P"), {1.0, 2.0});
     store.AddScheme(QStringLiteral("Q"), {0.5});
     store.AddScheme(QStringLiteral("R"));
+}
+
+// P with the given keyframes, and a scheme Q without any when asked.
+Filler SchemeP(const Keyframes &keyframes, bool withQ)
+{
+    return [keyframes, withQ](testsupport::ScopedStore &store) {
+        store.Create(QStringLiteral("P"));
+        store.SetKeyframes(QStringLiteral("P"), keyframes);
+        if (withQ)
+            store.AddScheme(QStringLiteral("Q"));
+    };
 }
 
 // A host window with the roam panel shown in its dock over a store filled by fill,
@@ -258,30 +270,6 @@ QList<double> Keys(const Keyframes &keyframes)
     return keys;
 }
 
-bool SameColour(const QColor &actual, const QColor &expected)
-{
-    return qAbs(actual.red() - expected.red()) <= 1 && qAbs(actual.green() - expected.green()) <= 1
-           && qAbs(actual.blue() - expected.blue()) <= 1;
-}
-
-// colour painted with source-over onto an opaque base.
-QColor Over(const QColor &colour, const QColor &base)
-{
-    const double a = colour.alphaF();
-    const auto blend = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
-    return QColor(blend(colour.red(), base.red()), blend(colour.green(), base.green()),
-                  blend(colour.blue(), base.blue()));
-}
-
-#define VERIFY_PIXEL(image, x, y, expected)                                                        \
-    do {                                                                                           \
-        const QColor actual_ = (image).pixelColor((x), (y));                                       \
-        QVERIFY2(SameColour(actual_, (expected)),                                                  \
-                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
-                                .arg(x)                                                            \
-                                .arg(y)                                                            \
-                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
-    } while (false)
 
 // Undoes and redoes the last step, checking the agreement after each.
 #define VERIFY_UNDO_REDO_AGREE(fixture, before, after, name)                                       \
@@ -855,13 +843,7 @@ void TestKeyframeEditing::currentSchemeChangesAreBroadcast()
 void TestKeyframeEditing::speedStripPaintsEachSpanInItsSpeedColour()
 {
     // 8 m/s over 0..2 s, then 4 m/s over 2..5 s: no jump.
-    Fixture fixture([](testsupport::ScopedStore &store) {
-        store.Create(QStringLiteral("P"));
-        store.SetKeyframe(QStringLiteral("P"), 0.0, EyeAt(0.0));
-        store.SetKeyframe(QStringLiteral("P"), 2.0, EyeAt(16.0));
-        store.SetKeyframe(QStringLiteral("P"), 5.0, EyeAt(16.0, 12.0));
-        store.AddScheme(QStringLiteral("Q"));
-    });
+    Fixture fixture(SchemeP({{0.0, EyeAt(0.0)}, {2.0, EyeAt(16.0)}, {5.0, EyeAt(16.0, 12.0)}}, true));
     fixture.MakeCurrent(1); // P without the highlight
 
     QVERIFY(RoamWidgetUtils::SetSpeedStripShown(true));
@@ -870,30 +852,25 @@ void TestKeyframeEditing::speedStripPaintsEachSpanInItsSpeedColour()
     const QColor fast = Over(SpeedStripColour(8.0), Qt::white);
     const QColor slow = Over(SpeedStripColour(4.0), Qt::white);
     const int y = 0;
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f), y, fast);
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(1.9, 1.0f), y, fast);
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f) + 1, y, slow);
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) - 10, y, slow);
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) + 10, y,
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f), y, fast);
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(1.9, 1.0f), y, fast);
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f) + 1, y, slow);
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) - 10, y, slow);
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) + 10, y,
                  QColor(Qt::white));
     // The marker stays on top, blue.
-    VERIFY_PIXEL(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f), 9, QColor(82, 145, 221));
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f), 9, QColor(82, 145, 221));
     QVERIFY(!SameColour(fast, slow));
 
     RoamWidgetUtils::SetSpeedStripShown(false);
     const QImage off = fixture.Grab(QStringLiteral("P"));
-    VERIFY_PIXEL(off, RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f), y, QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(off, RoamWidgetUtils::GetTimeLocalPosition(1.0, 1.0f), y, QColor(Qt::white));
 }
 
 void TestKeyframeEditing::speedStripMarksASpeedJump()
 {
     // 20 m/s, then 2 m/s: the boundary at 2 s is marked beside its marker.
-    Fixture fixture([](testsupport::ScopedStore &store) {
-        store.Create(QStringLiteral("P"));
-        store.SetKeyframe(QStringLiteral("P"), 0.0, EyeAt(0.0));
-        store.SetKeyframe(QStringLiteral("P"), 2.0, EyeAt(40.0));
-        store.SetKeyframe(QStringLiteral("P"), 4.0, EyeAt(44.0));
-    });
+    Fixture fixture(SchemeP({{0.0, EyeAt(0.0)}, {2.0, EyeAt(40.0)}, {4.0, EyeAt(44.0)}}, false));
     fixture.MakeCurrent(0);
     RoamWidgetUtils::SetSpeedStripShown(true);
 
@@ -901,48 +878,37 @@ void TestKeyframeEditing::speedStripMarksASpeedJump()
     const int x = RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f);
     const QColor highlight = Over(QColor(204, 232, 255, 179), Qt::white);
     const QColor mark = Over(kSpeedJumpColor, Over(SpeedStripColour(2.0), highlight));
-    VERIFY_PIXEL(image, x + 10, 9, mark);
-    VERIFY_PIXEL(image, x - 10, 9, Over(kSpeedJumpColor, Over(SpeedStripColour(20.0), highlight)));
-    VERIFY_PIXEL(image, x + 14, 9, Over(SpeedStripColour(2.0), highlight));
-    VERIFY_PIXEL(image, x, 9, QColor(82, 145, 221));
+    VERIFY_PIXEL_NEAR(image, x + 10, 9, mark);
+    VERIFY_PIXEL_NEAR(image, x - 10, 9, Over(kSpeedJumpColor, Over(SpeedStripColour(20.0), highlight)));
+    VERIFY_PIXEL_NEAR(image, x + 14, 9, Over(SpeedStripColour(2.0), highlight));
+    VERIFY_PIXEL_NEAR(image, x, 9, QColor(82, 145, 221));
 }
 
 void TestKeyframeEditing::speedStripFollowsAMoveAndItsUndo()
 {
     // 4 m/s throughout; moving the middle keyframe from 2 s to 3 s makes the
     // first leg 8/3 m/s and the second 8 m/s.
-    Fixture fixture([](testsupport::ScopedStore &store) {
-        store.Create(QStringLiteral("P"));
-        store.SetKeyframe(QStringLiteral("P"), 0.0, EyeAt(0.0));
-        store.SetKeyframe(QStringLiteral("P"), 2.0, EyeAt(8.0));
-        store.SetKeyframe(QStringLiteral("P"), 4.0, EyeAt(16.0));
-        store.AddScheme(QStringLiteral("Q"));
-    });
+    Fixture fixture(SchemeP({{0.0, EyeAt(0.0)}, {2.0, EyeAt(8.0)}, {4.0, EyeAt(16.0)}}, true));
     fixture.MakeCurrent(1);
     RoamWidgetUtils::SetSpeedStripShown(true);
     const int x = RoamWidgetUtils::GetTimeLocalPosition(3.5, 1.0f);
 
     Drag(fixture.Marker(QStringLiteral("P"), 2.0), PixelsTo(2.0, 3.0));
     const double moved = fixture.Data(QStringLiteral("P")).rbegin()->first - kTick30;
-    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")), x, 0,
+    VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")), x, 0,
                  Over(SpeedStripColour(8.0 / moved), Qt::white));
 
     fixture.Stack()->undo();
-    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")), x, 0, Over(SpeedStripColour(4.0), Qt::white));
+    VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")), x, 0, Over(SpeedStripColour(4.0), Qt::white));
     fixture.Page()->SetZoomLevel(2.0f);
-    VERIFY_PIXEL(fixture.Grab(QStringLiteral("P")),
+    VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")),
                  RoamWidgetUtils::GetTimeLocalPosition(3.5, 2.0f), 0,
                  Over(SpeedStripColour(4.0), Qt::white));
 }
 
 void TestKeyframeEditing::retimeToADrivingSpeedGivesKnownTimes()
 {
-    Fixture fixture([](testsupport::ScopedStore &store) {
-        store.Create(QStringLiteral("P"));
-        store.SetKeyframe(QStringLiteral("P"), 2.0, EyeAt(0.0));
-        store.SetKeyframe(QStringLiteral("P"), 2.5, EyeAt(150.0));
-        store.SetKeyframe(QStringLiteral("P"), 3.0, EyeAt(150.0, 200.0));
-    });
+    Fixture fixture(SchemeP({{2.0, EyeAt(0.0)}, {2.5, EyeAt(150.0)}, {3.0, EyeAt(150.0, 200.0)}}, false));
 
     QVERIFY(RoamWidgetUtils::RetimeScheme(QStringLiteral("P"), 25.0));
 
@@ -961,13 +927,7 @@ void TestKeyframeEditing::retimeToADrivingSpeedGivesKnownTimes()
 
 void TestKeyframeEditing::retimeIsOneUndoStepThatRestoresTheTimesExactly()
 {
-    Fixture fixture([](testsupport::ScopedStore &store) {
-        store.Create(QStringLiteral("P"));
-        store.SetKeyframe(QStringLiteral("P"), 0.1, EyeAt(0.0));
-        store.SetKeyframe(QStringLiteral("P"), 1.0 / 3.0, EyeAt(10.0));
-        store.SetKeyframe(QStringLiteral("P"), kTick12, EyeAt(10.0));
-        store.SetKeyframe(QStringLiteral("P"), 7.7, EyeAt(50.0));
-    });
+    Fixture fixture(SchemeP({{0.1, EyeAt(0.0)}, {1.0 / 3.0, EyeAt(10.0)}, {kTick12, EyeAt(10.0)}, {7.7, EyeAt(50.0)}}, false));
     const Keyframes before = fixture.Data(QStringLiteral("P"));
 
     QVERIFY(RoamWidgetUtils::RetimeScheme(QStringLiteral("P"), 60.0 / 3.6));
@@ -1011,11 +971,7 @@ void TestKeyframeEditing::retimeRefuses()
 
 void TestKeyframeEditing::retimeFromTheSchemeRowsContextMenu()
 {
-    Fixture fixture([](testsupport::ScopedStore &store) {
-        store.Create(QStringLiteral("P"));
-        store.SetKeyframe(QStringLiteral("P"), 1.0, EyeAt(0.0));
-        store.SetKeyframe(QStringLiteral("P"), 2.0, EyeAt(100.0));
-    });
+    Fixture fixture(SchemeP({{1.0, EyeAt(0.0)}, {2.0, EyeAt(100.0)}}, false));
     QString dialogLabel;
     double dialogDefault = 0.0;
     // Picks the menu's only entry, then answers the dialog with 72 km/h (20 m/s).

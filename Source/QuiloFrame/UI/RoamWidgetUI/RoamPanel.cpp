@@ -696,13 +696,7 @@ void CRoamPanel::OnDeleteKeyFrameClicked()
         ShowMessageBox(this, QMessageBox::Information, tr(kNothingDeletedText), QMessageBox::Ok);
         return;
     }
-    const QString name = pRoamScheme->GetName();
-    const double time = nearest->first;
-    const CameraPositionParam camera = nearest->second;
-    m_pUndoStack->push(new CRoamEditCommand(
-        tr("Delete keyframe at %1 s").arg(TimeText(time)),
-        [this, name, time] { ApplyRemoveKeyframe(name, time); },
-        [this, name, time, camera] { ApplySetKeyframe(name, time, camera); }, false));
+    PushDeleteKeyframe(pRoamScheme->GetName(), nearest->first, nearest->second);
 }
 
 bool CRoamPanel::SetKeyframeEditingEnabled(bool enabled)
@@ -809,8 +803,7 @@ void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, 
     Q_UNUSED(flag)
     if (!pKeyframe || !CanEdit())
         return;
-    const QString name =
-        SchemeNameOf(qobject_cast<CGanttChartRowWidget *>(pKeyframe->parentWidget()));
+    const QString name = SchemeNameOf(pKeyframe);
     const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
     const double fromTime = pKeyframe->GetTime();
     if (!pRoamScheme || fromTime == time)
@@ -848,16 +841,17 @@ void CRoamPanel::DeleteKeyframeOf(CKeyframeWidget *pKeyframe)
 {
     if (!pKeyframe || !CanEdit())
         return;
-    const QString name =
-        SchemeNameOf(qobject_cast<CGanttChartRowWidget *>(pKeyframe->parentWidget()));
-    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
-    const double time = pKeyframe->GetTime();
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(SchemeNameOf(pKeyframe));
     if (!pRoamScheme)
         return;
-    const auto found = pRoamScheme->GetSchemeData().find(time);
-    if (found == pRoamScheme->GetSchemeData().end())
-        return;
-    const CameraPositionParam camera = found->second;
+    const auto found = pRoamScheme->GetSchemeData().find(pKeyframe->GetTime());
+    if (found != pRoamScheme->GetSchemeData().end())
+        PushDeleteKeyframe(pRoamScheme->GetName(), found->first, found->second);
+}
+
+void CRoamPanel::PushDeleteKeyframe(const QString &name, double time,
+                                    const CameraPositionParam &camera)
+{
     m_pUndoStack->push(new CRoamEditCommand(
         tr("Delete keyframe at %1 s").arg(TimeText(time)),
         [this, name, time] { ApplyRemoveKeyframe(name, time); },
@@ -1051,6 +1045,11 @@ std::shared_ptr<CRoamScheme> CRoamPanel::FindScheme(const QString &name) const
 std::shared_ptr<CRoamScheme> CRoamPanel::CurrentScheme() const
 {
     return FindScheme(GetCurrentSchemeName());
+}
+
+QString CRoamPanel::SchemeNameOf(const CKeyframeWidget *pKeyframe) const
+{
+    return SchemeNameOf(qobject_cast<const CGanttChartRowWidget *>(pKeyframe->parentWidget()));
 }
 
 QString CRoamPanel::SchemeNameOf(const CGanttChartRowWidget *pRow) const

@@ -116,8 +116,10 @@ private:
     std::shared_ptr<CRoamScheme> FindScheme(const QString &name) const;
     std::shared_ptr<CRoamScheme> CurrentScheme() const;
     QString SchemeNameOf(const CGanttChartRowWidget *pRow) const;
+    QString SchemeNameOf(const CKeyframeWidget *pKeyframe) const;
     void ShowKeyframeWidget(const QString &name, double time);
     void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
+    void PushDeleteKeyframe(const QString &name, double time, const CameraPositionParam &camera);
     void RebuildKeyframeWidgets(CGanttChartRowWidget *pRow,
                                 const std::map<double, CameraPositionParam> &keyframes);
     void PushRemoveScheme(const QString &name);
