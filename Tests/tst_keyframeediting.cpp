@@ -15,6 +15,7 @@
 #include <pelta/DebugMessageMgr.h>
 
 #include <QDockWidget>
+#include <QAction>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -309,6 +310,7 @@ private slots:
     void dragOntoAnOccupiedTickIsRefused();
     void undoTextsSayWhatWasDone();
     void panelShortcutsUndoAndRedo();
+    void undoKeysInThePanelWinOverTheHostsEditMenu();
 
     void undoOfADeletedSchemeRestoresItsPlaceKeyframesAndMarkers();
     void undoAndRedoOfAddAndRenameKeepTheRowsAgreeing();
@@ -612,6 +614,34 @@ void TestKeyframeEditing::panelShortcutsUndoAndRedo()
     QTest::keyClick(fixture.Tree(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(fixture.Stack()->index(), 2);
     QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, 2.0, 4.0, 5.0}));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestKeyframeEditing::undoKeysInThePanelWinOverTheHostsEditMenu()
+{
+    Fixture fixture;
+    int hostUndos = 0;
+    QAction *hostUndo = fixture.Stack()->createUndoAction(&fixture.host.Window());
+    hostUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    fixture.host.Window().addAction(hostUndo);
+    QObject::connect(hostUndo, &QAction::triggered, [&hostUndos] { ++hostUndos; });
+    auto *outside = new QPushButton(QStringLiteral("outside"), &fixture.host.Window());
+    fixture.host.Window().setMenuWidget(outside);
+    fixture.panel->CreateKeyFrame(4.0);
+    fixture.panel->CreateKeyFrame(5.0);
+    QApplication::setActiveWindow(&fixture.host.Window());
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.host.Window()));
+    CKeyframeWidget *marker = fixture.Marker(QStringLiteral("P"), 1.0);
+    marker->setFocus();
+
+    QTest::keyClick(marker, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fixture.Stack()->index(), 1);
+    QCOMPARE(hostUndos, 0);
+    outside->setFocus();
+    QTest::keyClick(outside, Qt::Key_Z, Qt::ControlModifier);
+
+    QCOMPARE(hostUndos, 1);
+    QCOMPARE(fixture.Stack()->index(), 0);
     VERIFY_PANEL_AGREES(*fixture.panel);
 }
 

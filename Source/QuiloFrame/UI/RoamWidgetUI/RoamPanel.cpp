@@ -26,7 +26,7 @@
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -35,8 +35,10 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace quilo {
 
@@ -79,6 +81,43 @@ QString TimeText(double time)
         text.chop(1);
     return text;
 }
+
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo while the focus is in the panel.
+// Taken when Qt asks whether a key is a shortcut, so that they win over shortcuts
+// of the same keys elsewhere in the window (the host's Edit menu, on the same stack)
+// instead of clashing with them; an editor inside the panel (a row being renamed)
+// claims them for itself first.
+class CUndoKeys : public QObject
+{
+public:
+    CUndoKeys(QWidget *pPanel, std::function<void()> undo, std::function<void()> redo)
+        : QObject(pPanel), m_undo(std::move(undo)), m_redo(std::move(redo))
+    {
+        pPanel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        auto *pKeyEvent = static_cast<QKeyEvent *>(event);
+        const int key = pKeyEvent->key();
+        const Qt::KeyboardModifiers modifiers = pKeyEvent->modifiers() & ~Qt::KeypadModifier;
+        const bool undo = key == Qt::Key_Z && modifiers == Qt::ControlModifier;
+        const bool redo = (key == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+                          || (key == Qt::Key_Y && modifiers == Qt::ControlModifier);
+        if (!undo && !redo)
+            return QObject::eventFilter(watched, event);
+        pKeyEvent->accept();
+        (undo ? m_undo : m_redo)();
+        return true;
+    }
+
+private:
+    std::function<void()> m_undo;
+    std::function<void()> m_redo;
+};
 
 // A missing status object counts as stopped.
 bool IsPlaying()
@@ -917,15 +956,7 @@ void CRoamPanel::ConnectEditing()
                                             &CRoamPanel::ShowSchemeContextMenu);
         }
     }
-    const auto addShortcut = [this](const QKeySequence &keys, void (CRoamPanel::*slot)()) {
-        auto *pShortcut = new QShortcut(keys, this);
-        pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(pShortcut, &QShortcut::activated, this, slot);
-        m_editingShortcuts << pShortcut;
-    };
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &CRoamPanel::Undo);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &CRoamPanel::Redo);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &CRoamPanel::Redo);
+    m_pUndoKeys = new CUndoKeys(this, [this] { Undo(); }, [this] { Redo(); });
 }
 
 void CRoamPanel::DisconnectEditing()
@@ -933,8 +964,8 @@ void CRoamPanel::DisconnectEditing()
     for (const QMetaObject::Connection &connection : qAsConst(m_editingConnections))
         disconnect(connection);
     m_editingConnections.clear();
-    qDeleteAll(m_editingShortcuts);
-    m_editingShortcuts.clear();
+    delete m_pUndoKeys;
+    m_pUndoKeys = nullptr;
     if (m_pRoamSchemeManagerPage && m_pRoamSchemeManagerPage->GetTreeView())
         m_pRoamSchemeManagerPage->GetTreeView()->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
@@ -954,6 +985,8 @@ void CRoamPanel::Redo()
 void CRoamPanel::ShowSchemeContextMenu(const QPoint &pos)
 {
     QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView();
+    if (!pTreeView)
+        return;
     const QModelIndex index = pTreeView->indexAt(pos);
     if (!index.isValid() || !CanEdit())
         return;
@@ -1203,10 +1236,10 @@ bool CRoamPanel::ApplyRemoveScheme(const QString &name)
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     CRoamTreeItem *pItem = FindTreeItem(name);
     const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
-    QStandardItemModel *pTreeModel = m_pRoamSchemeManagerPage->GetTreeModel();
+    QStandardItemModel *pTreeModel = pItem ? pItem->model() : nullptr;
     CGanttChartWidget *pChart =
         m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetGanttChartWidget() : nullptr;
-    if (!pRoamSchemeManager || !pItem || !pRoamScheme || !pChart)
+    if (!pRoamSchemeManager || !pTreeModel || !pRoamScheme || !pChart)
         return false;
     const int nRow = pItem->row();
     const bool wasCurrent = GetCurrentSchemeName() == name;

@@ -15,7 +15,6 @@
 #include <string>
 
 class QPoint;
-class QShortcut;
 class QStandardItem;
 class QUndoStack;
 class QWheelEvent;
@@ -154,7 +153,7 @@ private:
     bool m_settingTime = false;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
     QList<QMetaObject::Connection> m_editingConnections;
-    QList<QShortcut *> m_editingShortcuts;
+    QObject *m_pUndoKeys = nullptr; // the undo keys while editing is on
 };
 
 } // namespace quilo
