@@ -17,17 +17,43 @@ int Blend(int from, int to, double fraction)
     return int(std::lround(from + (to - from) * fraction));
 }
 
-// Eye speed over each pair of consecutive keyframes, in time order.
-std::vector<double> SegmentSpeeds(const std::map<double, CameraPositionParam> &keyframes)
+using KeyframeIterator = std::map<double, CameraPositionParam>::const_iterator;
+
+// Eye speed over each pair of consecutive keyframes from first to last, in time order.
+std::vector<double> SegmentSpeeds(KeyframeIterator first, KeyframeIterator last)
 {
     std::vector<double> speeds;
-    if (keyframes.size() < 2)
+    if (first == last)
         return speeds;
-    speeds.reserve(keyframes.size() - 1);
-    for (auto from = keyframes.begin(), to = std::next(from); to != keyframes.end(); ++from, ++to) {
+    for (auto from = first, to = std::next(from); to != last; ++from, ++to)
         speeds.push_back(EyeDistance(from->second, to->second) / (to->first - from->first));
-    }
     return speeds;
+}
+
+TimeSpans SpansOf(KeyframeIterator first, KeyframeIterator last, double jumpHalfWidth)
+{
+    TimeSpans spans;
+    const std::vector<double> speeds = SegmentSpeeds(first, last);
+    if (speeds.empty())
+        return spans;
+    spans.reserve(speeds.size() * 2);
+    auto keyframe = first;
+    for (double speed : speeds) {
+        const double start = keyframe->first;
+        ++keyframe;
+        spans.emplace_back(start, keyframe->first, SpeedStripColour(speed));
+    }
+    // Drawn after the speeds, so a mark stays on top of both neighbours.
+    keyframe = std::next(first);
+    for (size_t i = 1; i < speeds.size(); ++i, ++keyframe) {
+        const double slower = std::min(speeds[i - 1], speeds[i]);
+        const double faster = std::max(speeds[i - 1], speeds[i]);
+        if (faster > kSpeedJumpFactor * slower) {
+            spans.emplace_back(std::max(0.0, keyframe->first - jumpHalfWidth),
+                               keyframe->first + jumpHalfWidth, kSpeedJumpColor);
+        }
+    }
+    return spans;
 }
 } // namespace
 
@@ -55,28 +81,7 @@ QColor SpeedStripColour(double metresPerSecond)
 TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,
                           double jumpHalfWidth)
 {
-    TimeSpans spans;
-    const std::vector<double> speeds = SegmentSpeeds(keyframes);
-    if (speeds.empty())
-        return spans;
-    spans.reserve(speeds.size() * 2);
-    auto keyframe = keyframes.begin();
-    for (double speed : speeds) {
-        const double start = keyframe->first;
-        ++keyframe;
-        spans.emplace_back(start, keyframe->first, SpeedStripColour(speed));
-    }
-    // Drawn after the speeds, so a mark stays on top of both neighbours.
-    keyframe = std::next(keyframes.begin());
-    for (size_t i = 1; i < speeds.size(); ++i, ++keyframe) {
-        const double slower = std::min(speeds[i - 1], speeds[i]);
-        const double faster = std::max(speeds[i - 1], speeds[i]);
-        if (faster > kSpeedJumpFactor * slower) {
-            spans.emplace_back(std::max(0.0, keyframe->first - jumpHalfWidth),
-                               keyframe->first + jumpHalfWidth, kSpeedJumpColor);
-        }
-    }
-    return spans;
+    return SpansOf(keyframes.begin(), keyframes.end(), jumpHalfWidth);
 }
 
 TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,
@@ -90,8 +95,7 @@ TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes
     auto last = keyframes.lower_bound(to + jumpHalfWidth);
     for (int i = 0; i < 2 && last != keyframes.end(); ++i)
         ++last;
-    const std::map<double, CameraPositionParam> near(first, last);
-    return SpeedStripSpans(near, jumpHalfWidth);
+    return SpansOf(first, last, jumpHalfWidth);
 }
 
 std::map<double, CameraPositionParam> RetimedKeyframes(

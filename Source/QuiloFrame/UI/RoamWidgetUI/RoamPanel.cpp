@@ -19,6 +19,7 @@
 #include <pelta/IUiDocument.h>
 #include <pelta/MathUtils.h>
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -118,6 +119,34 @@ private:
     std::function<void()> m_undo;
     std::function<void()> m_redo;
 };
+
+// The part of a widget that the scroll area around it shows, in the widget's
+// coordinates; empty when it is not shown or lies in no scroll area.
+QRect ShownPart(const QWidget *pWidget)
+{
+    if (!pWidget->isVisible())
+        return QRect();
+    for (const QWidget *pParent = pWidget->parentWidget(); pParent;
+         pParent = pParent->parentWidget()) {
+        if (auto *pArea = qobject_cast<const QAbstractScrollArea *>(pParent)) {
+            const QWidget *pViewport = pArea->viewport();
+            return QRect(pWidget->mapFrom(pViewport, QPoint(0, 0)), pViewport->size())
+                   & pWidget->rect();
+        }
+    }
+    return QRect();
+}
+
+// The spans of spans that reach into the times from .. to, in their order.
+TimeSpans SpansBetween(const TimeSpans &spans, double from, double to)
+{
+    TimeSpans between;
+    for (const auto &span : spans) {
+        if (std::get<1>(span) >= from && std::get<0>(span) <= to)
+            between.push_back(span);
+    }
+    return between;
+}
 
 // A missing status object counts as stopped.
 bool IsPlaying()
@@ -900,26 +929,39 @@ void CRoamPanel::PushDeleteKeyframe(const QString &name, double time,
 bool CRoamPanel::GetKeyFrameTransactionTimeSpans(
     CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans)
 {
-    if (!m_speedStripShown || !pRow)
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!m_speedStripShown || !pRow || !pRoamSchemeManager)
         return false;
     const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(SchemeNameOf(pRow));
     float zoom = 1.0f;
     if (!pRoamScheme || !RoamWidgetUtils::GetZoomLevel(pRow, zoom))
         return false;
+    // Every change of the store advances its revision: the spans of the rows stay
+    // valid until then, at the zoom level they were made for.
+    if (m_spanCacheStore != pRoamSchemeManager
+        || m_spanCacheRevision != pRoamSchemeManager->GetRevision()) {
+        m_spanCache.clear();
+        m_spanCacheStore = pRoamSchemeManager;
+        m_spanCacheRevision = pRoamSchemeManager->GetRevision();
+    }
     TimeRulerConfiguration config;
     RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
     const double secondsPerPixel = double(config.tickDuration) / config.tickSpacing;
-    const double jumpHalfWidth = kJumpMarkHalfWidth * secondsPerPixel;
+    RowSpans &cached = m_spanCache[pRow];
+    if (cached.zoom != zoom || cached.scheme != pRoamScheme.get()) {
+        cached.zoom = zoom;
+        cached.scheme = pRoamScheme.get();
+        cached.spans =
+            SpeedStripSpans(pRoamScheme->GetSchemeData(), kJumpMarkHalfWidth * secondsPerPixel);
+    }
     // A row a thousand keyframes long shows a few of them: only the spans on screen
     // are worth painting. A row off screen (rendered into an image) gets them all.
-    const QRect visible = pRow->visibleRegion().boundingRect();
-    if (visible.isEmpty()) {
-        spans = SpeedStripSpans(pRoamScheme->GetSchemeData(), jumpHalfWidth);
-    } else {
-        spans = SpeedStripSpans(pRoamScheme->GetSchemeData(), jumpHalfWidth,
-                                visible.left() * secondsPerPixel,
-                                (visible.right() + 1) * secondsPerPixel);
-    }
+    const QRect visible = ShownPart(pRow);
+    if (visible.isEmpty())
+        spans = cached.spans;
+    else
+        spans = SpansBetween(cached.spans, visible.left() * secondsPerPixel,
+                             (visible.right() + 1) * secondsPerPixel);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class QPoint;
 class QStandardItem;
@@ -29,6 +30,7 @@ class CGanttChartRowWidget;
 class CKeyframeManagerPage;
 class CKeyframeWidget;
 class CRoamScheme;
+class CRoamSchemeManager;
 struct CameraPositionParam;
 class CRoamSchemeManagerPage;
 class CRoamTreeItem;
@@ -154,6 +156,16 @@ private:
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
     QList<QMetaObject::Connection> m_editingConnections;
     QObject *m_pUndoKeys = nullptr; // the undo keys while editing is on
+    // The speed strip of each row painted since the store last changed.
+    struct RowSpans
+    {
+        float zoom = 0.0f;
+        const CRoamScheme *scheme = nullptr;
+        std::vector<std::tuple<double, double, QColor>> spans;
+    };
+    std::unordered_map<const CGanttChartRowWidget *, RowSpans> m_spanCache;
+    const CRoamSchemeManager *m_spanCacheStore = nullptr;
+    quint64 m_spanCacheRevision = 0;
 };
 
 } // namespace quilo
