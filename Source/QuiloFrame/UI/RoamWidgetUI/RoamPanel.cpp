@@ -25,6 +25,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
 #include <QKeyEvent>

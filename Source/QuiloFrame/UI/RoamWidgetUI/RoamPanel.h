@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QList>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -151,7 +150,7 @@ private:
     bool m_speedStripShown = false;
     // Set while the panel writes tree items itself, whose change signals are no renames.
     bool m_applyingEdit = false;
-    // Set while SetTimeAndUpdate moves the page, which reports the time itself.
+    // Set while SetTimeAndUpdate moves the page: it reports the time once, itself.
     bool m_settingTime = false;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
     QList<QMetaObject::Connection> m_editingConnections;
