@@ -54,9 +54,9 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
 QTimeDoubleValidator::QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)
 {
-    // The field's text is read with QString::toDouble: accept only what it reads,
-    // whatever the user's locale (no decimal comma, no group separators).
-    QLocale locale = QLocale::c();
+    // The user's locale gives the decimal separator typed besides the point;
+    // group separators are never part of a time.
+    QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     setLocale(locale);
 }
@@ -66,17 +66,42 @@ QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
     Q_UNUSED(pos)
     if (input.isEmpty() || input == QLatin1String("-"))
         return QValidator::Intermediate;
-    const QChar point = locale().decimalPoint();
-    const int pointIndex = input.indexOf(point);
-    if (pointIndex >= 0 && input.size() - pointIndex - 1 > decimals())
+    const QString text = WithDecimalPoint(input);
+    const int pointIndex = text.indexOf(QLatin1Char('.'));
+    if (pointIndex >= 0 && text.size() - pointIndex - 1 > decimals())
         return QValidator::Invalid;
     bool ok = false;
-    const double value = locale().toDouble(input, &ok);
-    if (!ok)
+    const double value = CLocale().toDouble(text, &ok);
+    // "nan" and "inf" read as numbers, but no time is one.
+    if (!ok || !std::isfinite(value))
         return QValidator::Invalid;
     if (value < bottom() || value > top())
         return QValidator::Invalid;
     return QValidator::Acceptable;
+}
+
+double QTimeDoubleValidator::ReadSeconds(const QString &text) const
+{
+    bool ok = false;
+    const double value = CLocale().toDouble(WithDecimalPoint(text), &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString QTimeDoubleValidator::WithDecimalPoint(const QString &text) const
+{
+    const QString localePoint = locale().decimalPoint();
+    if (localePoint == QLatin1String("."))
+        return text;
+    QString result = text;
+    result.replace(localePoint, QStringLiteral("."));
+    return result;
+}
+
+QLocale QTimeDoubleValidator::CLocale()
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    return locale;
 }
 
 namespace quilo {
@@ -208,7 +233,11 @@ double CPlayerWidget::GetTime() const
 
 void CPlayerWidget::OnTimeEditTempTextChanged(const QString &text)
 {
-    SetTime(text.toDouble());
+    // The validator reads the locale's decimal separator as well as the point.
+    const auto *pValidator =
+        m_pTimeEditTemp ? dynamic_cast<const QTimeDoubleValidator *>(m_pTimeEditTemp->validator())
+                        : nullptr;
+    SetTime(pValidator ? pValidator->ReadSeconds(text) : text.toDouble());
 }
 
 void CPlayerWidget::OnNavigateToTimeBtnClicked()

@@ -3,19 +3,27 @@
 #include "roamwidgetui_export.h"
 
 #include <QDoubleValidator>
+#include <QLocale>
 #include <QWidget>
 
 class QLineEdit;
 class QTimeEdit;
 
-// Validator of the seconds field: at most the configured number of decimals,
-// and a value within bottom and top, both inclusive.
+// Validator of the seconds field: a finite value within bottom and top, both
+// inclusive, with at most the configured number of decimals after a point or
+// the locale's decimal separator.
 class QTimeDoubleValidator : public QDoubleValidator
 {
 public:
     QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent);
 
     QValidator::State validate(QString &input, int &pos) const override;
+    // The seconds a text stands for, read as validate reads it; 0.0 when it is none.
+    double ReadSeconds(const QString &text) const;
+
+private:
+    QString WithDecimalPoint(const QString &text) const;
+    static QLocale CLocale();
 };
 
 namespace quilo {
