@@ -15,6 +15,7 @@ constexpr char kObjectName[] = "GanttChartWidget";
 constexpr QSize kSizeHint(0, 100);
 constexpr int kTopMargin = 1;
 constexpr int kRowSpacing = 1;
+constexpr int kRowHeight = 18; // the fixed height of a CGanttChartRowWidget
 constexpr Qt::GlobalColor kBackgroundColor = Qt::white;
 } // namespace
 
@@ -115,6 +116,16 @@ void CGanttChartWidget::OnZoomLevelChanged()
 QSize CGanttChartWidget::sizeHint() const
 {
     return kSizeHint;
+}
+
+int CGanttChartWidget::GetRowPitch()
+{
+    return kRowHeight + kRowSpacing;
+}
+
+int CGanttChartWidget::GetFirstRowTop()
+{
+    return kTopMargin;
 }
 
 void CGanttChartWidget::paintEvent(QPaintEvent *event)
