@@ -2,15 +2,23 @@
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
+#include "PlayStatusManager.h"
+#include "PlayerWidget.h"
 #include "RoamPanel.h"
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
+#include "TimelineWidget.h"
+
+#include <pelta/DebugMessageMgr.h>
 
 #include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -30,11 +38,25 @@ class ShownPanel
 {
 public:
     explicit ShownPanel(int schemeCount, const QFont &font = QFont())
-        : m_previousFont(QApplication::font())
+        : ShownPanel(font, [this, schemeCount] {
+              for (int i = 0; i < schemeCount; ++i)
+                  store.AddScheme(QStringLiteral("方案%1").arg(i), {1.0 + i / 10.0, 3.0});
+          })
+    {}
+    // A panel on one scheme with these keyframe times, and a second scheme.
+    explicit ShownPanel(const QList<double> &times)
+        : ShownPanel(QApplication::font(), [this, times] {
+              auto pScheme = store.AddScheme(QStringLiteral("A"));
+              for (double time : times)
+                  pScheme->SetKeyframe(time, CameraPositionParam());
+              store.AddScheme(QStringLiteral("B"), {7.0});
+          })
+    {}
+    template <typename Fill>
+    ShownPanel(const QFont &font, Fill fill) : m_previousFont(QApplication::font())
     {
         QApplication::setFont(font);
-        for (int i = 0; i < schemeCount; ++i)
-            store.AddScheme(QStringLiteral("方案%1").arg(i), {1.0 + i / 10.0, 3.0});
+        fill();
         host.Window().resize(1000, 420);
         host.Window().show();
         RoamWidgetUtils::ShowRoamPanel(&document);
@@ -49,6 +71,12 @@ public:
     CKeyframeManagerPage *Page() const { return Panel()->findChild<CKeyframeManagerPage *>(); }
     QTreeView *Tree() const { return Panel()->findChild<CRoamSchemeManagerPage *>()->GetTreeView(); }
     QScrollBar *RowBar() const { return Page()->GetGanttChartScrollArea()->verticalScrollBar(); }
+    QScrollBar *TimeBar() const
+    {
+        return Page()->GetGanttChartScrollArea()->horizontalScrollBar();
+    }
+    QSlider *Slider() const { return Page()->GetPlayerWidget()->GetZoomSlider(); }
+    CGanttChartWidget *Chart() const { return Page()->GetGanttChartWidget(); }
 
     // Gantt rows in layout order.
     QList<CGanttChartRowWidget *> Rows() const
@@ -167,6 +195,48 @@ QFont LargeFont()
     return font;
 }
 
+double PixelsPerSecond(float zoomLevel)
+{
+    TimeRulerConfiguration config;
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
+    return config.tickSpacing / double(config.tickDuration);
+}
+
+double TickDuration(float zoomLevel)
+{
+    TimeRulerConfiguration config;
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
+    return double(config.tickDuration);
+}
+
+// The time under a global point, on the ruler's scale.
+double TimeAt(const ShownPanel &panel, const QPoint &globalPos)
+{
+    const int x = panel.Page()->GetTimelineWidget()->mapFromGlobal(globalPos).x();
+    return x / PixelsPerSecond(panel.Page()->GetZoomLevel());
+}
+
+// Whether the marker of a time on the current scheme's row lies wholly in the view.
+bool TimeIsInView(const ShownPanel &panel, double time)
+{
+    QWidget *pViewport = panel.Page()->GetGanttChartScrollArea()->viewport();
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(time, panel.Page()->GetZoomLevel());
+    const int left = panel.Chart()->mapTo(pViewport, QPoint(x - 9, 0)).x();
+    return left >= 0 && left + 18 <= pViewport->width();
+}
+
+class ScopedPlaying
+{
+public:
+    ScopedPlaying() { CPlayStatusManager::GetInstance()->SetPlaying(); }
+    ~ScopedPlaying() { CPlayStatusManager::GetInstance()->SetStopped(); }
+};
+
+void Key(QWidget *pWidget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(pWidget, key, modifiers);
+}
+
 } // namespace
 
 class TestTimelineNavigation : public QObject
@@ -178,6 +248,23 @@ private slots:
     void rowsLineUp();
     void bothSidesReachTheLastRow();
     void fittingRowsDoNotScroll();
+
+    void ctrlWheelZoomsAroundTheCursor_data();
+    void ctrlWheelZoomsAroundTheCursor();
+    void ctrlWheelIsRefusedWhilePlaying();
+    void plainWheelStillScrollsTheRows();
+
+    void zoomToFitShowsTheCurrentScheme_data();
+    void zoomToFitShowsTheCurrentScheme();
+    void zoomToFitIsRefused();
+
+    void keysStepThroughTheKeyframes_data();
+    void keysStepThroughTheKeyframes();
+    void arrowKeysMoveThePlayheadByTicks_data();
+    void arrowKeysMoveThePlayheadByTicks();
+    void keysAreRefusedWhilePlaying();
+
+    void tabGoesFromListToPlayerBarToTimeline();
 };
 
 void TestTimelineNavigation::rowsLineUp_data()
@@ -275,6 +362,277 @@ void TestTimelineNavigation::fittingRowsDoNotScroll()
     Wheel(panel.Page()->GetGanttChartScrollArea()->viewport(), QPoint(100, 9), -120);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(Misalignment(panel), QString());
+}
+
+
+void TestTimelineNavigation::ctrlWheelZoomsAroundTheCursor_data()
+{
+    QTest::addColumn<bool>("overRuler"); // else over the Gantt rows
+    QTest::newRow("over the Gantt rows") << false;
+    QTest::newRow("over the ruler") << true;
+}
+
+void TestTimelineNavigation::ctrlWheelZoomsAroundTheCursor()
+{
+    QFETCH(bool, overRuler);
+    ShownPanel panel(5);
+    QVERIFY(panel.ready);
+    QWidget *pTarget = overRuler ? static_cast<QWidget *>(panel.Page()->GetTimelineWidget())
+                                 : panel.Page()->GetGanttChartScrollArea()->viewport();
+    panel.Slider()->setValue(1);
+    QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(900.0, false));
+    QVERIFY(panel.TimeBar()->value() > 0);
+    const QPoint globalPos = panel.Page()->GetGanttChartScrollArea()->viewport()->mapToGlobal(
+        QPoint(300, 10));
+    const double anchor = TimeAt(panel, globalPos);
+    // The ruler scrolls with the view, so the same screen point moves on it.
+    const auto pos = [pTarget, globalPos] { return pTarget->mapFromGlobal(globalPos); };
+
+    // In through every level and out again.
+    for (int value : {2, 3, 4, 5, 6, 6, 5, 4, 3, 2, 1}) {
+        const int delta = value > panel.Slider()->value() || value == 6 ? 120 : -120;
+        Wheel(pTarget, pos(), delta, Qt::ControlModifier);
+        QCOMPARE(panel.Slider()->value(), value);
+        const float zoom = CPlayerWidget::GetZoomStepLevel(value);
+        QCOMPARE(panel.Page()->GetZoomLevel(), zoom);
+        const double time = TimeAt(panel, globalPos);
+        QVERIFY2(std::fabs(time - anchor) <= TickDuration(zoom),
+                 qPrintable(QStringLiteral("zoom %1: %2 s under the cursor, was %3 s")
+                                .arg(zoom)
+                                .arg(time)
+                                .arg(anchor)));
+    }
+    QCOMPARE(panel.RowBar()->value(), 0);
+
+    // Half notches of a fine wheel add up to a step.
+    Wheel(pTarget, pos(), 60, Qt::ControlModifier);
+    QCOMPARE(panel.Slider()->value(), 1);
+    Wheel(pTarget, pos(), 60, Qt::ControlModifier);
+    QCOMPARE(panel.Slider()->value(), 2);
+}
+
+void TestTimelineNavigation::ctrlWheelIsRefusedWhilePlaying()
+{
+    ShownPanel panel(30);
+    QVERIFY(panel.ready);
+    Settle();
+    ScopedPlaying playing;
+    QWidget *pViewport = panel.Page()->GetGanttChartScrollArea()->viewport();
+    Wheel(pViewport, QPoint(100, 10), 120, Qt::ControlModifier);
+    Wheel(panel.Page()->GetTimelineWidget(), QPoint(100, 10), -120, Qt::ControlModifier);
+    QCOMPARE(panel.Slider()->value(), 4);
+    QCOMPARE(panel.Page()->GetZoomLevel(), 1.0f);
+    QCOMPARE(panel.TimeBar()->value(), 0);
+    QCOMPARE(panel.RowBar()->value(), 0);
+}
+
+void TestTimelineNavigation::plainWheelStillScrollsTheRows()
+{
+    ShownPanel panel(30);
+    QVERIFY(panel.ready);
+    Settle();
+    Wheel(panel.Page()->GetGanttChartScrollArea()->viewport(), QPoint(100, 10), -120);
+    QVERIFY(panel.RowBar()->value() > 0);
+    QCOMPARE(panel.Page()->GetZoomLevel(), 1.0f);
+    QCOMPARE(panel.Slider()->value(), 4);
+}
+
+void TestTimelineNavigation::zoomToFitShowsTheCurrentScheme_data()
+{
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<int>("step"); // the slider's step; 0: the largest that fits
+
+    QTest::newRow("single keyframe") << QList<double>{50.0} << 6;
+    QTest::newRow("short scheme") << QList<double>{1.0, 1.4, 1.6} << 6;
+    QTest::newRow("a minute") << QList<double>{10.0, 40.0, 70.0} << 0;
+    QTest::newRow("far into the day") << QList<double>{30000.0, 30100.0} << 0;
+    QTest::newRow("too long for any level") << QList<double>{0.0, 20000.0} << 1;
+}
+
+void TestTimelineNavigation::zoomToFitShowsTheCurrentScheme()
+{
+    QFETCH(QList<double>, times);
+    QFETCH(int, step);
+    ShownPanel panel(times);
+    QVERIFY(panel.ready);
+
+    QVERIFY(RoamWidgetUtils::ZoomToFit());
+    const int chosen = panel.Slider()->value();
+    const float zoom = CPlayerWidget::GetZoomStepLevel(chosen);
+    QCOMPARE(panel.Page()->GetZoomLevel(), zoom);
+    const int width = panel.Page()->GetGanttChartScrollArea()->viewport()->width();
+    const auto span = [&times](float zoomLevel) {
+        return RoamWidgetUtils::GetTimeLocalPosition(times.last(), zoomLevel)
+               - RoamWidgetUtils::GetTimeLocalPosition(times.first(), zoomLevel);
+    };
+    if (step != 0) {
+        QCOMPARE(chosen, step);
+    } else {
+        QVERIFY(span(zoom) + 36 <= width);
+        QVERIFY(chosen == 6 || span(CPlayerWidget::GetZoomStepLevel(chosen + 1)) + 36 > width);
+    }
+    if (span(zoom) + 36 <= width) {
+        for (double time : times)
+            QVERIFY2(TimeIsInView(panel, time), qPrintable(QString::number(time)));
+    } else {
+        QVERIFY(TimeIsInView(panel, (times.first() + times.last()) / 2));
+    }
+    // The ruler shows the same stretch.
+    QCOMPARE(panel.Page()->GetTimelineWidget()->mapTo(panel.Page(), QPoint(0, 0)).x(),
+             panel.Chart()->mapTo(panel.Page(), QPoint(0, 0)).x());
+}
+
+void TestTimelineNavigation::zoomToFitIsRefused()
+{
+    {
+        pelta::DebugWarningCapture capture;
+        QVERIFY(!RoamWidgetUtils::ZoomToFit()); // no panel
+        QCOMPARE(capture.Texts(), QStringList{QStringLiteral("pUiManager为空。")});
+    }
+    ShownPanel panel(QList<double>{});
+    QVERIFY(panel.ready);
+    QVERIFY(!RoamWidgetUtils::ZoomToFit()); // no keyframes
+    panel.Tree()->setCurrentIndex(panel.Tree()->model()->index(1, 0));
+    {
+        ScopedPlaying playing;
+        QVERIFY(!RoamWidgetUtils::ZoomToFit());
+        QCOMPARE(panel.Slider()->value(), 4);
+    }
+    panel.Tree()->setCurrentIndex(QModelIndex());
+    QVERIFY(!RoamWidgetUtils::ZoomToFit()); // no current scheme
+    QCOMPARE(panel.Slider()->value(), 4);
+}
+
+void TestTimelineNavigation::keysStepThroughTheKeyframes_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("to");
+
+    const int ctrl = Qt::ControlModifier;
+    const int none = Qt::NoModifier;
+    QTest::newRow("before the first: next") << 0.0 << int(Qt::Key_Right) << ctrl << 1.0;
+    QTest::newRow("before the first: previous") << 0.0 << int(Qt::Key_Left) << ctrl << 0.0;
+    QTest::newRow("before the first: first") << 0.0 << int(Qt::Key_Home) << none << 1.0;
+    QTest::newRow("before the first: last") << 0.0 << int(Qt::Key_End) << none << 40.0;
+    QTest::newRow("between: next") << 2.0 << int(Qt::Key_Right) << ctrl << 2.5;
+    QTest::newRow("between: previous") << 2.0 << int(Qt::Key_Left) << ctrl << 1.0;
+    QTest::newRow("at one: next") << 2.5 << int(Qt::Key_Right) << ctrl << 40.0;
+    QTest::newRow("at one: previous") << 2.5 << int(Qt::Key_Left) << ctrl << 1.0;
+    QTest::newRow("at the last: next") << 40.0 << int(Qt::Key_Right) << ctrl << 40.0;
+    QTest::newRow("after the last: next") << 50.0 << int(Qt::Key_Right) << ctrl << 50.0;
+    QTest::newRow("after the last: previous") << 50.0 << int(Qt::Key_Left) << ctrl << 40.0;
+    QTest::newRow("after the last: first") << 50.0 << int(Qt::Key_Home) << none << 1.0;
+}
+
+void TestTimelineNavigation::keysStepThroughTheKeyframes()
+{
+    QFETCH(double, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(double, to);
+    ShownPanel panel(QList<double>{1.0, 2.5, 40.0});
+    QVERIFY(panel.ready);
+    QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(from, false));
+    panel.Chart()->setFocus();
+    QVERIFY(panel.Chart()->hasFocus());
+
+    Key(panel.Chart(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(panel.Page()->GetCurrentTime(), to);
+    // Shown as a typed time is, and kept in view.
+    QCOMPARE(panel.Page()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"))->text(),
+             QString::number(to, 'f', 2));
+    // A marker at time 0 stands half left of the start.
+    QVERIFY(to == 0.0 || TimeIsInView(panel, to));
+}
+
+void TestTimelineNavigation::arrowKeysMoveThePlayheadByTicks_data()
+{
+    QTest::addColumn<int>("step");    // the slider's step
+    QTest::addColumn<double>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("ticks");   // the expected time in ticks of the level
+
+    const int right = Qt::Key_Right;
+    const int left = Qt::Key_Left;
+    const int shift = Qt::ShiftModifier;
+    const int none = Qt::NoModifier;
+    QTest::newRow("right one tick") << 4 << 0.0 << right << none << 1;
+    QTest::newRow("left at zero stays") << 4 << 0.0 << left << none << 0;
+    QTest::newRow("shift+right one long tick") << 4 << 0.0 << right << shift << 5;
+    QTest::newRow("shift+left one long tick") << 4 << 2.0 << left << shift << 5;
+    QTest::newRow("off a tick, right: the next tick") << 4 << 12.34 << right << none << 62;
+    QTest::newRow("off a tick, left: the tick before") << 4 << 12.34 << left << none << 61;
+    QTest::newRow("zoom 4: right one tick") << 6 << 1.0 << right << none << 11;
+    QTest::newRow("zoom 4: shift+right a long tick") << 6 << 1.0 << right << shift << 11;
+    QTest::newRow("zoom 1/8: right one tick") << 1 << 10.0 << right << none << 6;
+}
+
+void TestTimelineNavigation::arrowKeysMoveThePlayheadByTicks()
+{
+    QFETCH(int, step);
+    QFETCH(double, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, ticks);
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    panel.Slider()->setValue(step);
+    QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(from, false));
+    panel.Chart()->setFocus();
+
+    Key(panel.Chart(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const float zoom = CPlayerWidget::GetZoomStepLevel(step);
+    // The tick times a drag of the indicator gives, so the two agree exactly.
+    TimeRulerConfiguration config;
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
+    QCOMPARE(panel.Page()->GetCurrentTime(),
+             RoamWidgetUtils::GetLocalPositionTime(ticks * config.tickSpacing, zoom));
+}
+
+void TestTimelineNavigation::keysAreRefusedWhilePlaying()
+{
+    ShownPanel panel(QList<double>{1.0, 2.5});
+    QVERIFY(panel.ready);
+    panel.Chart()->setFocus();
+    ScopedPlaying playing;
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_End, Qt::Key_F})
+        Key(panel.Chart(), key);
+    Key(panel.Chart(), Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(panel.Page()->GetCurrentTime(), 0.0);
+    QCOMPARE(panel.Slider()->value(), 4);
+}
+
+void TestTimelineNavigation::tabGoesFromListToPlayerBarToTimeline()
+{
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    CRoamPanel *pPanel = panel.Panel();
+    const auto named = [pPanel](const char *name) {
+        return pPanel->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    const QList<QWidget *> expected = {
+        panel.Tree(),         named("AddAnimationBtn"), named("RemoveAnimationBtn"),
+        named("TimeEditTemp"), named("PlayBtn"),         named("PauseBtn"),
+        named("StopBtn"),     panel.Slider(),           panel.Chart(),
+        named("CaptureBtn"),  named("SnapBtn")};
+    QVERIFY(!expected.contains(nullptr));
+    panel.Tree()->setFocus();
+    QList<QWidget *> reached = {QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget());
+    }
+    QCOMPARE(reached, expected);
+    // In screen order: within each page top to bottom, left to right.
+    for (int i = 1; i < 8; ++i) {
+        const QPoint a = expected[i - 1]->mapToGlobal(QPoint(0, 0));
+        const QPoint b = expected[i]->mapToGlobal(QPoint(0, 0));
+        QVERIFY2(i == 3 || a.y() < b.y() || (a.y() <= b.y() + 20 && a.x() < b.x()),
+                 qPrintable(expected[i]->objectName()));
+    }
 }
 
 QTEST_MAIN(TestTimelineNavigation)

@@ -231,6 +231,16 @@ double CPlayerWidget::GetTime() const
     return time;
 }
 
+QSlider *CPlayerWidget::GetZoomSlider() const
+{
+    return findChild<QSlider *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+float CPlayerWidget::GetZoomStepLevel(int step)
+{
+    return float(std::pow(2.0, step - kSliderStart));
+}
+
 void CPlayerWidget::OnTimeEditTempTextChanged(const QString &text)
 {
     // The validator reads the locale's decimal separator as well as the point.
@@ -254,8 +264,7 @@ void CPlayerWidget::ZoomLevelValueChanged(int value)
     }
     if (!pStatusMgr->IsStopped())
         return;
-    const float zoomLevel = float(std::pow(2.0, value - kSliderStart));
-    RoamWidgetUtils::SetZoomLevel(this, zoomLevel);
+    RoamWidgetUtils::SetZoomLevel(this, GetZoomStepLevel(value));
 }
 
 void CPlayerWidget::OnPlayClicked()

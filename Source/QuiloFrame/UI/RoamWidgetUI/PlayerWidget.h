@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QSlider;
 class QTimeEdit;
 
 // Validator of the seconds field: a finite value within bottom and top, both
@@ -41,6 +42,9 @@ public:
     bool Initialize();
     bool SetTime(double time);
     double GetTime() const;
+    // The zoom slider, whose steps stand for zoom levels; null before Initialize.
+    QSlider *GetZoomSlider() const;
+    static float GetZoomStepLevel(int step);
 
 signals:
     void PlayClicked();

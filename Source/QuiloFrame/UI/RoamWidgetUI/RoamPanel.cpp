@@ -8,6 +8,7 @@
 #include "RoamTreeItem.h"
 #include "SchemeRowAligner.h"
 #include "SchemeTreeView.h"
+#include "TimelineNavigator.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
@@ -95,12 +96,14 @@ void ChangeGantRowWidgetDraw(CRoamTreeItem *pTreeItem, int mode)
         pGanttChartRowWidget->RemoveFlags(GanttRowFlag::Highlighted);
     pGanttChartRowWidget->repaint();
 }
-// Keeps each scheme's name beside its Gantt row.
+// Keeps each scheme's name beside its Gantt row, and lets the user move about
+// the timeline by wheel and keyboard.
 void AddNavigation(CRoamSchemeManagerPage *pSchemePage, CKeyframeManagerPage *pKeyframePage,
                    CRoamPanel *pPanel)
 {
     if (auto *pTreeView = dynamic_cast<CSchemeTreeView *>(pSchemePage->GetTreeView()))
         new CSchemeRowAligner(pTreeView, pKeyframePage, pPanel);
+    new CTimelineNavigator(pSchemePage, pKeyframePage, pPanel);
 }
 } // namespace
 
