@@ -13,12 +13,15 @@
 
 #include <pelta/DebugMessageMgr.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolTip>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -225,6 +228,18 @@ bool TimeIsInView(const ShownPanel &panel, double time)
     return left >= 0 && left + 18 <= pViewport->width();
 }
 
+// The text of the tool tip on screen, or an empty string. Read from the label
+// itself: QToolTip::text() loses track of a tip shown while an old one is deleted.
+QString ShownToolTip()
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+        auto *pLabel = qobject_cast<QLabel *>(pWidget);
+        if (pLabel && pLabel->objectName() == QLatin1String("qtooltip_label") && pLabel->isVisible())
+            return pLabel->text();
+    }
+    return QString();
+}
+
 class ScopedPlaying
 {
 public:
@@ -265,6 +280,12 @@ private slots:
     void keysAreRefusedWhilePlaying();
 
     void tabGoesFromListToPlayerBarToTimeline();
+
+    void controlsHaveAccessibleNames_data();
+    void controlsHaveAccessibleNames();
+    void markersAreReadWithTheirTime_data();
+    void markersAreReadWithTheirTime();
+    void markerShowsItsTimeInAToolTipWhenHoveredAndDragged();
 };
 
 void TestTimelineNavigation::rowsLineUp_data()
@@ -633,6 +654,98 @@ void TestTimelineNavigation::tabGoesFromListToPlayerBarToTimeline()
         QVERIFY2(i == 3 || a.y() < b.y() || (a.y() <= b.y() + 20 && a.x() < b.x()),
                  qPrintable(expected[i]->objectName()));
     }
+}
+
+void TestTimelineNavigation::controlsHaveAccessibleNames_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("iconButton"); // icon-only buttons keep no tool tip
+
+    QTest::newRow("play") << "PlayBtn" << "播放" << true;
+    QTest::newRow("pause") << "PauseBtn" << "暂停" << true;
+    QTest::newRow("stop") << "StopBtn" << "停止" << true;
+    QTest::newRow("add scheme") << "AddAnimationBtn" << "添加方案" << true;
+    QTest::newRow("remove scheme") << "RemoveAnimationBtn" << "删除方案" << true;
+    QTest::newRow("capture keyframe") << "CaptureBtn" << "添加关键帧" << true;
+    QTest::newRow("snap button") << "SnapBtn" << "删除关键帧" << true;
+    QTest::newRow("ruler") << "TimeRulerWidget" << "时间标尺" << false;
+    QTest::newRow("Gantt chart") << "GanttChartWidget" << "关键帧甘特图" << false;
+    QTest::newRow("scheme list") << "RoamSchemeManagerPageTreeView" << "漫游方案" << false;
+    QTest::newRow("seconds field") << "TimeEditTemp" << "跳转到时间（秒）" << false;
+    QTest::newRow("clock") << "TimeEdit" << "当前时间" << false;
+}
+
+void TestTimelineNavigation::controlsHaveAccessibleNames()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, name);
+    QFETCH(bool, iconButton);
+    ShownPanel panel(2);
+    QVERIFY(panel.ready);
+    QWidget *pWidget = panel.Panel()->findChild<QWidget *>(objectName);
+    QVERIFY(pWidget);
+    QAccessibleInterface *pInterface = QAccessible::queryAccessibleInterface(pWidget);
+    QVERIFY(pInterface);
+    QCOMPARE(pInterface->text(QAccessible::Name), name);
+    if (iconButton) {
+        QCOMPARE(pInterface->role(), QAccessible::Button);
+        QCOMPARE(pWidget->toolTip(), QString());
+        QCOMPARE(static_cast<QPushButton *>(pWidget)->text(), QString());
+    }
+}
+
+void TestTimelineNavigation::markersAreReadWithTheirTime_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one decimal") << 12.4 << "关键帧 12.4 s";
+    QTest::newRow("whole seconds") << 3.0 << "关键帧 3 s";
+    QTest::newRow("two decimals") << 0.25 << "关键帧 0.25 s";
+    QTest::newRow("a dragged tick") << 1.2000000178813934 << "关键帧 1.2 s";
+}
+
+void TestTimelineNavigation::markersAreReadWithTheirTime()
+{
+    QFETCH(double, time);
+    QFETCH(QString, name);
+    ShownPanel panel(QList<double>{time});
+    QVERIFY(panel.ready);
+    QList<CKeyframeWidget *> markers;
+    panel.Rows().first()->GetKeyframeWidgets(markers);
+    QCOMPARE(markers.size(), 1);
+    QAccessibleInterface *pInterface = QAccessible::queryAccessibleInterface(markers.first());
+    QVERIFY(pInterface);
+    QCOMPARE(pInterface->text(QAccessible::Name), name);
+    QCOMPARE(pInterface->role(), QAccessible::Button);
+    // The chart lists its rows, and a row its markers, to assistive tools.
+    QAccessibleInterface *pChart = QAccessible::queryAccessibleInterface(panel.Chart());
+    QVERIFY(pChart->childCount() >= 1);
+}
+
+void TestTimelineNavigation::markerShowsItsTimeInAToolTipWhenHoveredAndDragged()
+{
+    ShownPanel panel(QList<double>{12.4});
+    QVERIFY(panel.ready);
+    QList<CKeyframeWidget *> markers;
+    panel.Rows().first()->GetKeyframeWidgets(markers);
+    CKeyframeWidget *pMarker = markers.first();
+    QCOMPARE(pMarker->toolTip(), QString());
+
+    const QPoint centre(9, 9);
+    QHelpEvent hover(QEvent::ToolTip, centre, pMarker->mapToGlobal(centre));
+    QApplication::sendEvent(pMarker, &hover);
+    QTRY_COMPARE(ShownToolTip(), QStringLiteral("关键帧 12.4 s"));
+
+    // Dragged three ticks (48 px) right at zoom 1: the tick 0.6 s later.
+    QTest::mousePress(pMarker, Qt::LeftButton, Qt::NoModifier, centre);
+    const QPoint to = centre + QPoint(48, 0);
+    QMouseEvent move(QEvent::MouseMove, to, pMarker->mapToGlobal(centre) + QPoint(48, 0),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pMarker, &move);
+    QTRY_COMPARE(ShownToolTip(), QStringLiteral("关键帧 13 s"));
+    QTest::mouseRelease(pMarker, Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_COMPARE(ShownToolTip(), QString());
 }
 
 QTEST_MAIN(TestTimelineNavigation)

@@ -37,6 +37,7 @@ bool CGanttChartWidget::Initialize()
     pLayout->setContentsMargins(0, kTopMargin, 0, 0);
     pLayout->setSpacing(kRowSpacing);
     setLayout(pLayout);
+    setAccessibleName(tr("关键帧甘特图"));
     return true;
 }
 

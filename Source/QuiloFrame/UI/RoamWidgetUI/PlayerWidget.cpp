@@ -126,6 +126,7 @@ bool CPlayerWidget::Initialize()
     m_pTimeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_pTimeEdit->setReadOnly(true);
     m_pTimeEdit->setEnabled(false);
+    m_pTimeEdit->setAccessibleName(tr("当前时间"));
 
     auto *pTimeValidator =
         PELTA_NEW_CHILD(QTimeDoubleValidator, kEarliestTime, kLatestTime, kTimeDecimals, this);
@@ -143,6 +144,7 @@ bool CPlayerWidget::Initialize()
     m_pTimeEditTemp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pTimeEditTemp->setFixedWidth(kTimeFieldWidth);
     m_pTimeEditTemp->setValidator(pTimeValidator);
+    m_pTimeEditTemp->setAccessibleName(tr("跳转到时间（秒）"));
     // Set before the connections, so it reaches no slot.
     m_pTimeEditTemp->setText(QString::number(0.0, 'f', kTimeDecimals));
     connect(m_pTimeEditTemp, SIGNAL(returnPressed()), this, SLOT(OnNavigateToTimeBtnClicked()));
@@ -154,6 +156,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"pBtnPlay为空");
         return false;
     }
+    pBtnPlay->setAccessibleName(tr("播放"));
     connect(pBtnPlay, SIGNAL(clicked()), this, SLOT(OnPlayClicked()));
 
     QPushButton *pBtnPause = CreateButton(this, kPauseButtonName, kPauseIcon);
@@ -161,6 +164,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"pBtnPause为空");
         return false;
     }
+    pBtnPause->setAccessibleName(tr("暂停"));
     connect(pBtnPause, SIGNAL(clicked()), this, SLOT(OnPauseClicked()));
 
     QPushButton *pBtnStop = CreateButton(this, kStopButtonName, kStopIcon);
@@ -168,6 +172,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"pBtnStop为空");
         return false;
     }
+    pBtnStop->setAccessibleName(tr("停止"));
     connect(pBtnStop, SIGNAL(clicked()), this, SLOT(OnStopClicked()));
 
     auto *pSliderZoom = PELTA_NEW_CHILD(QSlider, this);
@@ -184,6 +189,7 @@ bool CPlayerWidget::Initialize()
     pSliderZoom->setSingleStep(1);
     pSliderZoom->setPageStep(1);
     pSliderZoom->setFixedWidth(kSliderWidth);
+    pSliderZoom->setAccessibleName(tr("缩放"));
     connect(pSliderZoom, SIGNAL(valueChanged(int)), this, SLOT(ZoomLevelValueChanged(int)));
 
     auto *pHBoxLayout = PELTA_NEW_CHILD(QHBoxLayout, this);

@@ -49,6 +49,7 @@ bool CRoamSchemeManagerPage::Initialize()
     m_pTreeView->setRootIsDecorated(false);
     m_pTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTreeView->setAccessibleName(tr("漫游方案"));
     if (!connect(m_pTreeView, &QAbstractItemView::clicked, this,
                  &CRoamSchemeManagerPage::TreeViewClicked)) {
         PELTA_DEBUG_WARN(L"信号连接失败");
