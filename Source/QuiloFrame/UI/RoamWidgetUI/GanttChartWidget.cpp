@@ -38,6 +38,8 @@ bool CGanttChartWidget::Initialize()
     pLayout->setSpacing(kRowSpacing);
     setLayout(pLayout);
     setAccessibleName(tr("关键帧甘特图"));
+    // paintEvent fills every pixel, so scrolling can move what is drawn instead of redrawing it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     return true;
 }
 
