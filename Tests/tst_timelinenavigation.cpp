@@ -278,6 +278,7 @@ private slots:
     void arrowKeysMoveThePlayheadByTicks_data();
     void arrowKeysMoveThePlayheadByTicks();
     void keysAreRefusedWhilePlaying();
+    void clickingTheRulerOrTheIndicatorFocusesTheTimeline();
 
     void tabGoesFromListToPlayerBarToTimeline();
 
@@ -624,6 +625,25 @@ void TestTimelineNavigation::keysAreRefusedWhilePlaying()
     Key(panel.Chart(), Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(panel.Page()->GetCurrentTime(), 0.0);
     QCOMPARE(panel.Slider()->value(), 4);
+}
+
+void TestTimelineNavigation::clickingTheRulerOrTheIndicatorFocusesTheTimeline()
+{
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    panel.Tree()->setFocus();
+    QTest::mouseClick(panel.Page()->GetTimelineWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(300, 10));
+    QVERIFY(panel.Chart()->hasFocus());
+    Key(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(panel.Page()->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(16, 1.0f));
+
+    panel.Tree()->setFocus();
+    auto *pIndicator = panel.Page()->findChild<QWidget *>(QStringLiteral("TimeIndicatorWidget"));
+    QVERIFY(pIndicator);
+    QTest::mouseClick(pIndicator, Qt::LeftButton, Qt::NoModifier, QPoint(10, 30));
+    QVERIFY(pIndicator->hasFocus());
+    QVERIFY(panel.Chart()->hasFocus());
 }
 
 void TestTimelineNavigation::tabGoesFromListToPlayerBarToTimeline()

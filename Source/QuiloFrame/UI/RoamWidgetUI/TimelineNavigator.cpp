@@ -74,8 +74,9 @@ CTimelineNavigator::CTimelineNavigator(CRoamSchemeManagerPage *pSchemePage,
     if (!m_pKeyframePage)
         return;
     // The Gantt chart is the timeline's one tab stop; the scroll areas around
-    // it and the ruler only hold it.
-    if (CGanttChartWidget *pChart = m_pKeyframePage->GetGanttChartWidget()) {
+    // it only hold it, and a click on the ruler or the indicator focuses it too.
+    CGanttChartWidget *pChart = m_pKeyframePage->GetGanttChartWidget();
+    if (pChart) {
         pChart->setFocusPolicy(Qt::StrongFocus);
         pChart->installEventFilter(this);
     }
@@ -88,10 +89,14 @@ CTimelineNavigator::CTimelineNavigator(CRoamSchemeManagerPage *pSchemePage,
                                                             : nullptr) {
             pRulerArea->setFocusPolicy(Qt::NoFocus);
         }
+        pTimeline->setFocusPolicy(Qt::ClickFocus);
+        pTimeline->setFocusProxy(pChart);
         pTimeline->installEventFilter(this);
     }
-    if (auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>())
+    if (auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>()) {
+        pIndicator->setFocusProxy(pChart);
         pIndicator->installEventFilter(this);
+    }
     SetTabOrder();
 }
 
