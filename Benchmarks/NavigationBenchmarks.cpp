@@ -22,6 +22,8 @@ namespace roambench {
 namespace {
 constexpr int kSchemes = 100;
 constexpr int kKeyframes = 1000;
+// A wheel step is timed with few keyframes a row and with many.
+constexpr int kScrollKeyframes[] = {10, kKeyframes};
 constexpr int kRepetitions = 3;
 constexpr int kZoomIterations = 2;
 constexpr int kScrollIterations = 50;
@@ -50,9 +52,36 @@ QWidget *RowViewport(const ShownPanel &panel)
                                                      : nullptr;
 }
 
-bool Ready(benchmark::State &state, const ShownPanel &panel)
+// Times one step in and one out per iteration, events processed after each.
+template <typename In, typename Out>
+void TimeInAndOut(benchmark::State &state, In stepIn, Out stepOut)
 {
-    if (!ZoomSlider(panel) || !RowViewport(panel) || panel.MarkerCount() != kSchemes * kKeyframes) {
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        stepIn();
+        FlushEvents();
+        stepOut();
+        FlushEvents();
+        state.SetIterationTime(Seconds(Clock::now() - start));
+    }
+}
+
+// Times one wheel notch per iteration, up and down in turn so that each moves.
+void TimeWheelSteps(benchmark::State &state, QWidget *pTarget)
+{
+    int direction = 1;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        SendWheel(pTarget, direction * kNotch, Qt::NoModifier);
+        FlushEvents();
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        direction = -direction;
+    }
+}
+
+bool Ready(benchmark::State &state, const ShownPanel &panel, int keyframes = kKeyframes)
+{
+    if (!ZoomSlider(panel) || !RowViewport(panel) || panel.MarkerCount() != kSchemes * keyframes) {
         state.SkipWithError("the panel was not filled");
         return false;
     }
@@ -76,14 +105,9 @@ void WheelZoom(benchmark::State &state)
         state.SkipWithError("Ctrl+wheel does not step the zoom");
         return;
     }
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        SendWheel(pViewport, kNotch, Qt::ControlModifier);
-        FlushEvents();
-        SendWheel(pViewport, -kNotch, Qt::ControlModifier);
-        FlushEvents();
-        state.SetIterationTime(Seconds(Clock::now() - start));
-    }
+    TimeInAndOut(
+        state, [pViewport] { SendWheel(pViewport, kNotch, Qt::ControlModifier); },
+        [pViewport] { SendWheel(pViewport, -kNotch, Qt::ControlModifier); });
 }
 
 // The floor: the slider one step in and one out, in the same panel.
@@ -93,22 +117,17 @@ void SliderZoom(benchmark::State &state)
     if (!Ready(state, panel))
         return;
     QSlider *pSlider = ZoomSlider(panel);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        pSlider->setValue(kStartStep + 1);
-        FlushEvents();
-        pSlider->setValue(kStartStep);
-        FlushEvents();
-        state.SetIterationTime(Seconds(Clock::now() - start));
-    }
+    TimeInAndOut(
+        state, [pSlider] { pSlider->setValue(kStartStep + 1); },
+        [pSlider] { pSlider->setValue(kStartStep); });
 }
 
 // One wheel notch over the Gantt rows, which scrolls the scheme list along;
 // down and up in turn, so each step moves both sides.
-void SyncedScroll(benchmark::State &state)
+void SyncedScroll(benchmark::State &state, int keyframes)
 {
-    ShownPanel panel(kSchemes, kKeyframes);
-    if (!Ready(state, panel))
+    ShownPanel panel(kSchemes, keyframes);
+    if (!Ready(state, panel, keyframes))
         return;
     QWidget *pViewport = RowViewport(panel);
     QTreeView *pTree = panel.Panel()->findChild<quilo::CRoamSchemeManagerPage *>()->GetTreeView();
@@ -119,21 +138,14 @@ void SyncedScroll(benchmark::State &state)
         state.SkipWithError("the list does not follow the Gantt rows");
         return;
     }
-    int direction = 1;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        SendWheel(pViewport, direction * kNotch, Qt::NoModifier);
-        FlushEvents();
-        state.SetIterationTime(Seconds(Clock::now() - start));
-        direction = -direction;
-    }
+    TimeWheelSteps(state, pViewport);
 }
 
 // The floor: one wheel notch over a bare scroll area of as many rows and widgets.
-void BareScroll(benchmark::State &state)
+void BareScroll(benchmark::State &state, int keyframes)
 {
     HostWindow host;
-    BareGrid grid(host.Window(), kSchemes, MarkerLefts(kKeyframes, 1.0f));
+    BareGrid grid(host.Window(), kSchemes, MarkerLefts(keyframes, 1.0f));
     FlushEvents();
     auto *pArea = qobject_cast<QScrollArea *>(grid.Content()->parentWidget()->parentWidget());
     if (!pArea) {
@@ -142,14 +154,7 @@ void BareScroll(benchmark::State &state)
     }
     SendWheel(pArea->viewport(), -kNotch, Qt::NoModifier);
     FlushEvents();
-    int direction = 1;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        SendWheel(pArea->viewport(), direction * kNotch, Qt::NoModifier);
-        FlushEvents();
-        state.SetIterationTime(Seconds(Clock::now() - start));
-        direction = -direction;
-    }
+    TimeWheelSteps(state, pArea->viewport());
 }
 } // namespace
 
@@ -160,10 +165,18 @@ void RegisterNavigation(ResultTable &table)
     RegisterTimed("wheelzoom/slider", SliderZoom, kZoomIterations, kRepetitions);
     table.AddRow({"Ctrl+wheel zoom 1 -> 2 -> 1", size, "wheelzoom/panel", "wheelzoom/slider", 1.0,
                   Target{1.5, 0.0}, Unit::Seconds});
-    RegisterTimed("scroll/synced", SyncedScroll, kScrollIterations, kRepetitions);
-    RegisterTimed("scroll/floor", BareScroll, kScrollIterations, kRepetitions);
-    table.AddRow({"wheel step, list follows", size, "scroll/synced", "scroll/floor", 1.0,
-                  Target{0.0, kMaxScrollSeconds}, Unit::Seconds});
+    for (int keyframes : kScrollKeyframes) {
+        const std::string name = std::to_string(kSchemes) + "x" + std::to_string(keyframes);
+        RegisterTimed(
+            "scroll/synced/" + name, [keyframes](benchmark::State &s) { SyncedScroll(s, keyframes); },
+            kScrollIterations, kRepetitions);
+        RegisterTimed(
+            "scroll/floor/" + name, [keyframes](benchmark::State &s) { BareScroll(s, keyframes); },
+            kScrollIterations, kRepetitions);
+        table.AddRow({"wheel step, list follows", Thousands(kSchemes) + " × " + Thousands(keyframes),
+                      "scroll/synced/" + name, "scroll/floor/" + name, 1.0,
+                      Target{0.0, kMaxScrollSeconds}, Unit::Seconds});
+    }
     table.AddLegend("Ctrl+wheel zoom: against the slider stepping the same panel in and out");
     table.AddLegend("wheel step: against one notch over a bare scroll area of as many rows and "
                     "widgets, nothing following it");

@@ -237,7 +237,7 @@ void CKeyframeWidget::mouseMoveEvent(QMouseEvent *event)
     const int left = qMax(x() + (event->globalPos().x() - m_lastGlobalPos.x()), -(width() / 2));
     move(left, 0);
     m_lastGlobalPos = event->globalPos();
-    ShowDragToolTip(event->globalPos());
+    ShowDragToolTip(m_lastGlobalPos);
 }
 
 void CKeyframeWidget::keyPressEvent(QKeyEvent *event)
