@@ -342,6 +342,13 @@ void TestTimelineNavigation::rowsLineUp()
     QTest::keyClick(pTree, Qt::Key_PageDown);
     QCOMPARE(panel.RowBar()->value(), pListBar->value());
     QCOMPARE(Misalignment(panel), QString());
+    // Keys on the focused timeline scroll its rows, and the list along.
+    panel.Page()->GetGanttChartWidget()->setFocus();
+    const int listBefore = pListBar->value();
+    QTest::keyClick(panel.Page()->GetGanttChartWidget(), Qt::Key_Down);
+    QVERIFY(pListBar->value() > listBefore);
+    QCOMPARE(panel.RowBar()->value(), pListBar->value());
+    QCOMPARE(Misalignment(panel), QString());
 
     // A new scheme's row becomes current at the end and both sides show it.
     panel.Panel()->OnAddScheme();
