@@ -168,14 +168,15 @@ void RegisterNavigation(ResultTable &table)
     for (int keyframes : kScrollKeyframes) {
         const std::string name = std::to_string(kSchemes) + "x" + std::to_string(keyframes);
         RegisterTimed(
-            "scroll/synced/" + name, [keyframes](benchmark::State &s) { SyncedScroll(s, keyframes); },
-            kScrollIterations, kRepetitions);
+            "scroll/synced/" + name,
+            [keyframes](benchmark::State &s) { SyncedScroll(s, keyframes); }, kScrollIterations,
+            kRepetitions);
         RegisterTimed(
             "scroll/floor/" + name, [keyframes](benchmark::State &s) { BareScroll(s, keyframes); },
             kScrollIterations, kRepetitions);
-        table.AddRow({"wheel step, list follows", Thousands(kSchemes) + " × " + Thousands(keyframes),
-                      "scroll/synced/" + name, "scroll/floor/" + name, 1.0,
-                      Target{0.0, kMaxScrollSeconds}, Unit::Seconds});
+        table.AddRow({"wheel step, list follows",
+                      Thousands(kSchemes) + " × " + Thousands(keyframes), "scroll/synced/" + name,
+                      "scroll/floor/" + name, 1.0, Target{0.0, kMaxScrollSeconds}, Unit::Seconds});
     }
     table.AddLegend("Ctrl+wheel zoom: against the slider stepping the same panel in and out");
     table.AddLegend("wheel step: against one notch over a bare scroll area of as many rows and "

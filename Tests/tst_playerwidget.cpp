@@ -316,11 +316,21 @@ void TestPlayerWidget::fieldReadsThePointAndTheLocalesDecimalComma_data()
     QTest::addColumn<QString>("kept");  // the field's text after typing
     QTest::addColumn<double>("jumped"); // the current time after Enter
 
-    QTest::newRow("de_DE: a point") << "de_DE" << "12.5" << "12.5" << 12.5;
-    QTest::newRow("de_DE: a comma") << "de_DE" << "6,4" << "6,4" << 6.4;
-    QTest::newRow("de_DE: a group separator") << "de_DE" << "1.000" << "1.00" << 1.0;
-    QTest::newRow("C: a point") << "C" << "12.5" << "12.5" << 12.5;
-    QTest::newRow("C: a comma") << "C" << "6,4" << "64" << 64.0;
+    QTest::newRow("de_DE: a point") << "de_DE"
+                                    << "12.5"
+                                    << "12.5" << 12.5;
+    QTest::newRow("de_DE: a comma") << "de_DE"
+                                    << "6,4"
+                                    << "6,4" << 6.4;
+    QTest::newRow("de_DE: a group separator") << "de_DE"
+                                              << "1.000"
+                                              << "1.00" << 1.0;
+    QTest::newRow("C: a point") << "C"
+                                << "12.5"
+                                << "12.5" << 12.5;
+    QTest::newRow("C: a comma") << "C"
+                                << "6,4"
+                                << "64" << 64.0;
 }
 
 void TestPlayerWidget::fieldReadsThePointAndTheLocalesDecimalComma()

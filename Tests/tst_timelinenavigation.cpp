@@ -21,10 +21,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QToolTip>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 
@@ -72,12 +72,12 @@ public:
 
     CRoamPanel *Panel() const { return RoamWidgetUtils::GetRoamPanel(); }
     CKeyframeManagerPage *Page() const { return Panel()->findChild<CKeyframeManagerPage *>(); }
-    QTreeView *Tree() const { return Panel()->findChild<CRoamSchemeManagerPage *>()->GetTreeView(); }
-    QScrollBar *RowBar() const { return Page()->GetGanttChartScrollArea()->verticalScrollBar(); }
-    QScrollBar *TimeBar() const
+    QTreeView *Tree() const
     {
-        return Page()->GetGanttChartScrollArea()->horizontalScrollBar();
+        return Panel()->findChild<CRoamSchemeManagerPage *>()->GetTreeView();
     }
+    QScrollBar *RowBar() const { return Page()->GetGanttChartScrollArea()->verticalScrollBar(); }
+    QScrollBar *TimeBar() const { return Page()->GetGanttChartScrollArea()->horizontalScrollBar(); }
     QSlider *Slider() const { return Page()->GetPlayerWidget()->GetZoomSlider(); }
     CGanttChartWidget *Chart() const { return Page()->GetGanttChartWidget(); }
 
@@ -152,8 +152,8 @@ QString Misalignment(const ShownPanel &panel)
 
 void Wheel(QWidget *pTarget, const QPoint &pos, int delta, Qt::KeyboardModifiers modifiers = {})
 {
-    QWheelEvent event(QPointF(pos), QPointF(pTarget->mapToGlobal(pos)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(pos), QPointF(pTarget->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(pTarget, &event);
 }
 
@@ -169,8 +169,8 @@ void DragScrollBar(QScrollBar *pBar, int dy)
     option.sliderValue = pBar->value();
     option.singleStep = pBar->singleStep();
     option.pageStep = pBar->pageStep();
-    const QRect handle =
-        pBar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, pBar);
+    const QRect handle = pBar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                       QStyle::SC_ScrollBarSlider, pBar);
     const QPoint from = handle.center();
     const QPoint to = from + QPoint(0, dy);
     QMouseEvent press(QEvent::MouseButtonPress, from, pBar->mapToGlobal(from), Qt::LeftButton,
@@ -234,7 +234,8 @@ QString ShownToolTip()
 {
     for (QWidget *pWidget : QApplication::topLevelWidgets()) {
         auto *pLabel = qobject_cast<QLabel *>(pWidget);
-        if (pLabel && pLabel->objectName() == QLatin1String("qtooltip_label") && pLabel->isVisible())
+        if (pLabel && pLabel->objectName() == QLatin1String("qtooltip_label")
+            && pLabel->isVisible())
             return pLabel->text();
     }
     return QString();
@@ -309,7 +310,9 @@ void TestTimelineNavigation::rowsLineUp()
     QCOMPARE(Misalignment(panel), QString());
 
     // The first rows start level.
-    const int listTop = pTree->viewport()->mapToGlobal(pTree->visualRect(pTree->model()->index(0, 0)).topLeft()).y();
+    const int listTop = pTree->viewport()
+                            ->mapToGlobal(pTree->visualRect(pTree->model()->index(0, 0)).topLeft())
+                            .y();
     const int rowTop = panel.Rows().first()->mapToGlobal(QPoint(0, 0)).y();
     QCOMPARE(listTop, rowTop);
 
@@ -393,7 +396,6 @@ void TestTimelineNavigation::fittingRowsDoNotScroll()
     QCOMPARE(Misalignment(panel), QString());
 }
 
-
 void TestTimelineNavigation::ctrlWheelZoomsAroundTheCursor_data()
 {
     QTest::addColumn<bool>("overRuler"); // else over the Gantt rows
@@ -411,8 +413,8 @@ void TestTimelineNavigation::ctrlWheelZoomsAroundTheCursor()
     panel.Slider()->setValue(1);
     QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(900.0, false));
     QVERIFY(panel.TimeBar()->value() > 0);
-    const QPoint globalPos = panel.Page()->GetGanttChartScrollArea()->viewport()->mapToGlobal(
-        QPoint(300, 10));
+    const QPoint globalPos =
+        panel.Page()->GetGanttChartScrollArea()->viewport()->mapToGlobal(QPoint(300, 10));
     const double anchor = TimeAt(panel, globalPos);
     // The ruler scrolls with the view, so the same screen point moves on it.
     const auto pos = [pTarget, globalPos] { return pTarget->mapFromGlobal(globalPos); };
@@ -578,11 +580,11 @@ void TestTimelineNavigation::keysStepThroughTheKeyframes()
 
 void TestTimelineNavigation::arrowKeysMoveThePlayheadByTicks_data()
 {
-    QTest::addColumn<int>("step");    // the slider's step
+    QTest::addColumn<int>("step"); // the slider's step
     QTest::addColumn<double>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("ticks");   // the expected time in ticks of the level
+    QTest::addColumn<int>("ticks"); // the expected time in ticks of the level
 
     const int right = Qt::Key_Right;
     const int left = Qt::Key_Left;
@@ -662,10 +664,10 @@ void TestTimelineNavigation::tabGoesFromListToPlayerBarToTimeline()
         return pPanel->findChild<QWidget *>(QString::fromLatin1(name));
     };
     const QList<QWidget *> expected = {
-        panel.Tree(),         named("AddAnimationBtn"), named("RemoveAnimationBtn"),
+        panel.Tree(),          named("AddAnimationBtn"), named("RemoveAnimationBtn"),
         named("TimeEditTemp"), named("PlayBtn"),         named("PauseBtn"),
-        named("StopBtn"),     panel.Slider(),           panel.Chart(),
-        named("CaptureBtn"),  named("SnapBtn")};
+        named("StopBtn"),      panel.Slider(),           panel.Chart(),
+        named("CaptureBtn"),   named("SnapBtn")};
     QVERIFY(!expected.contains(nullptr));
     panel.Tree()->setFocus();
     QList<QWidget *> reached = {QApplication::focusWidget()};
@@ -689,18 +691,30 @@ void TestTimelineNavigation::controlsHaveAccessibleNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("iconButton"); // icon-only buttons keep no tool tip
 
-    QTest::newRow("play") << "PlayBtn" << "播放" << true;
-    QTest::newRow("pause") << "PauseBtn" << "暂停" << true;
-    QTest::newRow("stop") << "StopBtn" << "停止" << true;
-    QTest::newRow("add scheme") << "AddAnimationBtn" << "添加方案" << true;
-    QTest::newRow("remove scheme") << "RemoveAnimationBtn" << "删除方案" << true;
-    QTest::newRow("capture keyframe") << "CaptureBtn" << "添加关键帧" << true;
-    QTest::newRow("snap button") << "SnapBtn" << "删除关键帧" << true;
-    QTest::newRow("ruler") << "TimeRulerWidget" << "时间标尺" << false;
-    QTest::newRow("Gantt chart") << "GanttChartWidget" << "关键帧甘特图" << false;
-    QTest::newRow("scheme list") << "RoamSchemeManagerPageTreeView" << "漫游方案" << false;
-    QTest::newRow("seconds field") << "TimeEditTemp" << "跳转到时间（秒）" << false;
-    QTest::newRow("clock") << "TimeEdit" << "当前时间" << false;
+    QTest::newRow("play") << "PlayBtn"
+                          << "播放" << true;
+    QTest::newRow("pause") << "PauseBtn"
+                           << "暂停" << true;
+    QTest::newRow("stop") << "StopBtn"
+                          << "停止" << true;
+    QTest::newRow("add scheme") << "AddAnimationBtn"
+                                << "添加方案" << true;
+    QTest::newRow("remove scheme") << "RemoveAnimationBtn"
+                                   << "删除方案" << true;
+    QTest::newRow("capture keyframe") << "CaptureBtn"
+                                      << "添加关键帧" << true;
+    QTest::newRow("snap button") << "SnapBtn"
+                                 << "删除关键帧" << true;
+    QTest::newRow("ruler") << "TimeRulerWidget"
+                           << "时间标尺" << false;
+    QTest::newRow("Gantt chart") << "GanttChartWidget"
+                                 << "关键帧甘特图" << false;
+    QTest::newRow("scheme list") << "RoamSchemeManagerPageTreeView"
+                                 << "漫游方案" << false;
+    QTest::newRow("seconds field") << "TimeEditTemp"
+                                   << "跳转到时间（秒）" << false;
+    QTest::newRow("clock") << "TimeEdit"
+                           << "当前时间" << false;
 }
 
 void TestTimelineNavigation::controlsHaveAccessibleNames()

@@ -27,8 +27,7 @@ struct FactoryRegistration
 
 CKeyframeAccessible::CKeyframeAccessible(CKeyframeWidget *pMarker)
     : QAccessibleWidget(pMarker, QAccessible::Button)
-{
-}
+{}
 
 QString CKeyframeAccessible::text(QAccessible::Text t) const
 {

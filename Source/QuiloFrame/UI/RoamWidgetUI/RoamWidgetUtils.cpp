@@ -140,9 +140,10 @@ bool RoamWidgetUtils::SetTimeAndUpdate(double currentTime, bool isUpdateImmediat
 bool RoamWidgetUtils::ZoomToFit()
 {
     CRoamPanel *pRoamPanel = GetRoamPanel();
-    auto *pNavigator = pRoamPanel ? pRoamPanel->findChild<CTimelineNavigator *>(
-                           QString(), Qt::FindDirectChildrenOnly)
-                                  : nullptr;
+    auto *pNavigator =
+        pRoamPanel
+            ? pRoamPanel->findChild<CTimelineNavigator *>(QString(), Qt::FindDirectChildrenOnly)
+            : nullptr;
     return pNavigator && pNavigator->ZoomToFit();
 }
 

@@ -79,8 +79,8 @@ void CSchemeRowAligner::Follow(bool listLeads, int value)
         return;
     m_listLeads = listLeads;
     m_following = true;
-    QScrollBar *pFollower = listLeads ? m_pRowArea->verticalScrollBar()
-                                      : m_pTreeView->verticalScrollBar();
+    QScrollBar *pFollower =
+        listLeads ? m_pRowArea->verticalScrollBar() : m_pTreeView->verticalScrollBar();
     pFollower->setValue(value);
     m_following = false;
 }
@@ -138,8 +138,8 @@ bool CSchemeRowAligner::AlignOnce()
         }
         m_pTreeView->SetMinimumScrollMaximum(std::max(0, maximum));
     }
-    QScrollBar *pLeader = m_listLeads ? m_pTreeView->verticalScrollBar()
-                                      : m_pRowArea->verticalScrollBar();
+    QScrollBar *pLeader =
+        m_listLeads ? m_pTreeView->verticalScrollBar() : m_pRowArea->verticalScrollBar();
     Follow(m_listLeads, pLeader->value());
     return changed;
 }

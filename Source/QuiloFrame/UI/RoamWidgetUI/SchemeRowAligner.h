@@ -35,7 +35,6 @@ private:
     bool m_alignPending = false;
     bool m_following = false;
     bool m_listLeads = true; // which side scrolled last
-
 };
 
 } // namespace quilo

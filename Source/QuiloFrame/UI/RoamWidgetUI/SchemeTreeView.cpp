@@ -66,7 +66,8 @@ void CSchemeTreeView::updateGeometries()
         setViewportMargins(0, m_topMargin, 0, 0);
     // Rows are one pitch each and the list has no child rows.
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-    m_naturalScrollMaximum = qMax(0, rows * CGanttChartWidget::GetRowPitch() - viewport()->height());
+    m_naturalScrollMaximum =
+        qMax(0, rows * CGanttChartWidget::GetRowPitch() - viewport()->height());
     QScrollBar *pBar = verticalScrollBar();
     const int maximum = qMax(m_naturalScrollMaximum, m_minimumScrollMaximum);
     if (pBar->maximum() != maximum)

@@ -85,8 +85,8 @@ CTimelineNavigator::CTimelineNavigator(CRoamSchemeManagerPage *pSchemePage,
         pRowArea->viewport()->installEventFilter(this);
     }
     if (CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget()) {
-        if (QWidget *pRulerArea = pTimeline->parentWidget() ? pTimeline->parentWidget()->parentWidget()
-                                                            : nullptr) {
+        if (QWidget *pRulerArea =
+                pTimeline->parentWidget() ? pTimeline->parentWidget()->parentWidget() : nullptr) {
             pRulerArea->setFocusPolicy(Qt::NoFocus);
         }
         pTimeline->setFocusPolicy(Qt::ClickFocus);
@@ -149,16 +149,16 @@ bool CTimelineNavigator::StepToKeyframe(KeyframeStep step)
         target = times.back();
         break;
     case KeyframeStep::Next: {
-        const auto next = std::upper_bound(times.cbegin(), times.cend(),
-                                           current + kSameTimeTolerance);
+        const auto next =
+            std::upper_bound(times.cbegin(), times.cend(), current + kSameTimeTolerance);
         if (next == times.cend())
             return false;
         target = *next;
         break;
     }
     case KeyframeStep::Previous: {
-        const auto next = std::lower_bound(times.cbegin(), times.cend(),
-                                           current - kSameTimeTolerance);
+        const auto next =
+            std::lower_bound(times.cbegin(), times.cend(), current - kSameTimeTolerance);
         if (next == times.cbegin())
             return false;
         target = *std::prev(next);
@@ -205,8 +205,8 @@ bool CTimelineNavigator::ZoomAround(int steps, const QPoint &globalPos)
         return false;
     // The time under the cursor, unsnapped, and where the cursor is in the view.
     const int viewX = pTimeline->parentWidget()->mapFromGlobal(globalPos).x();
-    const double time = pTimeline->mapFromGlobal(globalPos).x()
-                        / PixelsPerSecond(m_pKeyframePage->GetZoomLevel());
+    const double time =
+        pTimeline->mapFromGlobal(globalPos).x() / PixelsPerSecond(m_pKeyframePage->GetZoomLevel());
     pSlider->setValue(value);
     const double contentX = time * PixelsPerSecond(m_pKeyframePage->GetZoomLevel());
     ScrollTo(int(std::lround(contentX)) - viewX);
