@@ -69,9 +69,10 @@ public:
     QPoint MapToTimeline(const QPoint &pagePos) const;
     CGanttChartWidget *GetGanttChartWidget() const;
     CKeyframeToolsWidget *GetKeyframeToolsWidget() const;
-    CPlayerWidget *GetPlayerWidget() const;
-    CTimelineWidget *GetTimelineWidget() const;
-    ContainerScrollArea *GetGanttChartScrollArea() const;
+    // For the module's own navigation; no host needs them.
+    Q_DECL_HIDDEN CPlayerWidget *GetPlayerWidget() const;
+    Q_DECL_HIDDEN CTimelineWidget *GetTimelineWidget() const;
+    Q_DECL_HIDDEN ContainerScrollArea *GetGanttChartScrollArea() const;
 
 signals:
     void OnKeyframeVerticalScrollBarValueChanged(int valueRange, int value);

@@ -43,7 +43,7 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
     auto *pButton = PELTA_NEW_CHILD(QPushButton, parent);
     if (!pButton)
         return nullptr;
-    pButton->setObjectName(objectName);
+    pButton->setObjectName(QLatin1String(objectName));
     pButton->setIcon(QIcon(QString::fromLatin1(icon)));
     pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pButton->setFlat(true);
@@ -108,7 +108,7 @@ namespace quilo {
 
 CPlayerWidget::CPlayerWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
 }
 
 CPlayerWidget::~CPlayerWidget() = default;
@@ -120,7 +120,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"m_pTimeEdit为空");
         return false;
     }
-    m_pTimeEdit->setObjectName(kTimeEditName);
+    m_pTimeEdit->setObjectName(QLatin1String(kTimeEditName));
     m_pTimeEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pTimeEdit->setDisplayFormat(QString::fromLatin1(kClockFormat));
     m_pTimeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -140,7 +140,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"m_pTimeEditTemp为空");
         return false;
     }
-    m_pTimeEditTemp->setObjectName(kTimeEditTempName);
+    m_pTimeEditTemp->setObjectName(QLatin1String(kTimeEditTempName));
     m_pTimeEditTemp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pTimeEditTemp->setFixedWidth(kTimeFieldWidth);
     m_pTimeEditTemp->setValidator(pTimeValidator);

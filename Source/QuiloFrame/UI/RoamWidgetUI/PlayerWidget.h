@@ -43,8 +43,8 @@ public:
     bool SetTime(double time);
     double GetTime() const;
     // The zoom slider, whose steps stand for zoom levels; null before Initialize.
-    QSlider *GetZoomSlider() const;
-    static float GetZoomStepLevel(int step);
+    Q_DECL_HIDDEN QSlider *GetZoomSlider() const;
+    Q_DECL_HIDDEN static float GetZoomStepLevel(int step);
 
 signals:
     void PlayClicked();
