@@ -96,6 +96,7 @@ void ChangeGantRowWidgetDraw(CRoamTreeItem *pTreeItem, int mode)
         pGanttChartRowWidget->RemoveFlags(GanttRowFlag::Highlighted);
     pGanttChartRowWidget->repaint();
 }
+
 // Keeps each scheme's name beside its Gantt row, and lets the user move about
 // the timeline by wheel and keyboard.
 void AddNavigation(CRoamSchemeManagerPage *pSchemePage, CKeyframeManagerPage *pKeyframePage,

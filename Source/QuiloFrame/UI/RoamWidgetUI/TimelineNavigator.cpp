@@ -157,11 +157,11 @@ bool CTimelineNavigator::StepToKeyframe(KeyframeStep step)
         break;
     }
     case KeyframeStep::Previous: {
-        const auto next =
+        const auto notBefore =
             std::lower_bound(times.cbegin(), times.cend(), current - kSameTimeTolerance);
-        if (next == times.cbegin())
+        if (notBefore == times.cbegin())
             return false;
-        target = *std::prev(next);
+        target = *std::prev(notBefore);
         break;
     }
     }
