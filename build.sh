@@ -2,14 +2,15 @@
 # Set-up, build and run on a Debian machine.
 #   ./build.sh run [host options]  build, then show the host window on the sample schemes
 #                                  (an offscreen screenshot, roamhost.png, without a display)
-#   ./build.sh test                build twice, plain and with ASan + UBSan + LSan, run every test
+#   ./build.sh test                build twice, plain and with ASan + UBSan + LSan, run every test,
+#                                  then fuzz the scheme store for a minute
 #   ./build.sh bench               build optimised and run the benchmark program
 # JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libbenchmark-dev
-          fonts-wqy-microhei)
+          fonts-wqy-microhei clang libclang-rt-14-dev)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 
@@ -61,6 +62,18 @@ test)
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         run_tests build/sanitize
+    # The store's fuzz target (libFuzzer); a finding stops it, and the run, with its input
+    # saved in build/fuzz. New inputs collect in build/fuzz/corpus for the next run.
+    cmake -S Tests/Fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    cmake --build build/fuzz -j "$jobs"
+    mkdir -p build/fuzz/corpus
+    if ! build/fuzz/store_fuzzer -max_total_time=60 -dict=Tests/Fuzz/store.dict \
+            -artifact_prefix=build/fuzz/ build/fuzz/corpus Tests/Fuzz/corpus Examples \
+            2> build/fuzz/fuzz.log; then
+        tail -n 60 build/fuzz/fuzz.log >&2
+        exit 1
+    fi
+    grep '^Done' build/fuzz/fuzz.log
     ;;
 bench)
     shift
@@ -69,7 +82,7 @@ bench)
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
-    sed -n '2,7p' "$0" >&2
+    sed -n '2,8p' "$0" >&2
     exit 2
     ;;
 esac
