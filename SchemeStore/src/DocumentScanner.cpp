@@ -157,15 +157,17 @@ bool CDocumentScanner::ScanObject(Level level, int nScheme, int nKeyframe, int d
     ++m_p; // {
     m_frames.push_back(Frame{true, -1, nullptr, 0});
     const char *const pKnown[3] = {
-        level == Level::Document ? "format"
-        : level == Level::Scheme ? "name"
+        level == Level::Document   ? "format"
+        : level == Level::Scheme   ? "name"
         : level == Level::Keyframe ? "time"
                                    : "eye",
-        level == Level::Document ? "version"
-        : level == Level::Scheme ? "keyframes"
+        level == Level::Document   ? "version"
+        : level == Level::Scheme   ? "keyframes"
         : level == Level::Keyframe ? "camera"
                                    : "target",
-        level == Level::Document ? "schemes" : level == Level::Camera ? "up" : nullptr,
+        level == Level::Document ? "schemes"
+        : level == Level::Camera ? "up"
+                                 : nullptr,
     };
     const bool collects = level == Level::Document || level == Level::Scheme
                           || level == Level::Keyframe || level == Level::Camera;
@@ -284,9 +286,9 @@ bool CDocumentScanner::ScanArray(Level level, int nScheme, int depth)
                                                          : Level::Other;
     for (int index = 0;; ++index) {
         m_frames.back().index = index;
-        const bool scanned =
-            level == Level::Schemes ? ScanValue(childLevel, index, -1, depth + 1)
-                                    : ScanValue(childLevel, nScheme, index, depth + 1);
+        const bool scanned = level == Level::Schemes
+                                 ? ScanValue(childLevel, index, -1, depth + 1)
+                                 : ScanValue(childLevel, nScheme, index, depth + 1);
         if (!scanned)
             return false;
         SkipSpace();

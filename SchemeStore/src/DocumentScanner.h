@@ -42,7 +42,7 @@ private:
     struct Frame
     {
         bool isObject = false;
-        int index = -1;      // the current element of an array
+        int index = -1;             // the current element of an array
         const char *pKey = nullptr; // the current member of an object (its raw text)
         int keyLength = 0;
     };

@@ -518,7 +518,8 @@ public:
                 Encoded({0xC0 | (unit >> 6), 0x80 | (unit & 0x3F)});
             } else if (QChar::isHighSurrogate(unit) && p + 1 < pEnd
                        && QChar::isLowSurrogate(p[1].unicode())) {
-                const char32_t code = QChar::surrogateToUcs4(static_cast<char16_t>(unit), p[1].unicode());
+                const char32_t code =
+                    QChar::surrogateToUcs4(static_cast<char16_t>(unit), p[1].unicode());
                 ++p;
                 Encoded({0xF0 | (code >> 18), 0x80 | ((code >> 12) & 0x3F),
                          0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F)});
@@ -551,8 +552,12 @@ private:
     void Escape(char32_t unit)
     {
         static constexpr char kHexDigits[] = "0123456789abcdef";
-        const char text[] = {'\\', 'u', kHexDigits[(unit >> 12) & 0xf], kHexDigits[(unit >> 8) & 0xf],
-                             kHexDigits[(unit >> 4) & 0xf], kHexDigits[unit & 0xf]};
+        const char text[] = {'\\',
+                             'u',
+                             kHexDigits[(unit >> 12) & 0xf],
+                             kHexDigits[(unit >> 8) & 0xf],
+                             kHexDigits[(unit >> 4) & 0xf],
+                             kHexDigits[unit & 0xf]};
         if (!Ensure(sizeof(text)))
             return;
         std::memcpy(m_pData + m_size, text, sizeof(text));
@@ -841,9 +846,9 @@ QString SaveTargetProblem(const QString &path)
         return SymbolicLinkLoop();
     }
     // The new file is written beside the one it replaces (through a link, beside its target).
-    const QString folder = QFileInfo(QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget()
-                                                                  : path)
-                               .absolutePath();
+    const QString folder =
+        QFileInfo(QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path)
+            .absolutePath();
     const QByteArray nativeFolder = QFile::encodeName(folder);
     if (::stat(nativeFolder.constData(), &status) == 0
         && ::faccessat(AT_FDCWD, nativeFolder.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
