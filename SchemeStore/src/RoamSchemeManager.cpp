@@ -1045,7 +1045,7 @@ void CRoamSchemeManager::Remove(const QString &name)
 {
     const auto removed =
         std::stable_partition(m_schemes.begin(), m_schemes.end(),
-                              [&name](const auto &pScheme) { return pScheme->GetName() != name; });
+                              [&name](const auto &pScheme) { return pScheme->m_name != name; });
     if (removed == m_schemes.end())
         return;
     for (auto it = removed; it != m_schemes.end(); ++it)
@@ -1188,8 +1188,9 @@ bool CRoamSchemeManager::Insert(int index, const std::shared_ptr<CRoamScheme> &s
 
 int CRoamSchemeManager::IndexOf(const QString &name) const
 {
+    // The name itself, not a copy: a copy costs a reference count on every scheme passed.
     const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
-        return pScheme->GetName() == name;
+        return pScheme->m_name == name;
     });
     return it == m_schemes.end() ? -1 : static_cast<int>(it - m_schemes.begin());
 }
