@@ -63,6 +63,16 @@ bool CDocumentScanner::Disagree()
     return false;
 }
 
+bool CDocumentScanner::AfterElement(char close, bool &more)
+{
+    SkipSpace();
+    if (m_p < m_pEnd && (*m_p == ',' || *m_p == close)) {
+        more = *m_p++ == ',';
+        return true;
+    }
+    return Disagree();
+}
+
 bool CDocumentScanner::ScanValue(Level level, int nScheme, int nKeyframe, int depth)
 {
     SkipSpace();
@@ -236,16 +246,11 @@ bool CDocumentScanner::ScanObject(Level level, int nScheme, int nKeyframe, int d
             foreign.append(pMember, static_cast<int>(m_p - pMember));
         }
 
-        SkipSpace();
-        if (m_p < m_pEnd && *m_p == ',') {
-            ++m_p;
-            continue;
-        }
-        if (m_p < m_pEnd && *m_p == '}') {
-            ++m_p;
+        bool more = false;
+        if (!AfterElement('}', more))
+            return false;
+        if (!more)
             break;
-        }
-        return Disagree();
     }
     m_frames.pop_back();
 
@@ -291,16 +296,11 @@ bool CDocumentScanner::ScanArray(Level level, int nScheme, int depth)
                                  : ScanValue(childLevel, nScheme, index, depth + 1);
         if (!scanned)
             return false;
-        SkipSpace();
-        if (m_p < m_pEnd && *m_p == ',') {
-            ++m_p;
-            continue;
-        }
-        if (m_p < m_pEnd && *m_p == ']') {
-            ++m_p;
+        bool more = false;
+        if (!AfterElement(']', more))
+            return false;
+        if (!more)
             break;
-        }
-        return Disagree();
     }
     m_frames.pop_back();
     return true;

@@ -58,6 +58,8 @@ private:
     bool ScanArray(Level level, int nScheme, int depth);
     bool ScanString(Key &key);
     void SkipSpace();
+    // Past the comma or the closing bracket after an element; more: a comma it was.
+    bool AfterElement(char close, bool &more);
     bool Disagree();
     QString KeyText(const Key &key) const;
     bool SameKey(const Key &a, const Key &b) const;
