@@ -378,6 +378,8 @@ QString ReadFileBytes(const QString &path, QByteArray &bytes, bool &missing)
         return qt_error_string(errno);
     if (!S_ISREG(status.st_mode))
         return NotRegular(status.st_mode);
+    if (status.st_size > kMaxFileBytes)
+        return TooLarge(status.st_size);
 #else
     const QFileInfo info(path);
     if (!info.exists()) {
