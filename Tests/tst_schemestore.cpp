@@ -1924,12 +1924,7 @@ void TestSchemeStore::saveFaultLeavesThePreviousFileByteIdentical_data()
         return std::function<void()>(
             [file] { QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner); });
     }) << QStringLiteral("the file is read-only (%1)").arg(qt_error_string(EACCES));
-    QTest::newRow("file size limit") << Fault([](const QString &, const QString &file) {
-        auto pLimit = std::make_shared<ScopedFileSizeLimit>(
-            static_cast<rlim_t>(QFileInfo(file).size()) + 4096);
-        return pLimit->IsActive() ? std::function<void()>([pLimit]() mutable { pLimit.reset(); })
-                                  : std::function<void()>();
-    }) << qt_error_string(EFBIG);
+    // A file size limit: saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical.
 #endif
 }
 
