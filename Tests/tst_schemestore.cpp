@@ -440,6 +440,10 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
         "A",
         KeyframeWithCamera(R"({"eye": [-1e999, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
                                                       << "not valid JSON (illegal number";
+    QTest::newRow("nested deeper than the parser allows")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [], "x": )"
+                      + QByteArray(5000, '[') + QByteArray(5000, ']') + "}")
+        << "not valid JSON (too deeply nested document";
     QTest::newRow("top level is an array")
         << QByteArray("[]") << "the document is not a JSON object";
 

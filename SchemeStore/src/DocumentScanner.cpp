@@ -11,8 +11,9 @@ namespace quilo {
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-// Qt's parser refuses far shallower documents; this only bounds the recursion.
-constexpr int kMaxDepth = 4096;
+// Qt's parser refuses documents nested deeper than 1024; this bounds the recursion a little
+// beyond, so that the parser names the fault.
+constexpr int kMaxDepth = 1100;
 // Objects with more keys than this look their keys up in a set.
 constexpr int kLinearKeyCount = 16;
 constexpr char kMemberSeparator[] = ", ";
