@@ -292,7 +292,7 @@ private slots:
     void failedSaveKeepsTheModifiedMark();
     void storeSavedAfterEditsReloadsIdentically();
 
-    void namesWithLoneSurrogatesSaveAndLoadBackExactly();
+    void namesUtf8CannotCarrySaveAndLoadBackExactly();
     void loadedLoneSurrogatesAreSavedAsTheEscapesTheyCameFrom();
     void saveRefusesADocumentLargerThanLoadReads();
     void saveOfANameBeyondIntSizesFailsCleanly();
@@ -1479,6 +1479,9 @@ const QString kLoneLow = QStringLiteral("A") + QChar(0xDC00);
 const QString kMisordered = QString(QChar(0xDC00)) + QChar(0xD83D) + QStringLiteral("x");
 const QString kTrailingHigh = QStringLiteral("主线") + QChar(0xDBFF);
 const QString kPair = QStringLiteral("🚗") + QChar(0xDFFF);
+// Qt's parser drops a byte order mark that opens a string written without escapes.
+const QString kLeadingMark = QString(QChar(0xFEFF)) + QStringLiteral("÷");
+const QString kInnerMark = QStringLiteral("÷") + QChar(0xFEFF);
 
 #ifdef Q_OS_LINUX
 // Takes away, for one scope, what lets root write past file permissions, so that a
@@ -1549,12 +1552,13 @@ QByteArray SaveSmallThenGrow(CRoamSchemeManager &store)
 
 } // namespace
 
-void TestSchemeStore::namesWithLoneSurrogatesSaveAndLoadBackExactly()
+void TestSchemeStore::namesUtf8CannotCarrySaveAndLoadBackExactly()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("schemes.json"));
     auto pStore = StoreAt(path);
-    const QStringList names{kLoneHigh, kLoneLow, kMisordered, kTrailingHigh, kPair};
+    const QStringList names{kLoneHigh, kLoneLow,     kMisordered, kTrailingHigh,
+                            kPair,     kLeadingMark, kInnerMark};
     for (const QString &name : names)
         QVERIFY(pStore->Create(name));
     pStore->Item(kLoneLow)->SetKeyframe(1.0, CameraPositionParam());
@@ -1573,6 +1577,7 @@ void TestSchemeStore::namesWithLoneSurrogatesSaveAndLoadBackExactly()
     QVERIFY(saved.contains(R"("\udc00\ud83dx")"));
     QVERIFY(saved.contains("\"主线\\udbff\""));
     QVERIFY(saved.contains("\"🚗\\udfff\""));
+    QVERIFY(saved.contains("\"\\ufeff÷\""));
 }
 
 void TestSchemeStore::loadedLoneSurrogatesAreSavedAsTheEscapesTheyCameFrom()

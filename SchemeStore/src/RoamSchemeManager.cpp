@@ -45,6 +45,7 @@ constexpr int kKeyframeBytesEstimate = 256;
 // Below this many keyframes a save is quicker than starting threads for it.
 constexpr size_t kParallelSaveKeyframes = 4096;
 constexpr int kMaxSaveThreads = 8;
+constexpr char32_t kByteOrderMark = 0xFEFF;
 // The largest scheme file Load reads, and so the largest Save writes.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
@@ -497,7 +498,8 @@ public:
     void Number(double value) { Formatted<32>(value); }
     void Number(int value) { Formatted<12>(value); }
     // A JSON string that reads back as exactly text: UTF-8, with escapes for quotes,
-    // backslashes, control characters and lone surrogates (which UTF-8 cannot hold).
+    // backslashes, control characters, lone surrogates (which UTF-8 cannot hold) and the
+    // byte order mark (Qt's parser drops one that opens a string without escapes).
     void String(const QString &text)
     {
         // Every UTF-16 unit takes a byte at least.
@@ -525,7 +527,7 @@ public:
                 ++p;
                 Encoded({0xF0 | (code >> 18), 0x80 | ((code >> 12) & 0x3F),
                          0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F)});
-            } else if (QChar::isSurrogate(unit)) {
+            } else if (QChar::isSurrogate(unit) || unit == kByteOrderMark) {
                 Escape(unit);
             } else {
                 Encoded({0xE0 | (unit >> 12), 0x80 | ((unit >> 6) & 0x3F), 0x80 | (unit & 0x3F)});
@@ -1191,9 +1193,8 @@ bool CRoamSchemeManager::Insert(int index, const std::shared_ptr<CRoamScheme> &s
 int CRoamSchemeManager::IndexOf(const QString &name) const
 {
     // The name itself, not a copy: a copy costs a reference count on every scheme passed.
-    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
-        return pScheme->m_name == name;
-    });
+    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(),
+                                 [&name](const auto &pScheme) { return pScheme->m_name == name; });
     return it == m_schemes.end() ? -1 : static_cast<int>(it - m_schemes.begin());
 }
 
