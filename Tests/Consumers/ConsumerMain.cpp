@@ -1,8 +1,20 @@
 // A host of its own around the module: shows the roam panel in a main window and
 // checks that the module's generated code (moc, resources) came along with it.
 #include <AddinEntry.h>
+#include <KeyframeManagerPage.h>
+#include <KeyframeToolsWidget.h>
 #include <PlayerWidget.h>
+#include <RoamPanelEvent.h>
+#include <RoamSchemeManagerPage.h>
 #include <RoamWidgetUtils.h>
+#include <TimeIndicatorWidget.h>
+#include <roamwidgetui_export.h>
+
+// The module's own headers stay out of a host's reach.
+#if __has_include(<RoamPanel.h>) || __has_include(<KeyframeWidget.h>) \
+    || __has_include(<GanttChartRowWidget.h>) || __has_include(<PlayStatusManager.h>)
+#error "a private header of the module is on the host's include path"
+#endif
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/MainWindowUiManager.h>
