@@ -1,4 +1,5 @@
 #include "AddinLibrary.h"
+#include "HostTranslations.h"
 #include "HostWindow.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RoamHost"));
+    // Before any text is made, the command line's own among them.
+    if (!roamhost::SetUpLanguage(QCoreApplication::arguments()))
+        return 2;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A small host for the roam panel module."));
@@ -71,7 +75,12 @@ int main(int argc, char *argv[])
         QStringLiteral("screenshot"),
         QStringLiteral("Write a PNG of the window once it is shown, then exit."),
         QStringLiteral("file"));
+    const QCommandLineOption languageOption(
+        QStringLiteral("lang"),
+        QCoreApplication::translate("main", "Language of the window: en or zh (default: the system's)."),
+        QStringLiteral("en|zh"));
     parser.addOption(screenshotOption);
+    parser.addOption(languageOption);
     parser.process(app);
 
     const SchemeSource schemes = FindSchemeFile(parser.positionalArguments());

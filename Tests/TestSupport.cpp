@@ -125,6 +125,8 @@ void MessageBoxDriver::Poll()
     shown.text = pBox->text();
     shown.icon = pBox->icon();
     shown.buttons = pBox->standardButtons();
+    for (QAbstractButton *pBoxButton : pBox->buttons())
+        shown.buttonTexts.append(pBoxButton->text());
     shown.textFormat = pBox->textFormat();
     if (auto *pLabel = pBox->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
         shown.labelFormat = pLabel->textFormat();

@@ -104,6 +104,7 @@ struct ShownBox
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QStringList buttonTexts; // in the box's order
     Qt::TextFormat textFormat = Qt::AutoText;
     Qt::TextFormat labelFormat = Qt::AutoText; // of the label that renders the text
     QWidget *parent = nullptr;

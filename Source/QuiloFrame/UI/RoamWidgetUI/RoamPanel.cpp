@@ -51,8 +51,11 @@ namespace {
 constexpr int kMinimumHeight = 170;
 constexpr char kSplitterStyleSheet[] = "QSplitter::handle { background-color: rgb(230, 230, 230) }";
 constexpr int kSchemeNameRole = Qt::UserRole + 1;
-constexpr char kMessageTitle[] = "提示";
-constexpr char kNoSchemeForKeyframeText[] = "关键帧创建失败，请选择动画重新创建。";
+// The panel's user texts, translated in the panel's context.
+constexpr char kTextContext[] = "quilo::CRoamPanel";
+constexpr char kMessageTitle[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "提示");
+constexpr char kNoSchemeForKeyframeText[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "关键帧创建失败，请选择动画重新创建。");
 // What the panel passes for every marker it builds from the store.
 constexpr quint32 kKeyframeKind = 1;
 constexpr bool kKeyframeTimeChangedFlag = false;
@@ -61,13 +64,16 @@ constexpr bool kKeyframeTimeChangedFlag = false;
 constexpr int kHighlightRow = 0;
 constexpr int kClearRowHighlight = 1;
 
-constexpr char kDeleteQuestionText[] = "是否删除";
-constexpr char kEmptyNameText[] = "方案名不能为空!";
-constexpr char kNameTakenText[] = "和已有的方案名字重复";
+// %1: the scheme name in quotes.
+constexpr char kDeleteQuestionText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "是否删除%1");
+constexpr char kEmptyNameText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "方案名不能为空!");
+constexpr char kNameTakenText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "%1和已有的方案名字重复");
 
 // Keyframe editing.
-constexpr const char *kNoSchemeForDeleteText = QT_TR_NOOP("关键帧删除失败，请选择动画。");
-constexpr const char *kNothingDeletedText = QT_TR_NOOP("当前时间没有关键帧，未删除任何关键帧。");
+constexpr char kNoSchemeForDeleteText[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "关键帧删除失败，请选择动画。");
+constexpr char kNothingDeletedText[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "当前时间没有关键帧，未删除任何关键帧。");
 // The marker's drop tolerance: a keyframe this close to the current time is the one
 // the delete button deletes.
 constexpr double kDeleteTolerance = 0.01;
@@ -174,7 +180,8 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon ic
                                            const QString &text,
                                            QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QString::fromUtf8(kMessageTitle), text, buttons, parent);
+    QMessageBox box(icon, QCoreApplication::translate(kTextContext, kMessageTitle), text, buttons,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -431,8 +438,8 @@ bool CRoamPanel::CreateKeyFrame(const double &time)
     }
     const QModelIndex index = pTreeView->currentIndex();
     if (!index.isValid()) {
-        QMessageBox::information(this, QString::fromUtf8(kMessageTitle),
-                                 QString::fromUtf8(kNoSchemeForKeyframeText), QMessageBox::Ok,
+        QMessageBox::information(this, tr(kMessageTitle), tr(kNoSchemeForKeyframeText),
+                                 QMessageBox::Ok,
                                  QMessageBox::NoButton);
         return false;
     }
@@ -619,7 +626,7 @@ void CRoamPanel::OnDeleteScheme()
         const QString name = current.data(Qt::DisplayRole).toString();
         if (name.isEmpty())
             return;
-        const QString question = QString::fromUtf8(kDeleteQuestionText) + Quoted(name);
+        const QString question = tr(kDeleteQuestionText).arg(Quoted(name));
         const QMessageBox::StandardButton answer = ShowMessageBox(
             this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::No)
@@ -697,8 +704,7 @@ void CRoamPanel::TreeViewItemChanged(QStandardItem *item)
     const QString oldName = item->data(kSchemeNameRole).toString();
     const QString newName = item->text();
     if (newName.trimmed().isEmpty()) {
-        ShowMessageBox(this, QMessageBox::Information, QString::fromUtf8(kEmptyNameText),
-                       QMessageBox::Ok);
+        ShowMessageBox(this, QMessageBox::Information, tr(kEmptyNameText), QMessageBox::Ok);
         item->setText(oldName);
         return;
     }
@@ -723,7 +729,7 @@ void CRoamPanel::TreeViewItemChanged(QStandardItem *item)
         }
         return;
     }
-    const QString taken = Quoted(newName) + QString::fromUtf8(kNameTakenText);
+    const QString taken = tr(kNameTakenText).arg(Quoted(newName));
     if (ShowMessageBox(this, QMessageBox::Information, taken, QMessageBox::Yes) == QMessageBox::Yes)
         item->setText(oldName);
 }

@@ -36,8 +36,8 @@ class CRoamTreeItem;
 
 // Id of the roam panel's dock; also the panel's Qt object name.
 inline const std::wstring kRoamPanelDockId = L"RoamPanel";
-// Title of the roam panel's dock.
-inline const std::wstring kRoamPanelDockTitle = L"视点漫游面板";
+// Title of the roam panel's dock (UTF-8), translated in the panel's context.
+inline constexpr char kRoamPanelDockTitle[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "视点漫游面板");
 
 // The widget of the dock "RoamPanel": the scheme tree page and the keyframe
 // manager page side by side in a splitter. With keyframe editing on it also

@@ -15,6 +15,7 @@
 #include <pelta/IUiManager.h>
 #include <pelta/MathUtils.h>
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QPointer>
 #include <QTime>
@@ -79,7 +80,9 @@ bool RoamWidgetUtils::ShowRoamPanel(pelta::IUiDocument *pUIDoc)
     }
 
     pelta::OwnerPtr<pelta::IDock> opDock =
-        pDockMgr->CreateDock(kRoamPanelDockId, kRoamPanelDockTitle);
+        pDockMgr->CreateDock(
+            kRoamPanelDockId,
+            QCoreApplication::translate("quilo::CRoamPanel", kRoamPanelDockTitle).toStdWString());
     if (!opDock) {
         PELTA_DEBUG_WARN(L"opDock为空。");
         return false;

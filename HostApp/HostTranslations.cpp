@@ -1,0 +1,121 @@
+#include "HostTranslations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace roamhost {
+
+namespace {
+
+constexpr char kLanguageOption[] = "--lang";
+constexpr char kChineseName[] = "zh";
+constexpr char kEnglishName[] = "en";
+constexpr char kModuleCatalogue[] = "RoamWidgetUI";
+constexpr char kHostCatalogue[] = "RoamHost";
+constexpr char kQtCatalogue[] = "qtbase";
+constexpr char kTranslationsFolder[] = "translations";
+
+QString QtTranslationsPath()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+// Loads catalogue_<locale>.qm from directory into a translator the application owns.
+bool Install(const QLocale &locale, const char *catalogue, const QString &directory)
+{
+    auto *pTranslator = new QTranslator(QCoreApplication::instance());
+    if (!pTranslator->load(locale, QLatin1String(catalogue), QStringLiteral("_"), directory)) {
+        delete pTranslator;
+        return false;
+    }
+    QCoreApplication::installTranslator(pTranslator);
+    return true;
+}
+
+} // namespace
+
+std::optional<Language> LanguageFromName(const QString &name)
+{
+    if (name == QLatin1String(kChineseName))
+        return Language::Chinese;
+    if (name == QLatin1String(kEnglishName))
+        return Language::English;
+    return std::nullopt;
+}
+
+QString LanguageArgument(const QStringList &arguments)
+{
+    const QString option = QLatin1String(kLanguageOption);
+    const QString prefix = option + QLatin1Char('=');
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == option)
+            return i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size());
+    }
+    return QString();
+}
+
+std::optional<Language> LanguageOfLocale(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Chinese:
+        return Language::Chinese;
+    case QLocale::English:
+        return Language::English;
+    default:
+        return std::nullopt;
+    }
+}
+
+QStringList InstallTranslations(Language language, const QString &directory)
+{
+    // The module's texts stay Chinese; the host's English ones are translated into
+    // Chinese, and the other way round.
+    const QLocale locale = language == Language::Chinese
+                               ? QLocale(QLocale::Chinese, QLocale::China)
+                               : QLocale(QLocale::English, QLocale::UnitedStates);
+    const char *catalogue = language == Language::Chinese ? kHostCatalogue : kModuleCatalogue;
+    QStringList missing;
+    if (!Install(locale, catalogue, directory))
+        missing.append(QDir(directory).filePath(QLatin1String(catalogue)));
+    // Qt's texts are English already.
+    if (language == Language::Chinese && !Install(locale, kQtCatalogue, QtTranslationsPath()))
+        missing.append(QDir(QtTranslationsPath()).filePath(QLatin1String(kQtCatalogue)));
+    return missing;
+}
+
+QString TranslationsDirectory()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kTranslationsFolder));
+}
+
+bool SetUpLanguage(const QStringList &arguments)
+{
+    const QString name = LanguageArgument(arguments);
+    const std::optional<Language> language =
+        name.isEmpty() ? LanguageOfLocale(QLocale::system()) : LanguageFromName(name);
+    if (!name.isEmpty() && !language) {
+        std::fprintf(stderr, "RoamHost: --lang needs en or zh, not %s\n", qPrintable(name));
+        return false;
+    }
+    if (!language)
+        return true;
+    for (const QString &file : InstallTranslations(*language, TranslationsDirectory()))
+        std::fprintf(stderr, "RoamHost: no translation %s\n", qPrintable(QDir::toNativeSeparators(file)));
+    return true;
+}
+
+} // namespace roamhost

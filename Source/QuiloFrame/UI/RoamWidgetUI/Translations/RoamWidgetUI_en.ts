@@ -1,0 +1,164 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>quilo::CGanttChartWidget</name>
+    <message>
+        <source>关键帧甘特图</source>
+        <translation>Keyframe Gantt chart</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CKeyframeToolsWidget</name>
+    <message>
+        <source>删除关键帧</source>
+        <translation>Delete keyframe</translation>
+    </message>
+    <message>
+        <source>添加关键帧</source>
+        <translation>Add keyframe</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CKeyframeWidget</name>
+    <message>
+        <source>关键帧 %1 s</source>
+        <translation>Keyframe %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CPlayerWidget</name>
+    <message>
+        <source>当前时间</source>
+        <translation>Current time</translation>
+    </message>
+    <message>
+        <source>跳转到时间（秒）</source>
+        <translation>Go to time (seconds)</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Zoom</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CRoamPanel</name>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>关键帧创建失败，请选择动画重新创建。</source>
+        <translation>The keyframe could not be created. Select a scheme and try again.</translation>
+    </message>
+    <message>
+        <source>是否删除%1</source>
+        <translation>Delete %1?</translation>
+    </message>
+    <message>
+        <source>方案名不能为空!</source>
+        <translation>The scheme name cannot be empty!</translation>
+    </message>
+    <message>
+        <source>%1和已有的方案名字重复</source>
+        <translation>%1 is already the name of another scheme</translation>
+    </message>
+    <message>
+        <source>关键帧删除失败，请选择动画。</source>
+        <translation>The keyframe could not be deleted. Select a scheme.</translation>
+    </message>
+    <message>
+        <source>当前时间没有关键帧，未删除任何关键帧。</source>
+        <translation>There is no keyframe at the current time; no keyframe was deleted.</translation>
+    </message>
+    <message>
+        <source>Replace keyframe at %1 s</source>
+        <translation>Replace keyframe at %1 s</translation>
+    </message>
+    <message>
+        <source>Capture keyframe at %1 s</source>
+        <translation>Capture keyframe at %1 s</translation>
+    </message>
+    <message>
+        <source>Add scheme "%1"</source>
+        <translation>Add scheme "%1"</translation>
+    </message>
+    <message>
+        <source>Rename scheme "%1" to "%2"</source>
+        <translation>Rename scheme "%1" to "%2"</translation>
+    </message>
+    <message>
+        <source>Retime "%1" to %2 km/h</source>
+        <translation>Retime "%1" to %2 km/h</translation>
+    </message>
+    <message numerus="yes">
+        <source>Add scheme "%1" with %n keyframe(s)</source>
+        <translation><numerusform>Add scheme "%1" with %n keyframe</numerusform><numerusform>Add scheme "%1" with %n keyframes</numerusform></translation>
+    </message>
+    <message>
+        <source>Move keyframe %1 s → %2 s</source>
+        <translation>Move keyframe %1 s → %2 s</translation>
+    </message>
+    <message>
+        <source>Delete keyframe at %1 s</source>
+        <translation>Delete keyframe at %1 s</translation>
+    </message>
+    <message>
+        <source>Retime to a Driving Speed...</source>
+        <translation>Retime to a Driving Speed...</translation>
+    </message>
+    <message>
+        <source>Retime "%1"</source>
+        <translation>Retime "%1"</translation>
+    </message>
+    <message>
+        <source>Driving speed (km/h):</source>
+        <translation>Driving speed (km/h):</translation>
+    </message>
+    <message>
+        <source>Delete scheme "%1"</source>
+        <translation>Delete scheme "%1"</translation>
+    </message>
+    <message>
+        <source>视点漫游面板</source>
+        <translation>Viewpoint Roaming Panel</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CRoamSchemeManagerPage</name>
+    <message>
+        <source>漫游方案</source>
+        <translation>Roam schemes</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CRoamSchemeToolsWidget</name>
+    <message>
+        <source>添加方案</source>
+        <translation>Add scheme</translation>
+    </message>
+    <message>
+        <source>删除方案</source>
+        <translation>Delete scheme</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CTimelineWidget</name>
+    <message>
+        <source>时间标尺</source>
+        <translation>Time ruler</translation>
+    </message>
+</context>
+</TS>
