@@ -6,6 +6,7 @@
 #include <pelta/DebugMessageMgr.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QKeySequence>
@@ -23,17 +24,21 @@ constexpr int kMessageTimeout = 5000; // ms
 constexpr char kObjectName[] = "HostWindow";
 constexpr char kTitle[] = "RoamHost - road.prj";
 constexpr char kProjectFile[] = "road.prj";
-constexpr char kFileMenuText[] = "&File";
-constexpr char kSaveText[] = "&Save Schemes";
+constexpr char kFileMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&File");
+constexpr char kSaveText[] = QT_TRANSLATE_NOOP("HostWindow", "&Save Schemes");
 constexpr char kSaveObjectName[] = "saveSchemesAction";
-constexpr char kQuitText[] = "&Quit";
-constexpr char kViewMenuText[] = "&View";
+constexpr char kQuitText[] = QT_TRANSLATE_NOOP("HostWindow", "&Quit");
+constexpr char kViewMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&View");
 constexpr char kViewMenuObjectName[] = "viewMenu";
+// The panel's name as the module gives its dock, in the module's language.
+constexpr char kRoamPanelContext[] = "quilo::CRoamPanel";
 constexpr char kRoamPanelText[] = "视点漫游面板";
 constexpr char kRoamPanelObjectName[] = "roamPanelAction";
-constexpr char kSavedMessage[] = "Schemes saved to %1";
-constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
-constexpr char kShowFailedMessage[] = "The roam panel could not be shown";
+constexpr char kSavedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "Schemes saved to %1");
+constexpr char kSaveFailedMessage[] =
+    QT_TRANSLATE_NOOP("HostWindow", "Saving the schemes to %1 failed");
+constexpr char kShowFailedMessage[] =
+    QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -85,7 +90,8 @@ void HostWindow::CreateMenus()
 
     QMenu *pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
     pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
-    m_pRoamPanelAction = pViewMenu->addAction(QString::fromUtf8(kRoamPanelText));
+    m_pRoamPanelAction = pViewMenu->addAction(
+        QCoreApplication::translate(kRoamPanelContext, kRoamPanelText));
     m_pRoamPanelAction->setObjectName(QString::fromLatin1(kRoamPanelObjectName));
     m_pRoamPanelAction->setCheckable(true);
     connect(m_pRoamPanelAction, &QAction::toggled, this, &HostWindow::SetRoamPanelShown);

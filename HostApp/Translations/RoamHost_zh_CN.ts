@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>HostWindow</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Save Schemes</source>
+        <translation>保存方案(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>退出(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>视图(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Schemes saved to %1</source>
+        <translation>方案已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Saving the schemes to %1 failed</source>
+        <translation>方案保存到 %1 失败</translation>
+    </message>
+    <message>
+        <source>The roam panel could not be shown</source>
+        <translation>无法显示漫游面板</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Schemes from %1</source>
