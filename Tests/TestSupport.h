@@ -14,6 +14,8 @@
 #include <pelta/MainWindowUiManager.h>
 #include <pelta/UiDocument.h>
 
+#include "TestSupportWindows.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <QMessageBox>

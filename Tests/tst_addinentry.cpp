@@ -1,3 +1,5 @@
+#include "TestSupportWindows.h"
+
 #include <QLibrary>
 #include <QtTest>
 
@@ -10,6 +12,7 @@ class TestAddinEntry : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void entryFunctionsResolveByUndecoratedName();
     void entryFunctionsCanBeCalledInAnyOrder();
@@ -21,6 +24,11 @@ private:
 };
 
 using EntryFunction = void (*)();
+
+void TestAddinEntry::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestAddinEntry::initTestCase()
 {

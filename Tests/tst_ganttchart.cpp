@@ -38,6 +38,7 @@ class TestGanttChart : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void threeRowsStackOneBelowTheOther();
     void clearingTheMiddleRowMovesTheThirdUp();
     void clearingNoRowReturnsFalseSilently();
@@ -74,6 +75,11 @@ private slots:
     void clearingAllRowsLeavesEveryTreeItemWithoutRow();
     void deletedTreeItemLeavesItsRowWithoutItem();
 };
+
+void TestGanttChart::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestGanttChart::threeRowsStackOneBelowTheOther()
 {

@@ -42,6 +42,7 @@ class TestHostWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void windowHoldsViewAndPanelDockedAtTheBottom();
     void viewActionHidesAndShowsTheSamePanel();
     void viewMenuNoticesDockClosedByItsOwnButton();
@@ -50,6 +51,11 @@ private slots:
     void windowRegistersAsUiManagerWhileItLives();
     void schemeFileThatCannotBeLoadedIsReportedInStatusBar();
 };
+
+void TestHostWindow::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestHostWindow::windowHoldsViewAndPanelDockedAtTheBottom()
 {

@@ -5,6 +5,7 @@
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
+#include "TestSupportWindows.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -121,6 +122,7 @@ private slots:
 void TestIndicatorForwarding::cleanup()
 {
     CPlayStatusManager::GetInstance()->SetStopped();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestIndicatorForwarding::indicatorLiesOverTheMarkerAtTheCurrentTime()

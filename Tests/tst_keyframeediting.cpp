@@ -342,6 +342,7 @@ private slots:
 void TestKeyframeEditing::cleanup()
 {
     CPlayStatusManager::GetInstance()->SetStopped();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestKeyframeEditing::withoutAPanelTheEditingCallsRefuse()

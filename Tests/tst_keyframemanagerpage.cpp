@@ -134,6 +134,7 @@ void TestKeyframeManagerPage::cleanup()
 {
     if (CPlayStatusManager *status = CPlayStatusManager::GetInstance())
         status->SetStopped();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestKeyframeManagerPage::initializeStacksTheRegionsWithTheIndicatorOnTop()

@@ -56,6 +56,7 @@ class TestKeyframeTiming : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void speedColourRunsTheViridisRampOnALogScale_data();
     void speedColourRunsTheViridisRampOnALogScale();
     void fasterIsAlwaysLighter();
@@ -71,6 +72,11 @@ private slots:
     void retimingKeepsTheCamerasInTheirOrder();
     void retimedPathIsOneSpeedOnTheStrip();
 };
+
+void TestKeyframeTiming::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale_data()
 {

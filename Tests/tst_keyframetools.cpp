@@ -123,6 +123,7 @@ private slots:
 void TestKeyframeTools::cleanup()
 {
     CPlayStatusManager::GetInstance()->SetStopped();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestKeyframeTools::captureButtonComesBeforeSnapButton()

@@ -139,6 +139,7 @@ private slots:
 void TestKeyframeWidget::cleanup()
 {
     CPlayStatusManager::GetInstance()->SetStopped();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestKeyframeWidget::markerIsAnEighteenPixelSquareCentredOnItsTime()

@@ -147,6 +147,7 @@ private slots:
 void TestPlatform::cleanup()
 {
     pelta::ChildCreation::Reset();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestPlatform::ownerMovedToBaseOwnerHandsOwnershipOn()

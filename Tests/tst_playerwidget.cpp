@@ -108,6 +108,7 @@ void TestPlayerWidget::cleanup()
 {
     if (CPlayStatusManager *status = CPlayStatusManager::GetInstance())
         status->SetStopped();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestPlayerWidget::startsAtZeroWithTheSliderAtFour()

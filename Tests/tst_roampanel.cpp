@@ -102,6 +102,7 @@ private slots:
 void TestRoamPanel::cleanup()
 {
     pelta::ChildCreation::Reset();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestRoamPanel::constructorNamesPanelAndBuildsNoPage()

@@ -1,5 +1,6 @@
 #include "RoamPanel.h"
 #include "RoamPanelEvent.h"
+#include "TestSupportWindows.h"
 
 #include <QuiloRoam/RoamScheme.h>
 #include <pelta/DebugMessageMgr.h>
@@ -152,6 +153,7 @@ class TestRoamPanelEvent : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
 
     void everyBroadcastWithoutHandlersReturnsTrueAndPostsNothing_data();
     void everyBroadcastWithoutHandlersReturnsTrueAndPostsNothing();
@@ -175,6 +177,11 @@ private:
     QString m_oldName = QStringLiteral("old");
     std::unique_ptr<CRoamPanel> m_pRoamPanel;
 };
+
+void TestRoamPanelEvent::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT(m_pRoamPanel.get());
+}
 
 void TestRoamPanelEvent::initTestCase()
 {

@@ -65,6 +65,7 @@ class TestRoamPanelLoad : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void threeSchemesAppearInTheStoresOrderWithTheFirstCurrent();
     void everySchemeRowIsLinkedBothWaysToItsGanttRow();
     void keyframesBecomeMarkersInAscendingTime();
@@ -79,6 +80,11 @@ private slots:
     void addGanttChartRowRefusesMissingArguments();
     void aRowThatCannotBeCreatedLeavesTheItemUnlinked();
 };
+
+void TestRoamPanelLoad::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestRoamPanelLoad::threeSchemesAppearInTheStoresOrderWithTheFirstCurrent()
 {

@@ -64,6 +64,7 @@ class TestRoamSchemeManagerPage : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initialisedPageHasAnEmptyOneColumnModelAndNoHeader();
     void viewIsConfiguredForOneSchemePerRow();
     void listStartsFiftyPixelsDownWithTheToolBarRightUnderIt();
@@ -84,6 +85,11 @@ private slots:
     void toolBarDirectlyUnderThePanelFindsNoPanel();
     void pageInitialisedInsideTheSplitterGivesItsBarNoPanel();
 };
+
+void TestRoamSchemeManagerPage::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestRoamSchemeManagerPage::initialisedPageHasAnEmptyOneColumnModelAndNoHeader()
 {

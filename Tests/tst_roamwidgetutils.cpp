@@ -83,6 +83,7 @@ void TestRoamWidgetUtils::cleanup()
 {
     CPlayStatusManager::DestroyInstance();
     pelta::ChildCreation::Reset();
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestRoamWidgetUtils::showRoamPanelFailsWithWarning_data()

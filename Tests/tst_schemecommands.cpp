@@ -213,6 +213,7 @@ class TestSchemeCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void addingToAnEmptyTreeMakesOneCurrentHighlightedRow();
     void addingTwiceAppendsTwoRowsAndHighlightsOnlyTheSecond();
     void addingWithoutAnOpenDocumentChangesNothing();
@@ -243,6 +244,11 @@ private slots:
     void clickingShowsTheHighlightOnlyOnThePickedRow();
     void clickingPastARowThatIsNoSchemeRowHighlightsThePickedRow();
 };
+
+void TestSchemeCommands::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestSchemeCommands::addingToAnEmptyTreeMakesOneCurrentHighlightedRow()
 {

@@ -1,3 +1,5 @@
+#include "TestSupportWindows.h"
+
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/DebugMessageMgr.h>
 
@@ -247,6 +249,7 @@ class TestSchemeStore : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void savedSchemesLoadIntoAFreshStoreExactly();
     void savedDocumentNamesItsFormatAndListsSchemesInOrder();
     void emptyStoreSavesAndLoadsBackEmpty();
@@ -309,6 +312,11 @@ private slots:
     void saveFaultLeavesThePreviousFileByteIdentical();
     void saveOntoAFullDiskLeavesThePreviousFileByteIdentical();
 };
+
+void TestSchemeStore::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestSchemeStore::savedSchemesLoadIntoAFreshStoreExactly()
 {

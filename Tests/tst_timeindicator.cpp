@@ -80,6 +80,7 @@ class TestTimeIndicator : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void dragMovesInWholeTickSteps_data();
     void dragMovesInWholeTickSteps();
     void dragOfLessThanHalfATickChangesNothing_data();
@@ -95,6 +96,11 @@ private slots:
     void paintsTealTriangleAndLine();
     void hitTestAndDragOutsideAPageWarn();
 };
+
+void TestTimeIndicator::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestTimeIndicator::dragMovesInWholeTickSteps_data()
 {

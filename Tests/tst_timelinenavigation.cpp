@@ -260,6 +260,7 @@ class TestTimelineNavigation : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void rowsLineUp_data();
     void rowsLineUp();
     void bothSidesReachTheLastRow();
@@ -289,6 +290,11 @@ private slots:
     void markersAreReadWithTheirTime();
     void markerShowsItsTimeInAToolTipWhenHoveredAndDragged();
 };
+
+void TestTimelineNavigation::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestTimelineNavigation::rowsLineUp_data()
 {

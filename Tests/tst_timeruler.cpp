@@ -71,6 +71,7 @@ class TestTimeRuler : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void rulerNarrowerThanOneTickShowsLongTickAndZeroLabel();
     void lastTickInsideTheWidthIsDrawnAndNoneBeyond();
     void quarterZoomHasMediumAndLongTicks();
@@ -89,6 +90,11 @@ private slots:
     void releaseNearTheEndWidensStripAndChart();
     void releaseOutsideAPageOnlyWarns();
 };
+
+void TestTimeRuler::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestTimeRuler::rulerNarrowerThanOneTickShowsLongTickAndZeroLabel()
 {

@@ -1,4 +1,5 @@
 #include "RoamWidgetUtils.h"
+#include "TestSupportWindows.h"
 
 #include <QtTest>
 
@@ -41,6 +42,7 @@ class TestTimeScale : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void defaultConfigurationIsTheZoomOneLayout();
 
     void rulerConfigurationFollowsZoomLevel_data();
@@ -69,6 +71,11 @@ private slots:
     void clockPartsToTime_data();
     void clockPartsToTime();
 };
+
+void TestTimeScale::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
 
 void TestTimeScale::defaultConfigurationIsTheZoomOneLayout()
 {

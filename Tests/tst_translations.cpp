@@ -89,7 +89,7 @@ void TestTranslations::cleanup()
 {
     // The host's translators belong to the application; one test's must not reach the next.
     qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    VERIFY_NO_WINDOW_LEFT();
 }
 
 void TestTranslations::moduleBoxIsExactlyChineseWithoutTranslation()
