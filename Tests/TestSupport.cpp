@@ -8,16 +8,66 @@
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
+#include "TimeIndicatorWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace testsupport {
+
+std::unique_ptr<quilo::CRoamPanel> MakeShownPanel(pelta::IUiDocument *pUIDoc, bool load)
+{
+    auto pPanel = std::make_unique<quilo::CRoamPanel>(pUIDoc, nullptr);
+    pPanel->Initialize();
+    if (load)
+        pPanel->LoadData();
+    pPanel->resize(900, 300);
+    pPanel->show();
+    return pPanel;
+}
+
+quilo::CRoamSchemeManagerPage *SchemePage(quilo::CRoamPanel &panel)
+{
+    return panel.findChild<quilo::CRoamSchemeManagerPage *>();
+}
+
+quilo::CKeyframeManagerPage *KeyframePage(quilo::CRoamPanel &panel)
+{
+    return panel.findChild<quilo::CKeyframeManagerPage *>();
+}
+
+QList<quilo::CGanttChartRowWidget *> GanttRows(quilo::CRoamPanel &panel)
+{
+    QList<quilo::CGanttChartRowWidget *> rows;
+    QLayout *pLayout = KeyframePage(panel)->GetGanttChartWidget()->layout();
+    for (int i = 0; pLayout && i < pLayout->count(); ++i) {
+        if (auto *pRow = qobject_cast<quilo::CGanttChartRowWidget *>(pLayout->itemAt(i)->widget()))
+            rows.append(pRow);
+    }
+    return rows;
+}
+
+quilo::CTimeIndicatorWidget *Indicator(const quilo::CKeyframeManagerPage &page)
+{
+    return page.findChild<quilo::CTimeIndicatorWidget *>();
+}
+
+int IndicatorContentPosition(const quilo::CKeyframeManagerPage &page)
+{
+    const quilo::CTimeIndicatorWidget *pIndicator = Indicator(page);
+    return page.MapToTimeline(QPoint(pIndicator->x() + pIndicator->width() / 2, 0)).x();
+}
+
+QPushButton *Button(QWidget *parent, const char *name)
+{
+    return parent->findChild<QPushButton *>(QLatin1String(name));
+}
 
 std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width, int height)
 {

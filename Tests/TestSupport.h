@@ -30,11 +30,15 @@
 #include <utility>
 #include <vector>
 
+class QPushButton;
+
 namespace quilo {
 class CRoamPanel;
+class CRoamSchemeManagerPage;
 class CKeyframeManagerPage;
 class CKeyframeWidget;
 class CGanttChartRowWidget;
+class CTimeIndicatorWidget;
 } // namespace quilo
 
 namespace testsupport {
@@ -43,6 +47,23 @@ namespace testsupport {
 // the window was never exposed.
 std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width = 600,
                                                                        int height = 300);
+
+// A roam panel with the UI document, initialised, filled from the installed store when
+// load is set, 900 x 300 and shown.
+std::unique_ptr<quilo::CRoamPanel> MakeShownPanel(pelta::IUiDocument *pUIDoc = nullptr,
+                                                  bool load = true);
+// The pages of a panel.
+quilo::CRoamSchemeManagerPage *SchemePage(quilo::CRoamPanel &panel);
+quilo::CKeyframeManagerPage *KeyframePage(quilo::CRoamPanel &panel);
+// The Gantt rows of a panel in layout order, top to bottom.
+QList<quilo::CGanttChartRowWidget *> GanttRows(quilo::CRoamPanel &panel);
+
+// The page's time indicator, and the content position under its centre line.
+quilo::CTimeIndicatorWidget *Indicator(const quilo::CKeyframeManagerPage &page);
+int IndicatorContentPosition(const quilo::CKeyframeManagerPage &page);
+
+// The push button of that object name below parent.
+QPushButton *Button(QWidget *parent, const char *name);
 
 // Stands in for the roam panel around the widgets of a test: records the hooks
 // of the markers and the page inside it and hands every row the spans set here.

@@ -35,6 +35,9 @@ using quilo::TimeRulerConfiguration;
 
 namespace {
 
+using testsupport::Indicator;
+using testsupport::IndicatorContentPosition;
+
 QScrollArea *GanttArea(const CKeyframeManagerPage &page)
 {
     return page.findChild<QScrollArea *>(QStringLiteral("GanttChartScrollArea"));
@@ -45,21 +48,9 @@ QScrollArea *TimelineArea(const CKeyframeManagerPage &page)
     return page.findChild<QScrollArea *>(QStringLiteral("TimelineScrollArea"));
 }
 
-CTimeIndicatorWidget *Indicator(const CKeyframeManagerPage &page)
-{
-    return page.findChild<CTimeIndicatorWidget *>();
-}
-
 CTimelineWidget *Strip(const CKeyframeManagerPage &page)
 {
     return page.findChild<CTimelineWidget *>();
-}
-
-// Content position under the indicator's centre line.
-int IndicatorContentPosition(const CKeyframeManagerPage &page)
-{
-    const CTimeIndicatorWidget *indicator = Indicator(page);
-    return page.MapToTimeline(QPoint(indicator->x() + indicator->width() / 2, 0)).x();
 }
 
 int LongTickSpan(float zoom)

@@ -24,42 +24,9 @@ using namespace quilo;
 
 namespace {
 
-// Answers the next modal message box with a button and remembers what it said.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::Answer);
-        m_timer.start(10);
-    }
-
-    bool shown = false;
-    QString title;
-    QString text;
-    QWidget *parent = nullptr;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-private:
-    void Answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        m_timer.stop();
-        shown = true;
-        title = box->windowTitle();
-        text = box->text();
-        parent = box->parentWidget();
-        buttons = box->standardButtons();
-        icon = box->icon();
-        box->button(m_answer)->click();
-    }
-
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
-};
+using testsupport::Button;
+using testsupport::KeyframePage;
+using testsupport::MessageBoxDriver;
 
 std::unique_ptr<CKeyframeToolsWidget> MakeToolBar()
 {
@@ -68,28 +35,6 @@ std::unique_ptr<CKeyframeToolsWidget> MakeToolBar()
     toolBar->resize(200, 30);
     toolBar->show();
     return toolBar;
-}
-
-// An initialised roam panel, filled from the store when load is set.
-std::unique_ptr<CRoamPanel> MakePanel(bool load)
-{
-    auto panel = std::make_unique<CRoamPanel>(nullptr, nullptr);
-    panel->Initialize();
-    if (load)
-        panel->LoadData();
-    panel->resize(900, 300);
-    panel->show();
-    return panel;
-}
-
-QPushButton *Button(QWidget *parent, const char *name)
-{
-    return parent->findChild<QPushButton *>(QLatin1String(name));
-}
-
-CKeyframeManagerPage *KeyframePage(CRoamPanel *panel)
-{
-    return panel->findChild<CKeyframeManagerPage *>();
 }
 
 } // namespace
@@ -249,39 +194,40 @@ void TestKeyframeTools::aButtonThatCannotBeCreatedStopsInitialize()
 void TestKeyframeTools::captureWithoutCurrentSchemeShowsTheInformationBox()
 {
     testsupport::ScopedStore store;
-    auto panel = MakePanel(false);
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    auto panel = testsupport::MakeShownPanel(nullptr, false);
+    MessageBoxDriver driver({QMessageBox::Ok});
 
     QTest::mouseClick(Button(panel.get(), "CaptureBtn"), Qt::LeftButton);
 
-    QVERIFY(answerer.shown);
-    QCOMPARE(answerer.title, QStringLiteral("提示"));
-    QCOMPARE(answerer.text, QStringLiteral("关键帧创建失败，请选择动画重新创建。"));
-    QCOMPARE(answerer.parent, panel.get());
-    QCOMPARE(answerer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(answerer.icon, QMessageBox::Information);
+    QCOMPARE(driver.boxes.size(), 1);
+    const testsupport::ShownBox box = driver.boxes.first();
+    QCOMPARE(box.title, QStringLiteral("提示"));
+    QCOMPARE(box.text, QStringLiteral("关键帧创建失败，请选择动画重新创建。"));
+    QCOMPARE(box.parent, panel.get());
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.icon, QMessageBox::Information);
 }
 
 void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
 {
     testsupport::ScopedStore store;
     store.AddScheme("P", {1.0, 2.0});
-    auto panel = MakePanel(true);
-    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(panel.get())).size(),
+    auto panel = testsupport::MakeShownPanel(nullptr, true);
+    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(),
              std::size_t(2));
     pelta::DebugWarningCapture warnings;
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    MessageBoxDriver driver({QMessageBox::Ok});
 
     QVERIFY(!panel->CreateKeyFrame(1.5));
     QTest::mouseClick(Button(panel.get(), "CaptureBtn"), Qt::LeftButton);
     QCoreApplication::processEvents();
 
-    QVERIFY(!answerer.shown);
+    QVERIFY(driver.boxes.isEmpty());
     QCOMPARE(warnings.Texts(), QStringList());
     QCOMPARE(store.Item("P")->GetSchemeData().size(), std::size_t(2));
-    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(panel.get())).size(),
+    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(),
              std::size_t(2));
-    QCOMPARE(KeyframePage(panel.get())
+    QCOMPARE(KeyframePage(*panel)
                  ->GetGanttChartWidget()
                  ->findChildren<CGanttChartRowWidget *>()
                  .size(),
@@ -291,32 +237,32 @@ void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
 void TestKeyframeTools::captureWhilePlayingShowsNothing()
 {
     testsupport::ScopedStore store;
-    auto panel = MakePanel(false);
+    auto panel = testsupport::MakeShownPanel(nullptr, false);
     CPlayStatusManager::GetInstance()->SetPlaying();
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    MessageBoxDriver driver({QMessageBox::Ok});
 
     QTest::mouseClick(Button(panel.get(), "CaptureBtn"), Qt::LeftButton);
     QCoreApplication::processEvents();
 
-    QVERIFY(!answerer.shown);
+    QVERIFY(driver.boxes.isEmpty());
 }
 
 void TestKeyframeTools::snapThroughThePanelChangesNothing()
 {
     testsupport::ScopedStore store;
     store.AddScheme("P", {1.0});
-    auto panel = MakePanel(true);
+    auto panel = testsupport::MakeShownPanel(nullptr, true);
     QSignalSpy deleteSpy(panel->findChild<CKeyframeToolsWidget *>(),
                          &CKeyframeToolsWidget::KeyframeDeleteClick);
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    MessageBoxDriver driver({QMessageBox::Ok});
 
     QTest::mouseClick(Button(panel.get(), "SnapBtn"), Qt::LeftButton);
     QCoreApplication::processEvents();
 
     QCOMPARE(deleteSpy.count(), 1);
-    QVERIFY(!answerer.shown);
+    QVERIFY(driver.boxes.isEmpty());
     QCOMPARE(store.Item("P")->GetSchemeData().size(), std::size_t(1));
-    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(panel.get())).size(),
+    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(),
              std::size_t(1));
 }
 

@@ -21,23 +21,15 @@ using quilo::CKeyframeToolsWidget;
 using quilo::CRoamPanel;
 using quilo::CRoamSchemeManagerPage;
 using testsupport::OpenUiDocument;
+using testsupport::KeyframePage;
 using testsupport::ScopedCreationFailure;
+using testsupport::SchemePage;
 
 namespace {
 
 std::unique_ptr<CRoamPanel> MakePanel(pelta::IUiDocument *pDocument)
 {
     return std::make_unique<CRoamPanel>(pDocument, nullptr);
-}
-
-CRoamSchemeManagerPage *SchemePage(CRoamPanel &panel)
-{
-    return panel.findChild<CRoamSchemeManagerPage *>();
-}
-
-CKeyframeManagerPage *KeyframePage(CRoamPanel &panel)
-{
-    return panel.findChild<CKeyframeManagerPage *>();
 }
 
 QSplitter *Splitter(CRoamPanel &panel)

@@ -19,6 +19,8 @@ using testsupport::DescribeColour;
 
 namespace {
 
+using testsupport::Button;
+
 const QColor kSelectionColour(0x52, 0x91, 0xDD);
 
 // A roam panel holding only a scheme tree page, initialised while the page is
@@ -41,11 +43,6 @@ std::unique_ptr<Fixture> MakeFixture(const QStringList &names = {})
     fixture->panel->resize(300, 400);
     fixture->panel->show();
     return fixture;
-}
-
-QPushButton *Button(QWidget *parent, const char *name)
-{
-    return parent->findChild<QPushButton *>(QLatin1String(name));
 }
 
 // The style shades the selection a little (a light gradient over the colour).

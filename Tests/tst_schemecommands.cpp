@@ -27,7 +27,11 @@ using namespace quilo;
 
 namespace {
 
+using testsupport::GanttRows;
+using testsupport::MakeShownPanel;
 using testsupport::MessageBoxDriver;
+using testsupport::SameColour;
+using testsupport::SchemePage;
 using testsupport::ShownBox;
 
 constexpr int kSchemeNameRole = Qt::UserRole + 1;
@@ -36,12 +40,6 @@ constexpr char kEmptyNameText[] = "方案名不能为空!";
 
 // The row highlight RGBA (204, 232, 255, 179) painted over the chart's white.
 const QColor kHighlightOverWhite(219, 239, 255);
-
-bool SameColour(const QColor &actual, const QColor &expected)
-{
-    return qAbs(actual.red() - expected.red()) <= 1 && qAbs(actual.green() - expected.green()) <= 1
-           && qAbs(actual.blue() - expected.blue()) <= 1;
-}
 
 QString DeleteQuestion(const QString &name)
 {
@@ -92,21 +90,6 @@ public:
 };
 
 // A roam panel built and filled from the installed store, shown.
-std::unique_ptr<CRoamPanel> MakePanel(pelta::IUiDocument *pUIDoc)
-{
-    auto pPanel = std::make_unique<CRoamPanel>(pUIDoc, nullptr);
-    pPanel->Initialize();
-    pPanel->LoadData();
-    pPanel->resize(900, 300);
-    pPanel->show();
-    return pPanel;
-}
-
-CRoamSchemeManagerPage *SchemePage(CRoamPanel &panel)
-{
-    return panel.findChild<CRoamSchemeManagerPage *>();
-}
-
 QTreeView *TreeView(CRoamPanel &panel)
 {
     return SchemePage(panel)->GetTreeView();
@@ -120,18 +103,6 @@ QStandardItemModel *TreeModel(CRoamPanel &panel)
 CGanttChartWidget *GanttChart(CRoamPanel &panel)
 {
     return panel.findChild<CKeyframeManagerPage *>()->GetGanttChartWidget();
-}
-
-// The Gantt rows in layout order, top to bottom.
-QList<CGanttChartRowWidget *> GanttRows(CRoamPanel &panel)
-{
-    QList<CGanttChartRowWidget *> rows;
-    QLayout *pLayout = GanttChart(panel)->layout();
-    for (int i = 0; pLayout && i < pLayout->count(); ++i) {
-        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(pLayout->itemAt(i)->widget()))
-            rows.append(pRow);
-    }
-    return rows;
 }
 
 // The three-way agreement the commands keep, with the store holding names in
@@ -254,7 +225,7 @@ void TestSchemeCommands::addingToAnEmptyTreeMakesOneCurrentHighlightedRow()
 {
     CountingStore store;
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     VERIFY_STATE(*pPanel, store, QStringList(), -1, -1);
 
     MessageBoxDriver driver;
@@ -271,7 +242,7 @@ void TestSchemeCommands::addingTwiceAppendsTwoRowsAndHighlightsOnlyTheSecond()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"), {1.0});
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
 
     pPanel->OnAddScheme();
     const QStringList afterFirst = store.Names();
@@ -291,7 +262,7 @@ void TestSchemeCommands::addingWithoutAnOpenDocumentChangesNothing()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     pelta::UiDocument noDocument(nullptr);
-    auto pPanel = MakePanel(&noDocument);
+    auto pPanel = MakeShownPanel(&noDocument);
     pelta::DebugWarningCapture warnings;
 
     pPanel->OnAddScheme();
@@ -305,7 +276,7 @@ void TestSchemeCommands::addingWithoutAStoreChangesNothing()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     pelta::DebugWarningCapture warnings;
     {
         testsupport::ScopedNoStore noStore;
@@ -319,7 +290,7 @@ void TestSchemeCommands::addingWithoutAStoreChangesNothing()
 void TestSchemeCommands::addingOnAPanelWithoutUiDocumentWarnsInsteadOfCrashing()
 {
     CountingStore store;
-    auto pPanel = MakePanel(nullptr);
+    auto pPanel = MakeShownPanel(nullptr);
     pelta::DebugWarningCapture warnings;
 
     pPanel->OnAddScheme();
@@ -350,7 +321,7 @@ void TestSchemeCommands::deletingAfterYesMakesTheNeighbourCurrent()
     store.AddScheme(QStringLiteral("Q"), {1.0, 2.0});
     store.AddScheme(QStringLiteral("R"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     ClickRow(*pPanel, nDeleted);
     VERIFY_STATE(*pPanel, store, (QStringList{"P", "Q", "R"}), nDeleted, nDeleted);
     QPointer<CGanttChartRowWidget> pDeletedRow = GanttRows(*pPanel).at(nDeleted);
@@ -371,7 +342,7 @@ void TestSchemeCommands::deletingTheOnlySchemeLeavesTreeAndChartEmpty()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"), {1.0});
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     VERIFY_STATE(*pPanel, store, QStringList{"P"}, 0, 0);
 
     MessageBoxDriver driver({QMessageBox::Yes});
@@ -389,7 +360,7 @@ void TestSchemeCommands::removeWithoutCurrentRowAsksNothing()
     store.AddScheme(QStringLiteral("P"));
     store.AddScheme(QStringLiteral("Q"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     TreeView(*pPanel)->setCurrentIndex(QModelIndex());
     store.calls = 0;
 
@@ -410,7 +381,7 @@ void TestSchemeCommands::answeringNoChangesNothing()
     store.AddScheme(QStringLiteral("P"));
     store.AddScheme(QStringLiteral("Q"), {1.0});
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     ClickRow(*pPanel, 1);
     const QList<CGanttChartRowWidget *> rowsBefore = GanttRows(*pPanel);
     store.calls = 0;
@@ -431,7 +402,7 @@ void TestSchemeCommands::confirmationNamesTheSchemeInQuotes()
     CountingStore store;
     store.AddScheme(QStringLiteral("abc"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
 
     MessageBoxDriver driver({QMessageBox::No});
     pPanel->OnDeleteScheme();
@@ -460,7 +431,7 @@ void TestSchemeCommands::schemeNamesAreShownAsPlainText()
     CountingStore store;
     store.AddScheme(name);
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
 
     MessageBoxDriver driver({QMessageBox::Yes});
     pPanel->OnDeleteScheme();
@@ -477,7 +448,7 @@ void TestSchemeCommands::deletingWithoutAStoreAsksNothing()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     MessageBoxDriver driver;
     pelta::DebugWarningCapture warnings;
     {
@@ -495,7 +466,7 @@ void TestSchemeCommands::deletingARowThatIsNoSchemeRowKeepsEverything()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     auto *pPlainItem = new QStandardItem(QStringLiteral("P"));
     TreeModel(*pPanel)->appendRow(pPlainItem);
     TreeView(*pPanel)->setCurrentIndex(pPlainItem->index());
@@ -528,7 +499,7 @@ void TestSchemeCommands::renamingToABlankNameRestoresTheOldName()
     store.AddScheme(QStringLiteral("P"));
     store.AddScheme(QStringLiteral("Q"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     store.calls = 0;
 
     MessageBoxDriver driver({QMessageBox::Ok});
@@ -551,7 +522,7 @@ void TestSchemeCommands::renamingToAnotherSchemesNameRestoresTheOldNameAfterYes(
     store.AddScheme(QStringLiteral("Q"));
     store.AddScheme(QStringLiteral("R"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
 
     MessageBoxDriver driver({QMessageBox::Yes});
     EditRowInPlace(*pPanel, 2, QStringLiteral("P"));
@@ -573,7 +544,7 @@ void TestSchemeCommands::takenMarkupNameIsShownAsPlainText()
     store.AddScheme(markup);
     store.AddScheme(QStringLiteral("Q"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
 
     MessageBoxDriver driver({QMessageBox::Yes});
     EditRowInPlace(*pPanel, 1, markup);
@@ -590,7 +561,7 @@ void TestSchemeCommands::endingAnEditUnchangedDoesNothing()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     store.calls = 0;
 
     MessageBoxDriver driver;
@@ -608,7 +579,7 @@ void TestSchemeCommands::changingOtherDataOfARowDoesNothing()
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     QSignalSpy changes(TreeModel(*pPanel), &QStandardItemModel::itemChanged);
     store.calls = 0;
 
@@ -627,7 +598,7 @@ void TestSchemeCommands::renamingKeepsLeadingBlanks()
     store.AddScheme(QStringLiteral("P"));
     store.AddScheme(QStringLiteral("Q"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
 
     MessageBoxDriver driver;
     EditRowInPlace(*pPanel, 0, QStringLiteral(" abc"));
@@ -642,7 +613,7 @@ void TestSchemeCommands::renamingASchemeTheStoreNoLongerHoldsLeavesTheEditedText
     CountingStore store;
     store.AddScheme(QStringLiteral("P"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     store.Clear();
 
     MessageBoxDriver driver;
@@ -663,7 +634,7 @@ void TestSchemeCommands::clickingRowOneOfThreeHighlightsOnlyTheSecondGanttRow()
     store.AddScheme(QStringLiteral("Q"), {2.0});
     store.AddScheme(QStringLiteral("R"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     VERIFY_STATE(*pPanel, store, (QStringList{"P", "Q", "R"}), 0, 0);
     const QList<CGanttChartRowWidget *> rowsBefore = GanttRows(*pPanel);
     store.calls = 0;
@@ -684,7 +655,7 @@ void TestSchemeCommands::clickingShowsTheHighlightOnlyOnThePickedRow()
     store.AddScheme(QStringLiteral("Q"));
     store.AddScheme(QStringLiteral("R"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     QVERIFY(QTest::qWaitForWindowExposed(pPanel.get()));
 
     ClickRow(*pPanel, 2);
@@ -711,7 +682,7 @@ void TestSchemeCommands::clickingPastARowThatIsNoSchemeRowHighlightsThePickedRow
     store.AddScheme(QStringLiteral("P"));
     store.AddScheme(QStringLiteral("Q"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = MakeShownPanel(&doc);
     TreeModel(*pPanel)->insertRow(1, new QStandardItem(QStringLiteral("X")));
     pelta::DebugWarningCapture warnings;
 

@@ -18,19 +18,10 @@ using quilo::RoamWidgetUtils;
 
 namespace {
 
+using testsupport::Indicator;
+using testsupport::IndicatorContentPosition;
+
 const QColor kTeal(26, 181, 155);
-
-CTimeIndicatorWidget *Indicator(const CKeyframeManagerPage &page)
-{
-    return page.findChild<CTimeIndicatorWidget *>();
-}
-
-// Content position under the indicator's centre line.
-int IndicatorContentPosition(const CKeyframeManagerPage &page)
-{
-    const CTimeIndicatorWidget *indicator = Indicator(page);
-    return page.MapToTimeline(QPoint(indicator->x() + indicator->width() / 2, 0)).x();
-}
 
 QScrollBar *GanttBar(const CKeyframeManagerPage &page)
 {

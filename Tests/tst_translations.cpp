@@ -20,24 +20,13 @@ namespace {
 using testsupport::MessageBoxDriver;
 using testsupport::ShownBox;
 
-// A roam panel built and filled from the installed store, shown.
-std::unique_ptr<CRoamPanel> MakePanel(pelta::IUiDocument *pUIDoc)
-{
-    auto pPanel = std::make_unique<CRoamPanel>(pUIDoc, nullptr);
-    pPanel->Initialize();
-    pPanel->LoadData();
-    pPanel->resize(900, 300);
-    pPanel->show();
-    return pPanel;
-}
-
 // The question the panel asks before it deletes the scheme "abc".
 ShownBox DeleteQuestionBox()
 {
     testsupport::ScopedStore store;
     store.AddScheme(QStringLiteral("abc"));
     testsupport::OpenUiDocument doc;
-    auto pPanel = MakePanel(&doc);
+    auto pPanel = testsupport::MakeShownPanel(&doc);
     MessageBoxDriver driver({QMessageBox::No});
     pPanel->OnDeleteScheme();
     return driver.boxes.value(0);
