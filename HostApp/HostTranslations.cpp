@@ -99,7 +99,8 @@ QStringList InstallTranslations(Language language, const QString &directory)
 
 QString TranslationsDirectory()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kTranslationsFolder));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QLatin1String(kTranslationsFolder));
 }
 
 bool SetUpLanguage(const QStringList &arguments)
@@ -114,7 +115,8 @@ bool SetUpLanguage(const QStringList &arguments)
     if (!language)
         return true;
     for (const QString &file : InstallTranslations(*language, TranslationsDirectory()))
-        std::fprintf(stderr, "RoamHost: no translation %s\n", qPrintable(QDir::toNativeSeparators(file)));
+        std::fprintf(stderr, "RoamHost: no translation %s\n",
+                     qPrintable(QDir::toNativeSeparators(file)));
     return true;
 }
 

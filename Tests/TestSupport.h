@@ -46,7 +46,7 @@ namespace testsupport {
 // A fully initialised keyframe manager page shown as its own window; null when
 // the window was never exposed.
 std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width = 600,
-                                                                       int height = 300);
+                                                                      int height = 300);
 
 // A roam panel with the UI document, initialised, filled from the installed store when
 // load is set, 900 x 300 and shown.

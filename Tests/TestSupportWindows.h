@@ -23,10 +23,12 @@ inline QString LeftoverWindows(std::initializer_list<const QWidget *> kept = {})
     for (const QWidget *pWidget : QApplication::topLevelWidgets()) {
         if (std::find(kept.begin(), kept.end(), pWidget) != kept.end())
             continue;
-        left.append(QStringLiteral("%1 '%2'").arg(QString::fromLatin1(pWidget->metaObject()->className()),
-                                                   pWidget->objectName()));
+        left.append(QStringLiteral("%1 '%2'").arg(
+            QString::fromLatin1(pWidget->metaObject()->className()), pWidget->objectName()));
     }
-    return left.isEmpty() ? QString() : QStringLiteral("top-level widgets left: ") + left.join(QStringLiteral(", "));
+    return left.isEmpty()
+               ? QString()
+               : QStringLiteral("top-level widgets left: ") + left.join(QStringLiteral(", "));
 }
 
 } // namespace testsupport

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace quilo;
 
@@ -187,9 +188,8 @@ private slots:
     void cleanup();
     void addingToAnEmptyTreeMakesOneCurrentHighlightedRow();
     void addingTwiceAppendsTwoRowsAndHighlightsOnlyTheSecond();
-    void addingWithoutAnOpenDocumentChangesNothing();
-    void addingWithoutAStoreChangesNothing();
-    void addingOnAPanelWithoutUiDocumentWarnsInsteadOfCrashing();
+    void addingWithoutWhatItNeedsWarnsAndChangesNothing_data();
+    void addingWithoutWhatItNeedsWarnsAndChangesNothing();
 
     void deletingAfterYesMakesTheNeighbourCurrent_data();
     void deletingAfterYesMakesTheNeighbourCurrent();
@@ -257,46 +257,51 @@ void TestSchemeCommands::addingTwiceAppendsTwoRowsAndHighlightsOnlyTheSecond()
     VERIFY_STATE(*pPanel, store, names, 2, 2);
 }
 
-void TestSchemeCommands::addingWithoutAnOpenDocumentChangesNothing()
+// What the panel lacks when asked to add a scheme.
+enum class Missing { OpenDocument, Store, UiDocument };
+Q_DECLARE_METATYPE(Missing)
+
+void TestSchemeCommands::addingWithoutWhatItNeedsWarnsAndChangesNothing_data()
 {
-    CountingStore store;
-    store.AddScheme(QStringLiteral("P"));
-    pelta::UiDocument noDocument(nullptr);
-    auto pPanel = MakeShownPanel(&noDocument);
-    pelta::DebugWarningCapture warnings;
-
-    pPanel->OnAddScheme();
-
-    QCOMPARE(warnings.Texts(), QStringList{"pDoc为空"});
-    VERIFY_STATE(*pPanel, store, QStringList{"P"}, 0, 0);
+    QTest::addColumn<Missing>("missing");
+    QTest::addColumn<QStringList>("names"); // the store's schemes, before and after
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("current"); // current and highlighted row after
+    QTest::newRow("a UI document without an open document")
+        << Missing::OpenDocument << QStringList{"P"} << QStringLiteral("pDoc为空") << 0;
+    QTest::newRow("no store installed")
+        << Missing::Store << QStringList{"P"} << QStringLiteral("pRoamSchemeManager为空") << 0;
+    QTest::newRow("a panel without UI document warns instead of crashing")
+        << Missing::UiDocument << QStringList() << QStringLiteral("m_pUIDoc为空") << -1;
 }
 
-void TestSchemeCommands::addingWithoutAStoreChangesNothing()
+void TestSchemeCommands::addingWithoutWhatItNeedsWarnsAndChangesNothing()
 {
+    QFETCH(Missing, missing);
+    QFETCH(QStringList, names);
+    QFETCH(QString, warning);
+    QFETCH(int, current);
     CountingStore store;
-    store.AddScheme(QStringLiteral("P"));
-    testsupport::OpenUiDocument doc;
-    auto pPanel = MakeShownPanel(&doc);
+    for (const QString &name : names)
+        store.AddScheme(name);
+    testsupport::OpenUiDocument openDocument;
+    pelta::UiDocument noDocument(nullptr);
+    pelta::IUiDocument *pUIDoc = nullptr;
+    if (missing == Missing::OpenDocument)
+        pUIDoc = &noDocument;
+    else if (missing == Missing::Store)
+        pUIDoc = &openDocument;
+    auto pPanel = MakeShownPanel(pUIDoc);
     pelta::DebugWarningCapture warnings;
     {
-        testsupport::ScopedNoStore noStore;
+        std::optional<testsupport::ScopedNoStore> noStore;
+        if (missing == Missing::Store)
+            noStore.emplace();
         pPanel->OnAddScheme();
     }
 
-    QCOMPARE(warnings.Texts(), QStringList{"pRoamSchemeManager为空"});
-    VERIFY_STATE(*pPanel, store, QStringList{"P"}, 0, 0);
-}
-
-void TestSchemeCommands::addingOnAPanelWithoutUiDocumentWarnsInsteadOfCrashing()
-{
-    CountingStore store;
-    auto pPanel = MakeShownPanel(nullptr);
-    pelta::DebugWarningCapture warnings;
-
-    pPanel->OnAddScheme();
-
-    QCOMPARE(warnings.Texts(), QStringList{"m_pUIDoc为空"});
-    VERIFY_STATE(*pPanel, store, QStringList(), -1, -1);
+    QCOMPARE(warnings.Texts(), QStringList{warning});
+    VERIFY_STATE(*pPanel, store, names, current, current);
 }
 
 void TestSchemeCommands::deletingAfterYesMakesTheNeighbourCurrent_data()

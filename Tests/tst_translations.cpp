@@ -38,8 +38,8 @@ class ScopedModuleEnglish
 public:
     ScopedModuleEnglish()
     {
-        loaded = m_translator.load(QStringLiteral("RoamWidgetUI_en"),
-                                   roamhost::TranslationsDirectory());
+        loaded =
+            m_translator.load(QStringLiteral("RoamWidgetUI_en"), roamhost::TranslationsDirectory());
         if (loaded)
             QCoreApplication::installTranslator(&m_translator);
     }
@@ -59,6 +59,7 @@ private slots:
     void cleanup();
 
     void moduleBoxIsExactlyChineseWithoutTranslation();
+    void englishTranslationTurnsModuleBoxEnglish_data();
     void englishTranslationTurnsModuleBoxEnglish();
     void englishTranslationTurnsDockTitleEnglish();
 
@@ -70,7 +71,6 @@ private slots:
     void localeChoosesLanguage();
 
     void langZhGivesChineseStandardButtonsAndHostTexts();
-    void langEnGivesEnglishModuleTexts();
     void unknownLanguageIsRefused();
 };
 
@@ -88,13 +88,28 @@ void TestTranslations::moduleBoxIsExactlyChineseWithoutTranslation()
     QCOMPARE(box.text, QStringLiteral("是否删除\"abc\""));
 }
 
+void TestTranslations::englishTranslationTurnsModuleBoxEnglish_data()
+{
+    QTest::addColumn<bool>("throughHost"); // --lang en, else the module's .qm alone
+    QTest::newRow("the module's translation") << false;
+    QTest::newRow("the host's --lang en") << true;
+}
+
 void TestTranslations::englishTranslationTurnsModuleBoxEnglish()
 {
-    ScopedModuleEnglish english;
-    QVERIFY(english.loaded);
+    QFETCH(bool, throughHost);
+    std::optional<ScopedModuleEnglish> english;
+    if (throughHost) {
+        QVERIFY(roamhost::SetUpLanguage({"RoamHost", "--lang=en"}));
+    } else {
+        english.emplace();
+        QVERIFY(english->loaded);
+    }
     const ShownBox box = DeleteQuestionBox();
     QCOMPARE(box.title, QStringLiteral("Note"));
     QCOMPARE(box.text, QStringLiteral("Delete \"abc\"?"));
+    QVERIFY2(box.buttonTexts.contains(QStringLiteral("&No")),
+             qPrintable(box.buttonTexts.join(QLatin1Char(' '))));
 }
 
 void TestTranslations::englishTranslationTurnsDockTitleEnglish()
@@ -186,19 +201,9 @@ void TestTranslations::langZhGivesChineseStandardButtonsAndHostTexts()
     QVERIFY2(moduleBox.buttonTexts.contains(QStringLiteral("是(&Y)")),
              qPrintable(moduleBox.buttonTexts.join(QLatin1Char(' '))));
     // The host's English texts turn Chinese.
-    QCOMPARE(QCoreApplication::translate("main",
-                                         "Language of the window: en or zh (default: the system's)."),
+    QCOMPARE(QCoreApplication::translate(
+                 "main", "Language of the window: en or zh (default: the system's)."),
              QStringLiteral("窗口的语言：en 或 zh（默认：系统的语言）。"));
-}
-
-void TestTranslations::langEnGivesEnglishModuleTexts()
-{
-    QVERIFY(roamhost::SetUpLanguage({"RoamHost", "--lang=en"}));
-    const ShownBox box = DeleteQuestionBox();
-    QCOMPARE(box.title, QStringLiteral("Note"));
-    QCOMPARE(box.text, QStringLiteral("Delete \"abc\"?"));
-    QVERIFY2(box.buttonTexts.contains(QStringLiteral("&No")),
-             qPrintable(box.buttonTexts.join(QLatin1Char(' '))));
 }
 
 void TestTranslations::unknownLanguageIsRefused()
