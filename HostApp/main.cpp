@@ -1,4 +1,6 @@
 #include "AddinLibrary.h"
+#include "Export/FrameExport.h"
+#include "HostSettings.h"
 #include "HostWindow.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -6,10 +8,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -54,12 +59,63 @@ void WriteScreenshot(HostWindow &window, const QString &file)
     QCoreApplication::exit(written ? 0 : 1);
 }
 
+// Without a display there is nothing to show on: run offscreen rather than fail.
+void ChoosePlatform(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0)
+            return;
+    }
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool ParseSize(const QString &text, QSize &size)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    return size.width() > 0 && size.height() > 0;
+}
+
+int Export(HostWindow &window, const roamhost::ExportSettings &settings)
+{
+    const roamhost::ExportResult result =
+        window.ExportFlyThrough(settings, [](int done, int total) {
+            std::fprintf(stderr, "\rRoamHost: frame %d of %d", done, total);
+            return true;
+        });
+    std::fprintf(stderr, "\n");
+    if (!result.error.isEmpty()) {
+        std::fprintf(stderr, "RoamHost: %s\n", qPrintable(result.error));
+        return 1;
+    }
+    std::printf("%d frames in %s\n", result.framesWritten,
+                qPrintable(QDir::toNativeSeparators(settings.directory)));
+    if (!result.videoFile.isEmpty())
+        std::printf("video %s\n", qPrintable(QDir::toNativeSeparators(result.videoFile)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer startClock;
+    startClock.start();
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 does both always: sharp @2x icons and a scaled layout on high-DPI screens.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
+    ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("RoamHost"));
+    QApplication::setApplicationName(QLatin1String(roamhost::settings::kApplication));
+    QApplication::setOrganizationName(QLatin1String(roamhost::settings::kOrganisation));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A small host for the roam panel module."));
@@ -71,8 +127,50 @@ int main(int argc, char *argv[])
         QStringLiteral("screenshot"),
         QStringLiteral("Write a PNG of the window once it is shown, then exit."),
         QStringLiteral("file"));
-    parser.addOption(screenshotOption);
+    const QCommandLineOption timeOption(
+        QStringLiteral("time"), QStringLiteral("Set the current time first (seconds)."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("Render the first scheme's fly-through into numbered PNG frames (and an "
+                       "MP4 when ffmpeg is installed) in the folder, then exit."),
+        QStringLiteral("folder"));
+    const QCommandLineOption fpsOption(QStringLiteral("fps"),
+                                       QStringLiteral("Frames per second of an export (25)."),
+                                       QStringLiteral("n"), QStringLiteral("25"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Frame size of an export (1280x720)."),
+                                        QStringLiteral("WxH"), QStringLiteral("1280x720"));
+    const QCommandLineOption startupOption(
+        QStringLiteral("report-startup"),
+        QStringLiteral("Print the milliseconds from start to the first painted frame, then exit."));
+    parser.addOptions({screenshotOption, timeOption, exportOption, fpsOption, sizeOption,
+                       startupOption});
     parser.process(app);
+
+    double startTime = 0.0;
+    if (parser.isSet(timeOption)) {
+        bool ok = false;
+        startTime = parser.value(timeOption).toDouble(&ok);
+        if (!ok || !(startTime >= 0) || !std::isfinite(startTime)) {
+            std::fprintf(stderr, "RoamHost: --time needs a number of seconds, 0 or more\n");
+            return 2;
+        }
+    }
+    roamhost::ExportSettings exportSettings;
+    if (parser.isSet(exportOption)) {
+        bool ok = false;
+        exportSettings.directory = parser.value(exportOption);
+        exportSettings.framesPerSecond = parser.value(fpsOption).toInt(&ok);
+        if (!ok || exportSettings.framesPerSecond <= 0 || exportSettings.framesPerSecond > 240) {
+            std::fprintf(stderr, "RoamHost: --fps needs a whole number from 1 to 240\n");
+            return 2;
+        }
+        if (!ParseSize(parser.value(sizeOption), exportSettings.size)) {
+            std::fprintf(stderr, "RoamHost: --size needs WIDTHxHEIGHT, say 1280x720\n");
+            return 2;
+        }
+    }
 
     const SchemeSource schemes = FindSchemeFile(parser.positionalArguments());
     quilo::CRoamSchemeManager store;
@@ -81,7 +179,6 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        HostWindow window(schemes.path);
         AddinLibrary addin(QDir(QCoreApplication::applicationDirPath())
                                .filePath(QString::fromLatin1(kModuleName)));
         if (!addin.Load()) {
@@ -90,16 +187,33 @@ int main(int argc, char *argv[])
             return 1;
         }
         addin.Initialize();
-        // Before the panel loads, so that a load failure replaces the note.
-        window.statusBar()->showMessage(schemes.note);
-        window.ShowRoamPanel();
-        window.show();
+        {
+            HostWindow window(schemes.path);
+            // Before the panel loads, so that a load failure replaces the note.
+            window.statusBar()->showMessage(schemes.note);
+            window.ShowRoamPanel();
+            if (parser.isSet(timeOption))
+                window.SetCurrentTime(startTime);
 
-        if (parser.isSet(screenshotOption)) {
-            const QString file = parser.value(screenshotOption);
-            QTimer::singleShot(0, &window, [&window, file] { WriteScreenshot(window, file); });
+            if (parser.isSet(exportOption)) {
+                result = Export(window, exportSettings);
+            } else {
+                window.show();
+                if (parser.isSet(screenshotOption)) {
+                    const QString file = parser.value(screenshotOption);
+                    QTimer::singleShot(0, &window,
+                                       [&window, file] { WriteScreenshot(window, file); });
+                } else if (parser.isSet(startupOption)) {
+                    QTimer::singleShot(0, &window, [&window, &startClock] {
+                        window.repaint();
+                        std::printf("start to first frame: %lld ms\n",
+                                    static_cast<long long>(startClock.elapsed()));
+                        QCoreApplication::exit(0);
+                    });
+                }
+                result = app.exec();
+            }
         }
-        result = app.exec();
         addin.UnInitialize();
     }
     quilo::CRoamSchemeManager::SetInstance(nullptr);
