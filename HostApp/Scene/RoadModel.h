@@ -55,7 +55,7 @@ struct Road
     // Two-way roads split their lanes evenly and keep to the right; a one-way
     // road spreads its lanes over the whole width.
     bool oneWay = false;
-    double designSpeed = 0.0; // km/h; 0 when the document gives none
+    double designSpeed = 0.0;          // km/h; 0 when the document gives none
     std::vector<ProfilePoint> profile; // ascending chainage, at least one point
     std::vector<Structure> structures;
     // Derived from centreline and radii by BuildPlan; every query reads this.
@@ -77,9 +77,11 @@ struct RoadProjection
 };
 
 // Fills road.plan from its centreline and radii. False (plan emptied) when the
-// corners' arcs do not fit their legs or the road has fewer than two points;
-// the loader reports those cases with the field they come from.
-bool BuildPlan(Road &road);
+// road has fewer than two points, two equal points in a row, a corner that
+// turns straight back, or arcs that do not fit their leg; *pFailedPoint is
+// then the point in question (the repeated one, the corner, or the first
+// point of the leg).
+bool BuildPlan(Road &road, size_t *pFailedPoint = nullptr);
 
 double Length(const Road &road);
 // Chainage is clamped to [0, Length]. The tangent is a unit vector.
