@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
@@ -71,11 +72,6 @@ constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
 constexpr char kShowFailedMessage[] = "The roam panel could not be shown";
 constexpr char kRoadFailedMessage[] = "No road shown: %1";
 constexpr char kNothingToPlay[] = "The current scheme has no keyframes to play";
-
-QString Tr(const char *text)
-{
-    return HostWindow::tr(text);
-}
 
 // The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
 QString Reason(const QString &warning)

@@ -24,10 +24,11 @@ constexpr double kMinRoadPixels = 2.0;
 constexpr double kBoundsPadding = 0.05;      // of the larger extent
 constexpr char kObjectName[] = "PlanView";
 
-void Include(QRectF &bounds, const QPointF &point)
+void Include(QRectF &bounds, bool &empty, const QPointF &point)
 {
-    if (bounds.isNull()) {
+    if (empty) {
         bounds = QRectF(point, QSizeF(0, 0));
+        empty = false;
         return;
     }
     bounds.setLeft(std::min(bounds.left(), point.x()));
@@ -69,7 +70,7 @@ void PlanView::SetCamera(const quilo::CameraPositionParam &camera)
 QPointF PlanView::MapToWidget(const QPointF &plan) const
 {
     const QRectF area = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    if (m_bounds.isNull() || area.isEmpty())
+    if (area.isEmpty())
         return area.center();
     const double w = std::max(m_bounds.width(), 1.0);
     const double h = std::max(m_bounds.height(), 1.0);
@@ -82,13 +83,14 @@ QPointF PlanView::MapToWidget(const QPointF &plan) const
 void PlanView::UpdateBounds()
 {
     QRectF bounds;
+    bool empty = true;
     for (const PlanRoad &road : m_roads) {
         for (const QPointF &point : road.centreline)
-            Include(bounds, point);
+            Include(bounds, empty, point);
     }
     for (const PlanPath &path : m_paths) {
         for (const QPointF &point : path.points)
-            Include(bounds, point);
+            Include(bounds, empty, point);
     }
     const double pad = kBoundsPadding * std::max(bounds.width(), bounds.height());
     m_bounds = bounds.adjusted(-pad, -pad, pad, pad);

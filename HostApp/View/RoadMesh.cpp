@@ -12,7 +12,7 @@ namespace {
 constexpr QRgb kAsphalt = qRgb(74, 76, 82);
 constexpr QRgb kTunnelAsphalt = qRgb(46, 47, 52);
 constexpr QRgb kMarking = qRgb(236, 236, 226);
-constexpr QRgb kEmbankment = qRgb(150, 140, 110);
+constexpr QRgb kEmbankment = qRgb(140, 150, 104);
 constexpr QRgb kConcrete = qRgb(178, 176, 168);
 constexpr QRgb kPier = qRgb(150, 148, 140);
 constexpr QRgb kTunnelWall = qRgb(92, 90, 86);
@@ -28,6 +28,7 @@ constexpr double kDashLength = 3.0;
 constexpr double kDashPeriod = 9.0;
 constexpr double kLift = 0.02; // markings sit this far above the surface
 constexpr double kSkirtThreshold = 0.2; // fill higher than this gets a visible slope face
+constexpr double kFillSlope = 1.5;      // metres across per metre down
 constexpr double kParapetHeight = 1.1;
 constexpr double kPierSpacing = 30.0;
 constexpr double kPierHalfWidth = 0.8;
@@ -155,9 +156,16 @@ void AddRoad(SceneGeometry &geometry, const scene::Road &road, double terrain)
         item.centre = At(road, middle, 0, (a.z + b.z) / 2);
         const double zMin = std::min(a.z, b.z);
         if (!bridge && !tunnel && zMin - terrain > kSkirtThreshold) {
-            for (double side : {half, -half})
-                item.faces.push_back(
-                    Wall(road, a, b, side, terrain, terrain, a.z, b.z, kEmbankment));
+            // Fill slopes down to the terrain on both sides.
+            for (double side : {1.0, -1.0}) {
+                const double footA = side * (half + (a.z - terrain) * kFillSlope);
+                const double footB = side * (half + (b.z - terrain) * kFillSlope);
+                item.faces.push_back({{At(road, a.chainage, side * half, a.z),
+                                       At(road, b.chainage, side * half, b.z),
+                                       At(road, b.chainage, footB, terrain),
+                                       At(road, a.chainage, footA, terrain)},
+                                      QColor(kEmbankment)});
+            }
         }
         if (tunnel) {
             for (double side : {half + kTunnelClearance, -half - kTunnelClearance})
