@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-base-dev
-          libbenchmark-dev fonts-wqy-microhei)
+          libbenchmark-dev fonts-wqy-microhei xvfb xauth)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 

@@ -2,6 +2,7 @@
 #include "Export/FrameExport.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
+#include "Startup.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
@@ -59,19 +60,6 @@ void WriteScreenshot(HostWindow &window, const QString &file)
     QCoreApplication::exit(written ? 0 : 1);
 }
 
-// Without a display there is nothing to show on: run offscreen rather than fail.
-void ChoosePlatform(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0)
-            return;
-    }
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 bool ParseSize(const QString &text, QSize &size)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
@@ -107,12 +95,8 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer startClock;
     startClock.start();
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    // Qt 6 does both always: sharp @2x icons and a scaled layout on high-DPI screens.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-#endif
-    ChoosePlatform(argc, argv);
+    roamhost::EnableHighDpi();
+    roamhost::ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(roamhost::settings::kApplication));
     QApplication::setOrganizationName(QLatin1String(roamhost::settings::kOrganisation));

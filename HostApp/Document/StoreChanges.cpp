@@ -6,28 +6,16 @@ namespace roamhost {
 
 void StoreChanges::MarkClean()
 {
-    m_clean = Take();
+    m_pStore = quilo::CRoamSchemeManager::GetInstance();
+    m_cleanRevision = m_pStore ? m_pStore->GetRevision() : 0;
 }
 
 bool StoreChanges::IsModified() const
 {
-    return Take() != m_clean;
-}
-
-StoreChanges::Snapshot StoreChanges::Take()
-{
-    Snapshot snapshot;
-    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
-    if (!pStore)
-        return snapshot;
-    std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
-    pStore->Items(schemes);
-    snapshot.reserve(schemes.size());
-    for (const auto &pScheme : schemes) {
-        if (pScheme)
-            snapshot.emplace_back(pScheme->GetName(), pScheme->GetSchemeData());
-    }
-    return snapshot;
+    const quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (pStore != m_pStore)
+        return pStore != nullptr;
+    return pStore && pStore->GetRevision() != m_cleanRevision;
 }
 
 } // namespace roamhost

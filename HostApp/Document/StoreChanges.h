@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <QuiloRoam/CameraPositionParam.h>
+#include <QtGlobal>
 
-#include <map>
-#include <utility>
-#include <vector>
+namespace quilo {
+class CRoamSchemeManager;
+}
 
 namespace roamhost {
 
-// Tells whether the installed store differs from the state it was last marked clean in.
-// Compares a copy of the schemes, since the store offers no revision yet.
+// Tells whether the installed store changed since it was last marked clean, by its revision.
 class StoreChanges
 {
 public:
@@ -18,10 +16,8 @@ public:
     bool IsModified() const;
 
 private:
-    using Snapshot = std::vector<std::pair<QString, std::map<double, quilo::CameraPositionParam>>>;
-    static Snapshot Take();
-
-    Snapshot m_clean;
+    const quilo::CRoamSchemeManager *m_pStore = nullptr;
+    quint64 m_cleanRevision = 0;
 };
 
 } // namespace roamhost
