@@ -94,12 +94,23 @@ void PlanView::UpdateBounds()
     }
     const double pad = kBoundsPadding * std::max(bounds.width(), bounds.height());
     m_bounds = bounds.adjusted(-pad, -pad, pad, pad);
+    m_map = QPixmap();
     update();
 }
 
-void PlanView::paintEvent(QPaintEvent *)
+void PlanView::resizeEvent(QResizeEvent *event)
 {
-    QPainter painter(this);
+    QWidget::resizeEvent(event);
+    m_map = QPixmap();
+}
+
+void PlanView::PaintMap()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_map = QPixmap(size() * ratio);
+    m_map.setDevicePixelRatio(ratio);
+    m_map.fill(Qt::transparent);
+    QPainter painter(&m_map);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor background(kBackground);
     background.setAlpha(kBackgroundAlpha);
@@ -129,7 +140,15 @@ void PlanView::paintEvent(QPaintEvent *)
             painter.drawPolyline(polyline(path.points));
         }
     }
+}
 
+void PlanView::paintEvent(QPaintEvent *)
+{
+    if (m_map.isNull())
+        PaintMap();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_map);
+    painter.setRenderHint(QPainter::Antialiasing);
     if (!m_camera)
         return;
     const QPointF eye = MapToWidget(QPointF(m_camera->eye.x, m_camera->eye.y));

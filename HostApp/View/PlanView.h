@@ -4,6 +4,7 @@
 
 #include <QuiloRoam/CameraPositionParam.h>
 
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -37,14 +38,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void UpdateBounds();
+    // Roads and paths change seldom, the camera every frame: they are drawn once into m_map.
+    void PaintMap();
 
     std::vector<PlanRoad> m_roads;
     std::vector<PlanPath> m_paths;
     std::optional<quilo::CameraPositionParam> m_camera;
     QRectF m_bounds; // plan metres shown
+    QPixmap m_map;   // background, roads and paths; null when it must be drawn again
 };
 
 } // namespace roamhost
