@@ -69,6 +69,8 @@ void TestHostX11::hostShowsItsWindowOnAnXServerAndPhotographsIt()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The host paints with QPainter only; without GLX no Mesa driver is loaded (nor leaks).
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     // The host's settings stay in the test's folder.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     QProcess host;
