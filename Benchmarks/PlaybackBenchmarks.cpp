@@ -25,8 +25,8 @@ constexpr int kStartIterations = 1;
 constexpr int kRepetitions = 5;
 constexpr int kLargeSchemes = 100;
 constexpr int kLargeKeyframes = 1000;
-constexpr double kFrameTarget = 0.008;   // half a 60 Hz frame
-constexpr double kStartTarget = 0.300;   // seconds
+constexpr double kFrameTarget = 0.008; // half a 60 Hz frame
+constexpr double kStartTarget = 0.300; // seconds
 constexpr double kModuleShareTarget = 1.5;
 constexpr int kProcessTimeout = 30000; // ms
 
@@ -50,7 +50,8 @@ public:
             for (const auto &pItem : items)
                 Create(pItem->GetName())->SetSchemeData(pItem->GetSchemeData());
         } else {
-            const roamhost::Keyframes line = sample.Item(QStringLiteral("主线漫游"))->GetSchemeData();
+            const roamhost::Keyframes line =
+                sample.Item(QStringLiteral("主线漫游"))->GetSchemeData();
             const double end = roamhost::LastKeyframeTime(line);
             roamhost::Keyframes flight;
             for (int k = 0; k < keyframes; ++k) {
@@ -85,7 +86,10 @@ public:
         FlushEvents();
     }
     ::HostWindow &Window() { return m_window; }
-    bool Ready() { return m_window.Viewport()->size() == kViewSize && !m_window.CurrentKeyframes().empty(); }
+    bool Ready()
+    {
+        return m_window.Viewport()->size() == kViewSize && !m_window.CurrentKeyframes().empty();
+    }
 
 private:
     FlightStore m_store;
@@ -133,7 +137,8 @@ void ModuleShare(benchmark::State &state)
 void MoveFloor(benchmark::State &state)
 {
     ShownPanel panel(kLargeSchemes, kLargeKeyframes);
-    auto *pIndicator = panel.Page() ? panel.Page()->findChild<quilo::CTimeIndicatorWidget *>() : nullptr;
+    auto *pIndicator =
+        panel.Page() ? panel.Page()->findChild<quilo::CTimeIndicatorWidget *>() : nullptr;
     if (!pIndicator) {
         state.SkipWithError("the page has no time indicator");
         return;
@@ -217,8 +222,7 @@ void RegisterPlayback(ResultTable &table)
     RegisterTimed("playback/module/" + large, ModuleShare, kFrameIterations, kRepetitions);
     RegisterTimed("playback/floor/move", MoveFloor, kFrameIterations, kRepetitions);
     RegisterTimed(
-        "startup/host",
-        [](benchmark::State &s) { Start(s, {QStringLiteral("--report-startup")}); },
+        "startup/host", [](benchmark::State &s) { Start(s, {QStringLiteral("--report-startup")}); },
         kStartIterations, kRepetitions);
     RegisterTimed(
         "startup/floor", [](benchmark::State &s) { Start(s, {QStringLiteral("--help")}); },
@@ -227,8 +231,8 @@ void RegisterPlayback(ResultTable &table)
     table.AddRow({"playback frame", "sample, 1200 x 500", "playback/frame/sample",
                   "playback/floor/paint", 1.0, Target{0.0, kFrameTarget}, Unit::Seconds});
     table.AddRow({"playback frame", Thousands(kLargeSchemes * kLargeKeyframes) + " keyframes",
-                  "playback/frame/" + large, "playback/floor/paint", 1.0,
-                  Target{0.0, kFrameTarget}, Unit::Seconds});
+                  "playback/frame/" + large, "playback/floor/paint", 1.0, Target{0.0, kFrameTarget},
+                  Unit::Seconds});
     table.AddRow({"playback frame, module share",
                   Thousands(kLargeSchemes * kLargeKeyframes) + " keyframes",
                   "playback/module/" + large, "playback/floor/move", 1.0,

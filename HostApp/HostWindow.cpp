@@ -39,10 +39,11 @@ constexpr int kHeight = 800;
 constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a dozen scheme rows
 constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
-constexpr int kMessageTimeout = 5000;   // ms
-constexpr int kStoreWatchInterval = 500; // ms between looks for edits made in the panel
+constexpr int kMessageTimeout = 5000;            // ms
+constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
 constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
 constexpr int kPlanPathPoints = 1500;
+constexpr double kKeyframeSnap = 0.0005; // seconds: half the panel clock's millisecond
 constexpr char kObjectName[] = "HostWindow";
 constexpr char kApplicationTitle[] = "RoamHost";
 constexpr char kProjectFile[] = "road.prj";
@@ -112,9 +113,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::StopClicked, this, &HostWindow::Stop);
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
-    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this, [this] {
-        m_pViewport->GetPlanView()->SetCamera(m_pViewport->Camera());
-    });
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
+            [this] { m_pViewport->GetPlanView()->SetCamera(m_pViewport->Camera()); });
     m_storeWatchTimer.setInterval(kStoreWatchInterval);
     connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
     m_storeWatchTimer.start();
@@ -146,7 +146,8 @@ bool HostWindow::ShowRoamPanel()
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
-        restoreState(m_settings.value(QLatin1String(roamhost::settings::kWindowState)).toByteArray());
+        restoreState(
+            m_settings.value(QLatin1String(roamhost::settings::kWindowState)).toByteArray());
     }
     QWidget *pPanel = pDock ? pDock->widget() : nullptr;
     if (pPanel && pPanel != m_pAttachedPanel) {
@@ -238,7 +239,8 @@ void HostWindow::CreateStatusBar()
 
 void HostWindow::RestoreLayout()
 {
-    restoreGeometry(m_settings.value(QLatin1String(roamhost::settings::kWindowGeometry)).toByteArray());
+    restoreGeometry(
+        m_settings.value(QLatin1String(roamhost::settings::kWindowGeometry)).toByteArray());
     // The dock layout is restored once the roam panel dock exists (restoreState matches by name).
 }
 
@@ -318,8 +320,7 @@ bool HostWindow::SaveFile()
     roamhost::SchemeDocument::SaveResult result = m_schemeDocument.Save();
     if (result == roamhost::SchemeDocument::SaveResult::ChangedOnDisk) {
         QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
-                        tr("%1 was changed by another program since it was opened here.")
-                            .arg(file),
+                        tr("%1 was changed by another program since it was opened here.").arg(file),
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("changedOnDiskBox"));
         box.setTextFormat(Qt::PlainText);
@@ -359,9 +360,8 @@ bool HostWindow::SaveFileAs(const QString &path)
 
 bool HostWindow::SaveFileDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Schemes As"),
-                                                      m_schemeDocument.FilePath(),
-                                                      tr(kSchemeFileFilter));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Schemes As"), m_schemeDocument.FilePath(), tr(kSchemeFileFilter));
     return !path.isEmpty() && SaveFileAs(path);
 }
 
@@ -374,10 +374,10 @@ void HostWindow::ExportDialog()
 {
     Stop();
     roamhost::ExportSettings settings;
-    settings.directory =
-        m_settings.value(QLatin1String(roamhost::settings::kExportDirectory),
-                         QDir::home().filePath(QStringLiteral("flythrough")))
-            .toString();
+    settings.directory = m_settings
+                             .value(QLatin1String(roamhost::settings::kExportDirectory),
+                                    QDir::home().filePath(QStringLiteral("flythrough")))
+                             .toString();
     settings.framesPerSecond =
         m_settings.value(QLatin1String(roamhost::settings::kExportFrameRate), 25).toInt();
     settings.size =
@@ -432,8 +432,8 @@ roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettin
         const auto camera = roamhost::CameraAt(keyframes, time, interpolation);
         return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size);
     };
-    roamhost::ExportResult result = roamhost::ExportFrames(
-        settings, roamhost::LastKeyframeTime(keyframes), render, progress);
+    roamhost::ExportResult result =
+        roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
     const QString ffmpeg = withVideo ? roamhost::FindFfmpeg() : QString();
     if (result.error.isEmpty() && !result.cancelled && !ffmpeg.isEmpty())
         roamhost::EncodeVideo(ffmpeg, settings, &result.videoFile, &result.error);
@@ -475,9 +475,12 @@ bool HostWindow::MaySaveChanges()
     box.setInformativeText(tr("Save them first?"));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
-    case QMessageBox::Save: return SaveFile();
-    case QMessageBox::Discard: return true;
-    default: return false;
+    case QMessageBox::Save:
+        return SaveFile();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -621,9 +624,17 @@ void HostWindow::OnSchemesChanged()
 }
 
 // The view shows the fly-through's camera at the current time; without keyframes it stays.
+// A time within the panel clock's resolution of a keyframe (a click on its marker) shows that
+// keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
-    const auto camera = roamhost::CameraAt(CurrentKeyframes(), m_currentTime, Interpolation());
+    const roamhost::Keyframes keyframes = CurrentKeyframes();
+    const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
+    if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
+        m_pViewport->SetCamera(near->second);
+        return;
+    }
+    const auto camera = roamhost::CameraAt(keyframes, m_currentTime, Interpolation());
     if (camera)
         m_pViewport->SetCamera(*camera);
 }

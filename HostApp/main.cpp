@@ -111,9 +111,9 @@ int main(int argc, char *argv[])
         QStringLiteral("screenshot"),
         QStringLiteral("Write a PNG of the window once it is shown, then exit."),
         QStringLiteral("file"));
-    const QCommandLineOption timeOption(
-        QStringLiteral("time"), QStringLiteral("Set the current time first (seconds)."),
-        QStringLiteral("seconds"));
+    const QCommandLineOption timeOption(QStringLiteral("time"),
+                                        QStringLiteral("Set the current time first (seconds)."),
+                                        QStringLiteral("seconds"));
     const QCommandLineOption exportOption(
         QStringLiteral("export"),
         QStringLiteral("Render the first scheme's fly-through into numbered PNG frames (and an "
@@ -128,8 +128,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption startupOption(
         QStringLiteral("report-startup"),
         QStringLiteral("Print the milliseconds from start to the first painted frame, then exit."));
-    parser.addOptions({screenshotOption, timeOption, exportOption, fpsOption, sizeOption,
-                       startupOption});
+    parser.addOptions(
+        {screenshotOption, timeOption, exportOption, fpsOption, sizeOption, startupOption});
     parser.process(app);
 
     double startTime = 0.0;

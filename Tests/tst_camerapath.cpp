@@ -1,5 +1,5 @@
-#include "View/CameraPath.h"
 #include "View/CameraNavigation.h"
+#include "View/CameraPath.h"
 #include "View/Vec3.h"
 
 #include <QtTest>
@@ -33,7 +33,10 @@ Keyframes Zigzag()
 
 QString Describe(const pelta::Vector3d &v)
 {
-    return QStringLiteral("(%1, %2, %3)").arg(v.x, 0, 'g', 17).arg(v.y, 0, 'g', 17).arg(v.z, 0, 'g', 17);
+    return QStringLiteral("(%1, %2, %3)")
+        .arg(v.x, 0, 'g', 17)
+        .arg(v.y, 0, 'g', 17)
+        .arg(v.z, 0, 'g', 17);
 }
 
 void VerifyNear(const pelta::Vector3d &actual, const Vec3 &expected, double tolerance = 1e-9)

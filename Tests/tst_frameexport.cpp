@@ -101,8 +101,9 @@ void TestFrameExport::cancelStopsAndLeavesOnlyWholeFrames()
     // Only the three complete frames: no temporary or partial file beside them.
     const QStringList files =
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    QCOMPARE(files, (QStringList{QStringLiteral("frame-00000.png"), QStringLiteral("frame-00001.png"),
-                                 QStringLiteral("frame-00002.png")}));
+    QCOMPARE(files,
+             (QStringList{QStringLiteral("frame-00000.png"), QStringLiteral("frame-00001.png"),
+                          QStringLiteral("frame-00002.png")}));
     for (const QString &file : files)
         QVERIFY(!QImage(QDir(dir.path()).filePath(file)).isNull());
 }

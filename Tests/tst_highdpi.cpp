@@ -47,8 +47,10 @@ void TestHighDpi::toolButtonsShowTheirDoubleSizeImages()
     const QPixmap pixmap = pButton->icon().pixmap(window.windowHandle(), pButton->iconSize());
     QCOMPARE(pixmap.devicePixelRatio(), 2.0);
     const QImage shown = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage doubleSize = QImage(image + QStringLiteral("@2x.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage single = QImage(image + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage doubleSize = QImage(image + QStringLiteral("@2x.png"))
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage single =
+        QImage(image + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(shown.size(), doubleSize.size());
     QVERIFY2(shown == doubleSize, "the icon is not the @2x image");
     QVERIFY(shown != single.scaled(doubleSize.size()));

@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 #include "KeyframeToolsWidget.h"
+#include "KeyframeWidget.h"
 #include "RoamPanel.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
@@ -145,6 +146,7 @@ private slots:
     // The workbench on the sample
     void viewShowsTheCurrentSchemesCameraAtTheCurrentTime();
     void typedTimeMovesTheViewAtOnce();
+    void clickingAMarkerShowsItsKeyframesCamera();
     void playPauseStopDriveTheTimeTheViewAndTheEditorsGuards();
     void playbackStopsAtTheLastKeyframeOrLoops();
     void savedThenReopenedSchemesAreTheSame();
@@ -301,12 +303,34 @@ void TestHostWindow::typedTimeMovesTheViewAtOnce()
     FileStore files(CopySample(dir));
     HostWindow window(files.store.GetFilePath());
     window.ShowRoamPanel();
-    auto *pField = RoamWidgetUtils::GetRoamPanel()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
+    auto *pField =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
     QVERIFY(pField);
     pField->setText(QStringLiteral("12.8"));
     QTest::keyClick(pField, Qt::Key_Return);
     QCOMPARE(window.CurrentTime(), 12.8);
     QVERIFY(window.Viewport()->Camera() == window.CurrentKeyframes().at(12.8));
+}
+
+void TestHostWindow::clickingAMarkerShowsItsKeyframesCamera()
+{
+    QTemporaryDir dir;
+    FileStore files(CopySample(dir));
+    HostWindow window(files.store.GetFilePath());
+    window.ShowRoamPanel();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto keyframes = window.CurrentKeyframes();
+    quilo::CKeyframeWidget *pMarker = nullptr;
+    for (auto *pCandidate :
+         RoamWidgetUtils::GetRoamPanel()->findChildren<quilo::CKeyframeWidget *>()) {
+        if (pCandidate->GetTime() == 6.4 && keyframes.count(6.4))
+            pMarker = pCandidate;
+    }
+    QVERIFY(pMarker);
+    QTest::mouseClick(pMarker, Qt::LeftButton, Qt::NoModifier, pMarker->rect().center());
+    QVERIFY(std::abs(window.CurrentTime() - 6.4) < 1e-3);
+    QVERIFY(window.Viewport()->Camera() == keyframes.at(6.4));
 }
 
 void TestHostWindow::playPauseStopDriveTheTimeTheViewAndTheEditorsGuards()
@@ -510,7 +534,8 @@ void TestHostWindow::statusBarCountsKeyframesBeyondTheEditorsReach()
     const QString path = dir.filePath(QStringLiteral("far.json"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [{"name": "far", "keyframes": [
+    file.write(
+        R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [{"name": "far", "keyframes": [
         {"time": 1, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}},
         {"time": 86399.99, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}},
         {"time": 86400, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}},
@@ -522,7 +547,8 @@ void TestHostWindow::statusBarCountsKeyframesBeyondTheEditorsReach()
     auto *pLabel = window.findChild<QLabel *>(QStringLiteral("unreachableKeyframesLabel"));
     QVERIFY(pLabel);
     QVERIFY(!pLabel->isHidden());
-    QCOMPARE(pLabel->text(), QStringLiteral("2 keyframe(s) beyond 86,399.99 s, out of the editor's reach"));
+    QCOMPARE(pLabel->text(),
+             QStringLiteral("2 keyframe(s) beyond 86,399.99 s, out of the editor's reach"));
 }
 
 void TestHostWindow::recentFilesAndGeometryAreRemembered()
@@ -574,7 +600,8 @@ void TestHostWindow::exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero()
     QCOMPARE(first.convertToFormat(QImage::Format_RGB32),
              window.Viewport()->RenderImage(settings.size));
     const QImage last(QDir(settings.directory).filePath(QStringLiteral("frame-00009.png")));
-    QVERIFY(last.convertToFormat(QImage::Format_RGB32) != first.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(last.convertToFormat(QImage::Format_RGB32)
+            != first.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestHostWindow::addedMenusGoBeforeTheViewMenu()

@@ -35,10 +35,10 @@ void TestHostX11::initTestCase()
         QSKIP("Xvfb is not installed");
     }
     // -displayfd 1: the server picks a free display and writes its number to stdout.
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                          QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+    m_server.start(xvfb,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY2(m_server.waitForStarted(kStartTimeout), qPrintable(m_server.errorString()));
     QByteArray number;
     QElapsedTimer clock;
@@ -48,7 +48,8 @@ void TestHostX11::initTestCase()
         m_server.waitForReadyRead(100);
         number += m_server.readAllStandardOutput();
     }
-    QVERIFY2(number.contains('\n'), qPrintable(QString::fromLocal8Bit(m_server.readAllStandardError())));
+    QVERIFY2(number.contains('\n'),
+             qPrintable(QString::fromLocal8Bit(m_server.readAllStandardError())));
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 }
 
@@ -76,13 +77,12 @@ void TestHostX11::hostShowsItsWindowOnAnXServerAndPhotographsIt()
     QProcess host;
     host.setProcessEnvironment(environment);
     host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(ROAM_HOST_EXECUTABLE),
-               {QStringLiteral("--screenshot"), picture, QStringLiteral("--time"),
-                QStringLiteral("12")});
+    host.start(
+        QStringLiteral(ROAM_HOST_EXECUTABLE),
+        {QStringLiteral("--screenshot"), picture, QStringLiteral("--time"), QStringLiteral("12")});
     QVERIFY(host.waitForFinished(kRunTimeout));
     const QString output = QString::fromLocal8Bit(host.readAll());
-    QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0,
-             qPrintable(output));
+    QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(output));
     const QImage image(picture);
     QVERIFY2(!image.isNull(), qPrintable(output));
     QVERIFY2(image.width() >= 800 && image.height() >= 600,

@@ -65,7 +65,8 @@ void TestPlaybackClock::playbackTimeFollowsTheElapsedTime_data()
     QTest::newRow("past the end stops at the end") << 30.0 << 7.0 << 36.0 << false << 36.0 << true;
     QTest::newRow("exactly at the end") << 0.0 << 36.0 << 36.0 << false << 36.0 << true;
     QTest::newRow("past the end wraps when looping") << 30.0 << 7.0 << 36.0 << true << 1.0 << false;
-    QTest::newRow("clock going back counts as no time") << 5.0 << -1.0 << 36.0 << false << 5.0 << false;
+    QTest::newRow("clock going back counts as no time")
+        << 5.0 << -1.0 << 36.0 << false << 5.0 << false;
     QTest::newRow("nothing to play") << 0.0 << 1.0 << 0.0 << true << 0.0 << true;
 }
 

@@ -81,8 +81,7 @@ void TestProjection::pointOnTheViewAxisLandsAtTheImageCentre_data()
     QTest::addColumn<double>("distance"); // along the line of sight
 
     QTest::newRow("looking east") << Camera({0, 0, 0}, {1, 0, 0}) << 10.0;
-    QTest::newRow("looking down a slope")
-        << Camera({520, -260, 235}, {640, -90, 148}) << 250.0;
+    QTest::newRow("looking down a slope") << Camera({520, -260, 235}, {640, -90, 148}) << 250.0;
     QTest::newRow("looking straight down") << Camera({5, 5, 100}, {5, 5, 0}) << 50.0;
     QTest::newRow("rolled camera") << Camera({0, 0, 0}, {0, 1, 0}, {1, 0, 1}) << 3.0;
 }
@@ -109,9 +108,10 @@ void TestProjection::knownPointsLandOnKnownPixels_data()
     const double focal = 50.0 / std::tan(25.0 * kPi / 180.0);
     QTest::newRow("right and up") << Vec3(10, -1, 0.5)
                                   << QPointF(100 + focal * 0.1, 50 - focal * 0.05);
-    QTest::newRow("left and down") << Vec3(20, 4, -2) << QPointF(100 - focal * 0.2, 50 + focal * 0.1);
-    QTest::newRow("top edge of the view") << Vec3(1, 0, std::tan(25.0 * kPi / 180.0))
-                                          << QPointF(100, 0);
+    QTest::newRow("left and down")
+        << Vec3(20, 4, -2) << QPointF(100 - focal * 0.2, 50 + focal * 0.1);
+    QTest::newRow("top edge of the view")
+        << Vec3(1, 0, std::tan(25.0 * kPi / 180.0)) << QPointF(100, 0);
 }
 
 void TestProjection::knownPointsLandOnKnownPixels()
@@ -149,8 +149,7 @@ void TestProjection::polygonsAreCutAtTheNearPlane_data()
 
     const double n = Projection::kDefaultNearPlane;
     QTest::newRow("wholly in front") << std::vector<Vec3>{{0, 0, 2}, {1, 0, 2}, {1, 1, 3}} << 3;
-    QTest::newRow("wholly behind") << std::vector<Vec3>{{0, 0, -2}, {1, 0, -2}, {1, 1, n / 2}}
-                                   << 0;
+    QTest::newRow("wholly behind") << std::vector<Vec3>{{0, 0, -2}, {1, 0, -2}, {1, 1, n / 2}} << 0;
     QTest::newRow("one corner behind: a quad from a triangle")
         << std::vector<Vec3>{{0, 0, -1}, {1, 0, 5}, {-1, 0, 5}} << 4;
     QTest::newRow("ground quad under the camera")
@@ -215,7 +214,8 @@ void TestProjection::renderedFrameShowsRoadTerrainAndSkyWhereTheyBelong()
     QVERIFY2(grass.green() > grass.red() && grass.green() > grass.blue(),
              qPrintable(testsupport::DescribeColour(grass)));
     const QColor sky = image.pixelColor(100, 2);
-    QVERIFY2(sky.blue() > sky.red() && sky.blue() > 150, qPrintable(testsupport::DescribeColour(sky)));
+    QVERIFY2(sky.blue() > sky.red() && sky.blue() > 150,
+             qPrintable(testsupport::DescribeColour(sky)));
     // The road's near edge, 5 m ahead, cuts across at its projected row; below it is grass.
     const int nearEdgeRow = int(projection.Project({5, 0, 0})->y());
     QVERIFY(image.pixelColor(100, nearEdgeRow - 2) == kRoadColour);
@@ -247,8 +247,8 @@ void TestProjection::nearerItemsArePaintedOverFartherOnes()
         scene.items.push_back(item);
     }
     scene.terrainElevation = -1.0;
-    const QImage image = roamhost::ViewportWidget::RenderFrame(
-        scene, Camera({0, 0, 2}, {1, 0, 2}), kImage.toSize());
+    const QImage image =
+        roamhost::ViewportWidget::RenderFrame(scene, Camera({0, 0, 2}, {1, 0, 2}), kImage.toSize());
     QCOMPARE(image.pixelColor(100, 50), nearColour);
 }
 

@@ -5,10 +5,10 @@
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QSettings>
-#include <sys/resource.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 using roamhost::SchemeDocument;
 
@@ -90,7 +90,8 @@ void TestSchemeDocument::openingABrokenFileKeepsStoreDocumentAndFile()
     QTemporaryDir dir;
     InstalledStore installed;
     const QString good = Write(dir, QStringLiteral("two.json"), kTwoSchemes);
-    const QByteArray brokenBytes = R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [{"name": ""}]})";
+    const QByteArray brokenBytes =
+        R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [{"name": ""}]})";
     const QString broken = Write(dir, QStringLiteral("broken.json"), brokenBytes);
     SchemeDocument document;
     QVERIFY(document.Open(good));

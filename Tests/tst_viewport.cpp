@@ -28,8 +28,8 @@ CameraPositionParam Camera(const Vec3 &eye, const Vec3 &target)
 scene::RoadProject SampleRoad()
 {
     scene::RoadProject project;
-    const QString path =
-        QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR")).filePath(QStringLiteral("sample-road.json"));
+    const QString path = QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
+                             .filePath(QStringLiteral("sample-road.json"));
     QString problem;
     if (!scene::LoadRoadProject(path, project, &problem))
         qWarning("%s", qPrintable(problem));

@@ -78,13 +78,19 @@ bool EncodeVideo(const QString &ffmpeg, const ExportSettings &settings, QString 
     const QString video = dir.filePath(QLatin1String(kVideoName));
     // An argument list, never a shell line: the folder name reaches ffmpeg as it is.
     const QStringList arguments = {
-        QStringLiteral("-y"),        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),     QStringLiteral("-framerate"),
+        QStringLiteral("-y"),
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-framerate"),
         QString::number(settings.framesPerSecond),
-        QStringLiteral("-i"),        dir.filePath(QLatin1String(kFramePattern)),
-        QStringLiteral("-c:v"),      QStringLiteral("libx264"),
-        QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"),
-        QStringLiteral("-vf"),       QStringLiteral("pad=ceil(iw/2)*2:ceil(ih/2)*2"),
+        QStringLiteral("-i"),
+        dir.filePath(QLatin1String(kFramePattern)),
+        QStringLiteral("-c:v"),
+        QStringLiteral("libx264"),
+        QStringLiteral("-pix_fmt"),
+        QStringLiteral("yuv420p"),
+        QStringLiteral("-vf"),
+        QStringLiteral("pad=ceil(iw/2)*2:ceil(ih/2)*2"),
         video,
     };
     QProcess process;

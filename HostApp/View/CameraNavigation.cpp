@@ -34,8 +34,7 @@ void LevelAxes(const quilo::CameraPositionParam &camera, Vec3 &ahead, Vec3 &righ
 }
 } // namespace
 
-quilo::CameraPositionParam Orbit(const quilo::CameraPositionParam &camera, double yaw,
-                                 double pitch)
+quilo::CameraPositionParam Orbit(const quilo::CameraPositionParam &camera, double yaw, double pitch)
 {
     const Vec3 target(camera.target);
     const Vec3 offset = Vec3(camera.eye) - target;
@@ -43,12 +42,13 @@ quilo::CameraPositionParam Orbit(const quilo::CameraPositionParam &camera, doubl
     if (distance == 0.0)
         return camera;
     const double azimuth = std::atan2(offset.y, offset.x) + yaw;
-    const double elevation = std::clamp(
-        std::asin(std::clamp(offset.z / distance, -1.0, 1.0)) + pitch, -kMaxElevation,
-        kMaxElevation);
-    const Vec3 eye = target + Vec3(std::cos(elevation) * std::cos(azimuth),
-                                   std::cos(elevation) * std::sin(azimuth), std::sin(elevation))
-                                  * distance;
+    const double elevation =
+        std::clamp(std::asin(std::clamp(offset.z / distance, -1.0, 1.0)) + pitch, -kMaxElevation,
+                   kMaxElevation);
+    const Vec3 eye = target
+                     + Vec3(std::cos(elevation) * std::cos(azimuth),
+                            std::cos(elevation) * std::sin(azimuth), std::sin(elevation))
+                           * distance;
     quilo::CameraPositionParam moved = Placed(camera, eye, target);
     moved.up = kUp.ToVector3d();
     return moved;

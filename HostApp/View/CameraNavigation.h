@@ -11,8 +11,7 @@ namespace roamhost {
 quilo::CameraPositionParam Orbit(const quilo::CameraPositionParam &camera, double yaw,
                                  double pitch);
 // Slides eye and target together across the line of sight by (right, up) metres.
-quilo::CameraPositionParam Pan(const quilo::CameraPositionParam &camera, double right,
-                               double up);
+quilo::CameraPositionParam Pan(const quilo::CameraPositionParam &camera, double right, double up);
 // Moves the eye towards the target (factor < 1) or away (> 1), never closer than a metre.
 quilo::CameraPositionParam Dolly(const quilo::CameraPositionParam &camera, double factor);
 // Walks eye and target: forward along the level line of sight, right across it, up vertically.

@@ -83,12 +83,14 @@ std::optional<quilo::CameraPositionParam> CameraAt(const Keyframes &keyframes, d
         return camera;
     }
     // The ends of the path have no outer neighbour: reflect the inner one.
-    const quilo::CameraPositionParam &c0 = current == keyframes.begin() ? c1 : std::prev(current)->second;
-    const quilo::CameraPositionParam &c3 = std::next(next) == keyframes.end() ? c2 : std::next(next)->second;
+    const quilo::CameraPositionParam &c0 =
+        current == keyframes.begin() ? c1 : std::prev(current)->second;
+    const quilo::CameraPositionParam &c3 =
+        std::next(next) == keyframes.end() ? c2 : std::next(next)->second;
     camera.eye = CatmullRom(Vec3(c0.eye), Vec3(c1.eye), Vec3(c2.eye), Vec3(c3.eye), u).ToVector3d();
-    camera.target = CatmullRom(Vec3(c0.target), Vec3(c1.target), Vec3(c2.target),
-                               Vec3(c3.target), u)
-                        .ToVector3d();
+    camera.target =
+        CatmullRom(Vec3(c0.target), Vec3(c1.target), Vec3(c2.target), Vec3(c3.target), u)
+            .ToVector3d();
     return camera;
 }
 

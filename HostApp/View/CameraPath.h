@@ -27,8 +27,6 @@ std::optional<quilo::CameraPositionParam> CameraAt(const Keyframes &keyframes, d
 // The time of the last keyframe, 0 without keyframes.
 double LastKeyframeTime(const Keyframes &keyframes);
 
-
-
 // Points along the eye's path from the first keyframe to the last, at most about maxPoints,
 // every keyframe's eye among them.
 std::vector<Vec3> SampleEyePath(const Keyframes &keyframes, CameraInterpolation interpolation,

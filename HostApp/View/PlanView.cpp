@@ -17,11 +17,11 @@ constexpr QRgb kPath = qRgb(90, 160, 170);
 constexpr QRgb kCurrentPath = qRgb(230, 110, 20);
 constexpr QRgb kCamera = qRgb(200, 30, 40);
 constexpr int kBackgroundAlpha = 225;
-constexpr double kMargin = 8.0;              // pixels
-constexpr double kConeHalfAngle = 0.45;      // radians, about the view's half width
-constexpr double kConeLength = 0.18;         // of the map's smaller side
+constexpr double kMargin = 8.0;         // pixels
+constexpr double kConeHalfAngle = 0.45; // radians, about the view's half width
+constexpr double kConeLength = 0.18;    // of the map's smaller side
 constexpr double kMinRoadPixels = 2.0;
-constexpr double kBoundsPadding = 0.05;      // of the larger extent
+constexpr double kBoundsPadding = 0.05; // of the larger extent
 constexpr char kObjectName[] = "PlanView";
 
 void Include(QRectF &bounds, bool &empty, const QPointF &point)
@@ -159,10 +159,14 @@ void PlanView::paintEvent(QPaintEvent *)
         const double length = kConeLength * std::min(width(), height());
         QPainterPath cone;
         cone.moveTo(eye);
-        cone.lineTo(eye + QPointF(std::cos(heading - kConeHalfAngle),
-                                  std::sin(heading - kConeHalfAngle)) * length);
-        cone.lineTo(eye + QPointF(std::cos(heading + kConeHalfAngle),
-                                  std::sin(heading + kConeHalfAngle)) * length);
+        cone.lineTo(
+            eye
+            + QPointF(std::cos(heading - kConeHalfAngle), std::sin(heading - kConeHalfAngle))
+                  * length);
+        cone.lineTo(
+            eye
+            + QPointF(std::cos(heading + kConeHalfAngle), std::sin(heading + kConeHalfAngle))
+                  * length);
         cone.closeSubpath();
         QColor fill(kCamera);
         fill.setAlpha(70);

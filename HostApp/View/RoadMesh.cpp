@@ -26,7 +26,7 @@ constexpr double kMarkingWidth = 0.15;
 constexpr double kEdgeLineInset = 0.3; // from the paved edge to the edge line's centre
 constexpr double kDashLength = 3.0;
 constexpr double kDashPeriod = 9.0;
-constexpr double kLift = 0.02; // markings sit this far above the surface
+constexpr double kLift = 0.02;          // markings sit this far above the surface
 constexpr double kSkirtThreshold = 0.2; // fill higher than this gets a visible slope face
 constexpr double kFillSlope = 1.5;      // metres across per metre down
 constexpr double kParapetHeight = 1.1;
@@ -160,11 +160,11 @@ void AddRoad(SceneGeometry &geometry, const scene::Road &road, double terrain)
             for (double side : {1.0, -1.0}) {
                 const double footA = side * (half + (a.z - terrain) * kFillSlope);
                 const double footB = side * (half + (b.z - terrain) * kFillSlope);
-                item.faces.push_back({{At(road, a.chainage, side * half, a.z),
-                                       At(road, b.chainage, side * half, b.z),
-                                       At(road, b.chainage, footB, terrain),
-                                       At(road, a.chainage, footA, terrain)},
-                                      QColor(kEmbankment)});
+                item.faces.push_back(
+                    {{At(road, a.chainage, side * half, a.z),
+                      At(road, b.chainage, side * half, b.z), At(road, b.chainage, footB, terrain),
+                      At(road, a.chainage, footA, terrain)},
+                     QColor(kEmbankment)});
             }
         }
         if (tunnel) {
@@ -218,8 +218,8 @@ void AddRoad(SceneGeometry &geometry, const scene::Road &road, double terrain)
                 const Section p0{nextPier - kPierHalfWidth, z};
                 const Section p1{nextPier + kPierHalfWidth, z};
                 for (double side : {half * 0.5, -half * 0.5})
-                    pier.faces.push_back(Wall(road, p0, p1, side, terrain, terrain, z - 0.8,
-                                              z - 0.8, kPier));
+                    pier.faces.push_back(
+                        Wall(road, p0, p1, side, terrain, terrain, z - 0.8, z - 0.8, kPier));
                 pier.centre = At(road, nextPier, 0, (terrain + z) / 2);
                 geometry.items.push_back(std::move(pier));
             }

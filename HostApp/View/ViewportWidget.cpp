@@ -20,9 +20,9 @@ constexpr QSize kSizeHint(1200, 500);
 constexpr char kObjectName[] = "Viewport";
 constexpr int kPlanMargin = 10;
 constexpr double kOrbitRadiansPerPixel = 0.006;
-constexpr double kWheelStep = 120.0;   // one notch
+constexpr double kWheelStep = 120.0; // one notch
 constexpr double kDollyPerNotch = 0.85;
-constexpr double kWalkStep = 2.0;      // metres per key press
+constexpr double kWalkStep = 2.0; // metres per key press
 constexpr double kFastWalkFactor = 10.0;
 // Where the view looks before anything is known.
 const quilo::CameraPositionParam kStartCamera = {
@@ -99,11 +99,11 @@ void ViewportWidget::mouseMoveEvent(QMouseEvent *event)
     const QPoint delta = event->pos() - m_lastMousePos;
     m_lastMousePos = event->pos();
     if (m_dragButton == Qt::LeftButton) {
-        MoveCamera(Orbit(m_camera, -delta.x() * kOrbitRadiansPerPixel,
-                         delta.y() * kOrbitRadiansPerPixel));
+        MoveCamera(
+            Orbit(m_camera, -delta.x() * kOrbitRadiansPerPixel, delta.y() * kOrbitRadiansPerPixel));
         return;
     }
-    // Panning keeps the point under the cursor at the target's depth under the cursor.
+    // Panning moves what lies at the target's depth along with the cursor.
     const Projection projection(m_camera, size());
     const double metresPerPixel =
         Distance(Vec3(m_camera.eye), Vec3(m_camera.target)) / projection.FocalLength();
@@ -127,13 +127,27 @@ void ViewportWidget::keyPressEvent(QKeyEvent *event)
 {
     const double step = kWalkStep * (event->modifiers() & Qt::ShiftModifier ? kFastWalkFactor : 1);
     switch (event->key()) {
-    case Qt::Key_W: MoveCamera(Walk(m_camera, step, 0, 0)); break;
-    case Qt::Key_S: MoveCamera(Walk(m_camera, -step, 0, 0)); break;
-    case Qt::Key_D: MoveCamera(Walk(m_camera, 0, step, 0)); break;
-    case Qt::Key_A: MoveCamera(Walk(m_camera, 0, -step, 0)); break;
-    case Qt::Key_E: MoveCamera(Walk(m_camera, 0, 0, step)); break;
-    case Qt::Key_Q: MoveCamera(Walk(m_camera, 0, 0, -step)); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_W:
+        MoveCamera(Walk(m_camera, step, 0, 0));
+        break;
+    case Qt::Key_S:
+        MoveCamera(Walk(m_camera, -step, 0, 0));
+        break;
+    case Qt::Key_D:
+        MoveCamera(Walk(m_camera, 0, step, 0));
+        break;
+    case Qt::Key_A:
+        MoveCamera(Walk(m_camera, 0, -step, 0));
+        break;
+    case Qt::Key_E:
+        MoveCamera(Walk(m_camera, 0, 0, step));
+        break;
+    case Qt::Key_Q:
+        MoveCamera(Walk(m_camera, 0, 0, -step));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
 }
 
