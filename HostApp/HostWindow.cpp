@@ -263,10 +263,16 @@ void HostWindow::SyncRoamPanelAction()
 void HostWindow::ReloadRoamPanel()
 {
     pelta::IDockManager *pDockManager = m_uiManager.GetDockManager();
-    if (auto *pDock = dynamic_cast<QDockWidget *>(pDockManager->FindDock(kRoamPanelDockId)))
+    int height = kRoamPanelHeight;
+    if (auto *pDock = dynamic_cast<QDockWidget *>(pDockManager->FindDock(kRoamPanelDockId))) {
+        height = pDock->height();
         delete pDock;
+    }
     m_pAttachedPanel = nullptr;
     ShowRoamPanel();
+    // The new dock takes the old one's place and height.
+    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName)))
+        resizeDocks({pDock}, {height}, Qt::Vertical);
 }
 
 void HostWindow::NewFile()
@@ -274,8 +280,8 @@ void HostWindow::NewFile()
     if (!MaySaveChanges())
         return;
     Stop();
+    // The road stays: new schemes are usually made over the same road.
     m_schemeDocument.New();
-    LoadRoadFor(QString());
     ReloadRoamPanel();
 }
 

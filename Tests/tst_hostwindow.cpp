@@ -91,6 +91,25 @@ struct FileStore
     quilo::CRoamSchemeManager store;
 };
 
+// The sample copied into a folder of its own, its store installed, the window on it with the
+// roam panel shown (and the window shown and exposed, when asked).
+struct SampleWorkbench
+{
+    explicit SampleWorkbench(bool shown = false)
+        : files(CopySample(dir)), window(files.store.GetFilePath())
+    {
+        window.ShowRoamPanel();
+        if (shown) {
+            window.show();
+            exposed = QTest::qWaitForWindowExposed(&window);
+        }
+    }
+    QTemporaryDir dir;
+    FileStore files;
+    HostWindow window;
+    bool exposed = false;
+};
+
 // Answers the next modal message box with button, and remembers what it said.
 class MessageBoxAnswer : public QObject
 {
@@ -280,10 +299,10 @@ void TestHostWindow::schemeFileThatCannotBeLoadedIsReportedInStatusBar()
 
 void TestHostWindow::viewShowsTheCurrentSchemesCameraAtTheCurrentTime()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     QCOMPARE(window.CurrentSchemeName(), QStringLiteral("主线漫游"));
     const auto keyframes = window.CurrentKeyframes();
     QCOMPARE(keyframes.size(), size_t(6));
@@ -299,10 +318,10 @@ void TestHostWindow::viewShowsTheCurrentSchemesCameraAtTheCurrentTime()
 
 void TestHostWindow::typedTimeMovesTheViewAtOnce()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     auto *pField =
         RoamWidgetUtils::GetRoamPanel()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
     QVERIFY(pField);
@@ -314,12 +333,9 @@ void TestHostWindow::typedTimeMovesTheViewAtOnce()
 
 void TestHostWindow::clickingAMarkerShowsItsKeyframesCamera()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
     const auto keyframes = window.CurrentKeyframes();
     quilo::CKeyframeWidget *pMarker = nullptr;
     for (auto *pCandidate :
@@ -335,12 +351,9 @@ void TestHostWindow::clickingAMarkerShowsItsKeyframesCamera()
 
 void TestHostWindow::playPauseStopDriveTheTimeTheViewAndTheEditorsGuards()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
     auto *pIndicator = RoamWidgetUtils::GetRoamPanel()->findChild<quilo::CTimeIndicatorWidget *>();
     QVERIFY(pIndicator);
     const int indicatorX = pIndicator->x();
@@ -373,10 +386,10 @@ void TestHostWindow::playPauseStopDriveTheTimeTheViewAndTheEditorsGuards()
 
 void TestHostWindow::playbackStopsAtTheLastKeyframeOrLoops()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     qint64 elapsedMs = 0;
     window.Clock().SetElapsedSource([&elapsedMs] { return elapsedMs; });
     window.SetCurrentTime(35.0);
@@ -399,15 +412,17 @@ void TestHostWindow::playbackStopsAtTheLastKeyframeOrLoops()
 
 void TestHostWindow::savedThenReopenedSchemesAreTheSame()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     const auto original = files.Content();
     QCOMPARE(original.size(), size_t(4));
+    const QString sample = files.store.GetFilePath();
     const QString copy = dir.filePath(QStringLiteral("copy-schemes.json"));
     QVERIFY(window.SaveFileAs(copy));
-    QVERIFY(window.OpenFile(files.store.GetFilePath().replace(QStringLiteral("copy-"), QString())));
+    // Away to the sample and back: the copy is read afresh.
+    QVERIFY(window.OpenFile(sample));
     QVERIFY(window.OpenFile(copy));
     QCOMPARE(window.Document().FilePath(), copy);
     QVERIFY(files.Content() == original);
@@ -416,10 +431,10 @@ void TestHostWindow::savedThenReopenedSchemesAreTheSame()
 
 void TestHostWindow::openingAFileThatCannotBeReadShowsTheReasonAndKeepsEverything()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     const auto original = files.Content();
     const QString broken = dir.filePath(QStringLiteral("broken.json"));
     const QByteArray bytes = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": 3}";
@@ -442,10 +457,10 @@ void TestHostWindow::openingAFileThatCannotBeReadShowsTheReasonAndKeepsEverythin
 
 void TestHostWindow::titleShowsTheFileNameAndTheModifiedMark()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     QCOMPARE(window.windowTitle(), QStringLiteral("sample-schemes.json[*] - RoamHost"));
     QVERIFY(!window.isWindowModified());
     files.store.Item(QStringLiteral("桥梁俯瞰"))->SetName(QStringLiteral("桥梁俯瞰2"));
@@ -485,10 +500,10 @@ void TestHostWindow::quittingWithChangesAsksAndCancelKeepsTheWindow()
 
 void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     const QByteArray theirs = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": []}";
     QFile file(files.store.GetFilePath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -504,10 +519,10 @@ void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
 
 void TestHostWindow::saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     const QByteArray saved = Read(files.store.GetFilePath());
     const QString target = dir.filePath(QStringLiteral("limited.json"));
     QVERIFY(window.SaveFileAs(target));
@@ -576,10 +591,10 @@ void TestHostWindow::recentFilesAndGeometryAreRemembered()
 
 void TestHostWindow::exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero()
 {
-    QTemporaryDir dir;
-    FileStore files(CopySample(dir));
-    HostWindow window(files.store.GetFilePath());
-    window.ShowRoamPanel();
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
     // A scheme of one second: its first second is all there is to export.
     quilo::CRoamScheme *pScheme = files.store.Item(QStringLiteral("主线漫游")).get();
     std::map<double, quilo::CameraPositionParam> data = pScheme->GetSchemeData();

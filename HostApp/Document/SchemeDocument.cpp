@@ -47,13 +47,19 @@ void SchemeDocument::Adopt(const QString &path)
     MarkClean(path);
 }
 
-bool SchemeDocument::Open(const QString &path)
+quilo::CRoamSchemeManager *SchemeDocument::Store()
 {
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
-    if (!pStore) {
+    if (!pStore)
         m_lastError = QString::fromLatin1(kNoStore);
+    return pStore;
+}
+
+bool SchemeDocument::Open(const QString &path)
+{
+    quilo::CRoamSchemeManager *pStore = Store();
+    if (!pStore)
         return false;
-    }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     {
         // A trial read first: the store empties itself when a read fails.
@@ -100,11 +106,9 @@ SchemeDocument::SaveResult SchemeDocument::Save(bool overwrite)
 
 bool SchemeDocument::SaveAs(const QString &path)
 {
-    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
-    if (!pStore) {
-        m_lastError = QString::fromLatin1(kNoStore);
+    quilo::CRoamSchemeManager *pStore = Store();
+    if (!pStore)
         return false;
-    }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     WarningCollector warnings;
     const QString previousPath = pStore->GetFilePath();

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace quilo {
+class CRoamSchemeManager;
+}
+
 namespace roamhost {
 
 class StoreChanges;
@@ -51,6 +55,8 @@ signals:
     void FilePathChanged(const QString &path);
 
 private:
+    // The installed store; null with LastError() saying so.
+    quilo::CRoamSchemeManager *Store();
     void MarkClean(const QString &path);
     void RememberDiskState();
 
