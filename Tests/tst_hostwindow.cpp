@@ -301,8 +301,6 @@ void TestHostWindow::viewShowsTheCurrentSchemesCameraAtTheCurrentTime()
 {
     SampleWorkbench bench;
     HostWindow &window = bench.window;
-    FileStore &files = bench.files;
-    QTemporaryDir &dir = bench.dir;
     QCOMPARE(window.CurrentSchemeName(), QStringLiteral("主线漫游"));
     const auto keyframes = window.CurrentKeyframes();
     QCOMPARE(keyframes.size(), size_t(6));
@@ -320,8 +318,6 @@ void TestHostWindow::typedTimeMovesTheViewAtOnce()
 {
     SampleWorkbench bench;
     HostWindow &window = bench.window;
-    FileStore &files = bench.files;
-    QTemporaryDir &dir = bench.dir;
     auto *pField =
         RoamWidgetUtils::GetRoamPanel()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
     QVERIFY(pField);
@@ -388,8 +384,6 @@ void TestHostWindow::playbackStopsAtTheLastKeyframeOrLoops()
 {
     SampleWorkbench bench;
     HostWindow &window = bench.window;
-    FileStore &files = bench.files;
-    QTemporaryDir &dir = bench.dir;
     qint64 elapsedMs = 0;
     window.Clock().SetElapsedSource([&elapsedMs] { return elapsedMs; });
     window.SetCurrentTime(35.0);
@@ -460,7 +454,6 @@ void TestHostWindow::titleShowsTheFileNameAndTheModifiedMark()
     SampleWorkbench bench;
     HostWindow &window = bench.window;
     FileStore &files = bench.files;
-    QTemporaryDir &dir = bench.dir;
     QCOMPARE(window.windowTitle(), QStringLiteral("sample-schemes.json[*] - RoamHost"));
     QVERIFY(!window.isWindowModified());
     files.store.Item(QStringLiteral("桥梁俯瞰"))->SetName(QStringLiteral("桥梁俯瞰2"));
@@ -503,7 +496,6 @@ void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
     SampleWorkbench bench;
     HostWindow &window = bench.window;
     FileStore &files = bench.files;
-    QTemporaryDir &dir = bench.dir;
     const QByteArray theirs = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": []}";
     QFile file(files.store.GetFilePath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
