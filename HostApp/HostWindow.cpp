@@ -571,6 +571,15 @@ void HostWindow::OnCurrentSchemeChanged(const QString &name)
     OnSchemesChanged();
 }
 
+bool HostWindow::SetCurrentSchemeName(const QString &name)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || !pStore->Item(name))
+        return false;
+    OnCurrentSchemeChanged(name);
+    return true;
+}
+
 roamhost::Keyframes HostWindow::CurrentKeyframes() const
 {
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();

@@ -58,6 +58,9 @@ public:
     void SetCurrentTime(double time);
     double CurrentTime() const { return m_currentTime; }
     QString CurrentSchemeName() const { return m_currentScheme; }
+    // Flies another scheme in the view (until the panel makes another current); false when
+    // the store holds no scheme of that name.
+    bool SetCurrentSchemeName(const QString &name);
     roamhost::Keyframes CurrentKeyframes() const;
     roamhost::CameraInterpolation Interpolation() const;
 

@@ -72,6 +72,10 @@ bool ParseSize(const QString &text, QSize &size)
 
 int Export(HostWindow &window, const roamhost::ExportSettings &settings)
 {
+    if (window.CurrentKeyframes().empty()) {
+        std::fprintf(stderr, "RoamHost: no scheme with keyframes to export\n");
+        return 1;
+    }
     const roamhost::ExportResult result =
         window.ExportFlyThrough(settings, [](int done, int total) {
             std::fprintf(stderr, "\rRoamHost: frame %d of %d", done, total);
@@ -87,6 +91,25 @@ int Export(HostWindow &window, const roamhost::ExportSettings &settings)
     if (!result.videoFile.isEmpty())
         std::printf("video %s\n", qPrintable(QDir::toNativeSeparators(result.videoFile)));
     return 0;
+}
+
+// Shows the window until it closes, or only until its picture or its first frame is taken.
+int Show(HostWindow &window, const QString &screenshot, bool reportStartup,
+         const QElapsedTimer &startClock)
+{
+    window.show();
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(0, &window,
+                           [&window, screenshot] { WriteScreenshot(window, screenshot); });
+    } else if (reportStartup) {
+        QTimer::singleShot(0, &window, [&window, &startClock] {
+            window.repaint();
+            std::printf("start to first frame: %lld ms\n",
+                        static_cast<long long>(startClock.elapsed()));
+            QCoreApplication::exit(0);
+        });
+    }
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -114,10 +137,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeOption(QStringLiteral("time"),
                                         QStringLiteral("Set the current time first (seconds)."),
                                         QStringLiteral("seconds"));
+    const QCommandLineOption schemeOption(
+        QStringLiteral("scheme"),
+        QStringLiteral("The scheme to show or export (default: the first)."),
+        QStringLiteral("name"));
     const QCommandLineOption exportOption(
         QStringLiteral("export"),
-        QStringLiteral("Render the first scheme's fly-through into numbered PNG frames (and an "
-                       "MP4 when ffmpeg is installed) in the folder, then exit."),
+        QStringLiteral("Render the scheme's fly-through into numbered PNG frames (and an MP4 "
+                       "when ffmpeg is installed) in the folder, then exit."),
         QStringLiteral("folder"));
     const QCommandLineOption fpsOption(QStringLiteral("fps"),
                                        QStringLiteral("Frames per second of an export (25)."),
@@ -128,8 +155,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption startupOption(
         QStringLiteral("report-startup"),
         QStringLiteral("Print the milliseconds from start to the first painted frame, then exit."));
-    parser.addOptions(
-        {screenshotOption, timeOption, exportOption, fpsOption, sizeOption, startupOption});
+    parser.addOptions({screenshotOption, timeOption, schemeOption, exportOption, fpsOption,
+                       sizeOption, startupOption});
     parser.process(app);
 
     double startTime = 0.0;
@@ -176,26 +203,18 @@ int main(int argc, char *argv[])
             // Before the panel loads, so that a load failure replaces the note.
             window.statusBar()->showMessage(schemes.note);
             window.ShowRoamPanel();
-            if (parser.isSet(timeOption))
-                window.SetCurrentTime(startTime);
-
-            if (parser.isSet(exportOption)) {
-                result = Export(window, exportSettings);
+            const QString scheme = parser.value(schemeOption);
+            if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
+                std::fprintf(stderr, "RoamHost: no scheme named %s\n", qPrintable(scheme));
+                result = 2;
             } else {
-                window.show();
-                if (parser.isSet(screenshotOption)) {
-                    const QString file = parser.value(screenshotOption);
-                    QTimer::singleShot(0, &window,
-                                       [&window, file] { WriteScreenshot(window, file); });
-                } else if (parser.isSet(startupOption)) {
-                    QTimer::singleShot(0, &window, [&window, &startClock] {
-                        window.repaint();
-                        std::printf("start to first frame: %lld ms\n",
-                                    static_cast<long long>(startClock.elapsed()));
-                        QCoreApplication::exit(0);
-                    });
-                }
-                result = app.exec();
+                if (parser.isSet(timeOption))
+                    window.SetCurrentTime(startTime);
+                if (parser.isSet(exportOption))
+                    result = Export(window, exportSettings);
+                else
+                    result = Show(window, parser.value(screenshotOption),
+                                  parser.isSet(startupOption), startClock);
             }
         }
         addin.UnInitialize();
