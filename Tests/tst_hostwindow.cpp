@@ -5,6 +5,7 @@
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
 #include "TimeIndicatorWidget.h"
+#include "View/Vec3.h"
 #include "View/ViewportWidget.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -307,6 +308,15 @@ void TestHostWindow::viewShowsTheCurrentSchemesCameraAtTheCurrentTime()
     QVERIFY(window.Viewport()->Camera() == keyframes.begin()->second);
     window.SetCurrentTime(6.4);
     QVERIFY(window.Viewport()->Camera() == keyframes.at(6.4));
+    // Halfway between two keyframes: the Linear choice puts the eye on the straight line.
+    window.SetCurrentTime(3.2);
+    const quilo::CameraPositionParam smooth = window.Viewport()->Camera();
+    window.findChild<QAction *>(QStringLiteral("linearInterpolationAction"))->setChecked(true);
+    const pelta::Vector3d &from = keyframes.at(0.0).eye;
+    const pelta::Vector3d &to = keyframes.at(6.4).eye;
+    const roamhost::Vec3 midpoint = (roamhost::Vec3(from) + roamhost::Vec3(to)) / 2;
+    QVERIFY(roamhost::Distance(roamhost::Vec3(window.Viewport()->Camera().eye), midpoint) < 1e-9);
+    QVERIFY(smooth.eye != window.Viewport()->Camera().eye);
     // The road is there to see: the centre of the view at the first keyframe is no sky.
     window.SetCurrentTime(0.0);
     const QImage image = window.Viewport()->RenderImage(QSize(400, 200));
