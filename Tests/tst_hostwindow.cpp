@@ -18,8 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -178,6 +180,7 @@ private slots:
     void statusBarCountsKeyframesBeyondTheEditorsReach();
     void recentFilesAndGeometryAreRemembered();
     void exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero();
+    void exportDialogRendersTheFramesAndItsCancelStopsThem();
     void addedMenusGoBeforeTheViewMenu();
 };
 
@@ -619,6 +622,48 @@ void TestHostWindow::exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero()
     const QImage last(QDir(settings.directory).filePath(QStringLiteral("frame-00009.png")));
     QVERIFY(last.convertToFormat(QImage::Format_RGB32)
             != first.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestHostWindow::exportDialogRendersTheFramesAndItsCancelStopsThem()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    const QString folder = bench.dir.filePath(QStringLiteral("dialog-frames"));
+    QAction *pExport = bench.window.findChild<QAction *>(QStringLiteral("exportAction"));
+    QVERIFY(pExport);
+    // Fill the dialog in, then cancel the progress once three frames are written.
+    QTimer driver;
+    bool accepted = false;
+    bool cancelled = false;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (auto *pDialog = bench.window.findChild<QDialog *>(QStringLiteral("ExportDialog"));
+            pDialog && pDialog->isVisible() && !accepted) {
+            pDialog->findChild<QLineEdit *>(QStringLiteral("exportDirectory"))->setText(folder);
+            const auto spins = pDialog->findChildren<QSpinBox *>();
+            spins.at(0)->setValue(64); // width
+            spins.at(1)->setValue(36); // height
+            spins.at(2)->setValue(5);  // frames per second
+            accepted = true;
+            pDialog->accept();
+        }
+        auto *pProgress =
+            bench.window.findChild<QProgressDialog *>(QStringLiteral("exportProgress"));
+        if (pProgress && pProgress->value() >= 3 && !cancelled) {
+            cancelled = true;
+            pProgress->cancel();
+        }
+    });
+    driver.start(0);
+    pExport->trigger();
+    QVERIFY(accepted);
+    QVERIFY(cancelled);
+    const QStringList frames = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(frames.size() >= 3 && frames.size() < 180, qPrintable(frames.join(QLatin1Char(' '))));
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames.at(i), roamhost::FrameFileName(i));
+    QVERIFY2(
+        bench.window.statusBar()->currentMessage().startsWith(QStringLiteral("Export cancelled")),
+        qPrintable(bench.window.statusBar()->currentMessage()));
 }
 
 void TestHostWindow::addedMenusGoBeforeTheViewMenu()
