@@ -5,6 +5,7 @@
 #include "Document/StoreChanges.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
+#include "PanelEditing.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QUndoStack>
 
 namespace {
 constexpr int kWidth = 1200;
@@ -57,6 +59,10 @@ constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kSaveAsText[] = "Save &As…";
 constexpr char kExportText[] = "&Export Fly-Through…";
 constexpr char kQuitText[] = "&Quit";
+constexpr char kEditMenuText[] = "&Edit";
+constexpr char kEditMenuObjectName[] = "editMenu";
+constexpr char kUndoText[] = "&Undo";
+constexpr char kRedoText[] = "&Redo";
 constexpr char kViewMenuText[] = "&View";
 constexpr char kViewMenuObjectName[] = "viewMenu";
 constexpr char kRoamPanelText[] = "视点漫游面板";
@@ -113,6 +119,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::StopClicked, this, &HostWindow::Stop);
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
+    m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
             [this] { m_pViewport->GetPlanView()->SetCamera(m_pViewport->Camera()); });
     m_storeWatchTimer.setInterval(kStoreWatchInterval);
@@ -159,6 +166,7 @@ bool HostWindow::ShowRoamPanel()
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         OnSchemesChanged();
+        UpdateEditMenu();
     }
     SyncRoamPanelAction();
     return shown;
@@ -192,6 +200,11 @@ void HostWindow::CreateMenus()
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
+
+    // Filled from the panel's undo stack once a panel with keyframe editing is there.
+    m_pEditMenu = menuBar()->addMenu(tr(kEditMenuText));
+    m_pEditMenu->setObjectName(QString::fromLatin1(kEditMenuObjectName));
+    m_pEditMenu->menuAction()->setVisible(false);
 
     m_pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
     m_pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
@@ -273,6 +286,21 @@ void HostWindow::ReloadRoamPanel()
     // The new dock takes the old one's place and height.
     if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName)))
         resizeDocks({pDock}, {height}, Qt::Vertical);
+}
+
+// Undo and Redo of the panel's edits; each panel has its own stack.
+void HostWindow::UpdateEditMenu()
+{
+    qDeleteAll(m_pEditMenu->actions());
+    QUndoStack *pStack = roamhost::panelediting::UndoStack();
+    m_pEditMenu->menuAction()->setVisible(pStack != nullptr);
+    if (!pStack)
+        return;
+    QAction *pUndo = pStack->createUndoAction(m_pEditMenu, tr(kUndoText));
+    pUndo->setShortcut(QKeySequence::Undo);
+    QAction *pRedo = pStack->createRedoAction(m_pEditMenu, tr(kRedoText));
+    pRedo->setShortcut(QKeySequence::Redo);
+    m_pEditMenu->addActions({pUndo, pRedo});
 }
 
 void HostWindow::NewFile()

@@ -83,6 +83,7 @@ private:
     void SetRoamPanelShown(bool shown);
     void SyncRoamPanelAction();
     void ReloadRoamPanel();
+    void UpdateEditMenu();
 
     void NewFile();
     void OpenFileDialog();
@@ -118,6 +119,7 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
+    QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;
     QMenu *m_pRecentMenu = nullptr;
     QAction *m_pRoamPanelAction = nullptr;
