@@ -64,6 +64,9 @@ public:
     roamhost::Keyframes CurrentKeyframes() const;
     roamhost::CameraInterpolation Interpolation() const;
 
+    // True while the panel broadcasts its events to the host and lets keyframes be edited.
+    bool IsKeyframeEditing() const { return m_panelLink.IsEditing(); }
+
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
 

@@ -181,6 +181,7 @@ private slots:
     void recentFilesAndGeometryAreRemembered();
     void exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero();
     void exportDialogRendersTheFramesAndItsCancelStopsThem();
+    void capturedKeyframeTakesTheViewCameraAndUndoes();
     void addedMenusGoBeforeTheViewMenu();
 };
 
@@ -664,6 +665,32 @@ void TestHostWindow::exportDialogRendersTheFramesAndItsCancelStopsThem()
     QVERIFY2(
         bench.window.statusBar()->currentMessage().startsWith(QStringLiteral("Export cancelled")),
         qPrintable(bench.window.statusBar()->currentMessage()));
+}
+
+void TestHostWindow::capturedKeyframeTakesTheViewCameraAndUndoes()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
+    if (!window.IsKeyframeEditing())
+        QSKIP("this module offers no keyframe editing");
+    window.SetCurrentTime(3.0);
+    // The user flies the view a little higher, then captures.
+    QTest::keyClick(window.Viewport(), Qt::Key_E);
+    const quilo::CameraPositionParam camera = window.Viewport()->Camera();
+    auto *pCapture =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QPushButton *>(QStringLiteral("CaptureBtn"));
+    QVERIFY(pCapture);
+    pCapture->click();
+    const auto keyframes = window.CurrentKeyframes();
+    QVERIFY(keyframes.count(3.0));
+    QVERIFY(keyframes.at(3.0) == camera);
+    QTRY_VERIFY(window.isWindowModified());
+
+    auto *pEdit = window.findChild<QMenu *>(QStringLiteral("editMenu"));
+    QVERIFY(pEdit && pEdit->menuAction()->isVisible());
+    pEdit->actions().first()->trigger(); // Undo
+    QVERIFY(!window.CurrentKeyframes().count(3.0));
 }
 
 void TestHostWindow::addedMenusGoBeforeTheViewMenu()
