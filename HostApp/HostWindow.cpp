@@ -120,8 +120,6 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
-    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
-            [this] { m_pViewport->GetPlanView()->SetCamera(m_pViewport->Camera()); });
     m_storeWatchTimer.setInterval(kStoreWatchInterval);
     connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
     m_storeWatchTimer.start();
