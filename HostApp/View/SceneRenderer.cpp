@@ -102,6 +102,7 @@ double HorizonRow(const Projection &projection)
 void RenderScene(QPainter &painter, const Projection &projection, const SceneGeometry &scene)
 {
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     PaintSky(painter, projection);
     if (projection.Eye().z > scene.terrainElevation)
         PaintTerrain(painter, projection, scene.terrainElevation);
