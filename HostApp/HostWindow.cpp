@@ -585,7 +585,7 @@ void HostWindow::SetCurrentTime(double time)
 void HostWindow::OnPanelTime(double time)
 {
     m_currentTime = time;
-    m_pTimeLabel->setText(tr("%1 s").arg(time, 0, 'f', 2));
+    UpdateTimeLabel();
     ApplyCamera();
 }
 
@@ -595,6 +595,14 @@ void HostWindow::OnCurrentSchemeChanged(const QString &name)
         return;
     m_currentScheme = name;
     OnSchemesChanged();
+}
+
+// "主线漫游  12.80 s": which fly-through the view shows, and where in it.
+void HostWindow::UpdateTimeLabel()
+{
+    const QString time = tr("%1 s").arg(m_currentTime, 0, 'f', 2);
+    m_pTimeLabel->setText(
+        m_currentScheme.isEmpty() ? time : m_currentScheme + QStringLiteral("  ") + time);
 }
 
 bool HostWindow::SetCurrentSchemeName(const QString &name)
@@ -661,6 +669,7 @@ void HostWindow::OnSchemesChanged()
     m_pUnreachableLabel->setText(
         tr("%n keyframe(s) beyond 86,399.99 s, out of the editor's reach", nullptr, unreachable));
     m_pUnreachableLabel->setVisible(unreachable > 0);
+    UpdateTimeLabel();
     ApplyCamera();
 }
 

@@ -106,6 +106,7 @@ private:
 
     void OnPanelTime(double time);
     void OnCurrentSchemeChanged(const QString &name);
+    void UpdateTimeLabel();
     void WatchStore();
     void OnSchemesChanged();
     void ApplyCamera();
