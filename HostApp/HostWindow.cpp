@@ -579,7 +579,9 @@ void HostWindow::SetCurrentTime(double time)
 {
     m_panelLink.NoteTimeSet(time);
     quilo::RoamWidgetUtils::SetTimeAndUpdate(time, true);
-    OnPanelTime(time);
+    // The panel reports the time it was given; without a panel, the view follows all the same.
+    if (m_currentTime != time)
+        OnPanelTime(time);
 }
 
 void HostWindow::OnPanelTime(double time)
@@ -678,7 +680,13 @@ void HostWindow::OnSchemesChanged()
 // keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
-    const roamhost::Keyframes keyframes = CurrentKeyframes();
+    // The scheme held while its keyframes are read; a frame copies none.
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<quilo::CRoamScheme> pScheme =
+        pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
+    if (!pScheme)
+        return;
+    const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
     const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
     if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
         m_pViewport->SetCamera(near->second);
