@@ -234,7 +234,10 @@ void HostWindow::CreateMenus()
         m_clock.SetLooping(loop);
     });
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
+    // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
+    pFollow->setShortcutContext(Qt::WidgetShortcut);
+    m_pViewport->addAction(pFollow);
 }
 
 void HostWindow::CreateStatusBar()

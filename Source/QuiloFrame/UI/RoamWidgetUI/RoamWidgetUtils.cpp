@@ -6,6 +6,7 @@
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "RoamPanel.h"
+#include "TimelineNavigator.h"
 
 #include <pelta/Constants.h>
 #include <pelta/DebugMessageMgr.h>
@@ -149,6 +150,16 @@ void RoamWidgetUtils::SetPlaying(bool playing)
 bool RoamWidgetUtils::IsPlaying()
 {
     return CPlayStatusManager::GetInstance()->IsPlaying();
+}
+
+bool RoamWidgetUtils::ZoomToFit()
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    auto *pNavigator =
+        pRoamPanel
+            ? pRoamPanel->findChild<CTimelineNavigator *>(QString(), Qt::FindDirectChildrenOnly)
+            : nullptr;
+    return pNavigator && pNavigator->ZoomToFit();
 }
 
 pelta::IDock *RoamWidgetUtils::GetDock(const std::wstring &id)
