@@ -169,6 +169,7 @@ private slots:
     void viewShowsTheCurrentSchemesCameraAtTheCurrentTime();
     void typedTimeMovesTheViewAtOnce();
     void clickingAMarkerShowsItsKeyframesCamera();
+    void homeInTheViewReturnsToTheFlyThroughCamera();
     void playPauseStopDriveTheTimeTheViewAndTheEditorsGuards();
     void playbackStopsAtTheLastKeyframeOrLoops();
     void savedThenReopenedSchemesAreTheSame();
@@ -357,6 +358,21 @@ void TestHostWindow::clickingAMarkerShowsItsKeyframesCamera()
     QTest::mouseClick(pMarker, Qt::LeftButton, Qt::NoModifier, pMarker->rect().center());
     QVERIFY(std::abs(window.CurrentTime() - 6.4) < 1e-3);
     QVERIFY(window.Viewport()->Camera() == keyframes.at(6.4));
+}
+
+void TestHostWindow::homeInTheViewReturnsToTheFlyThroughCamera()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
+    window.SetCurrentTime(6.4);
+    const quilo::CameraPositionParam flight = window.Viewport()->Camera();
+    window.activateWindow();
+    window.Viewport()->setFocus();
+    QTest::keyClick(window.Viewport(), Qt::Key_W);
+    QVERIFY(window.Viewport()->Camera() != flight);
+    QTest::keyClick(window.Viewport(), Qt::Key_Home);
+    QVERIFY(window.Viewport()->Camera() == flight);
 }
 
 void TestHostWindow::playPauseStopDriveTheTimeTheViewAndTheEditorsGuards()
