@@ -179,7 +179,7 @@ private slots:
     void aFileChangedOnDiskIsNotOverwrittenWithoutAsking();
     void saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost();
     void statusBarCountsKeyframesBeyondTheEditorsReach();
-    void recentFilesAndGeometryAreRemembered();
+    void recentFilesGeometryAndDocksAreRemembered();
     void exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero();
     void exportDialogRendersTheFramesAndItsCancelStopsThem();
     void capturedKeyframeTakesTheViewCameraAndUndoes();
@@ -588,7 +588,7 @@ void TestHostWindow::statusBarCountsKeyframesBeyondTheEditorsReach()
              QStringLiteral("2 keyframe(s) beyond 86,399.99 s, out of the editor's reach"));
 }
 
-void TestHostWindow::recentFilesAndGeometryAreRemembered()
+void TestHostWindow::recentFilesGeometryAndDocksAreRemembered()
 {
     QTemporaryDir dir;
     FileStore files(CopySample(dir));
@@ -599,11 +599,16 @@ void TestHostWindow::recentFilesAndGeometryAreRemembered()
         window.resize(900, 640);
         window.show();
         QVERIFY(window.SaveFileAs(copy));
+        // The user closed the roam panel's dock: it stays closed next time.
+        RoamPanelAction(window)->trigger();
+        QVERIFY(!RoamWidgetUtils::IsRoamPanelShown());
         QVERIFY(window.close());
     }
     HostWindow window(files.store.GetFilePath());
     window.ShowRoamPanel();
     QCOMPARE(window.size(), QSize(900, 640));
+    QVERIFY(!RoamWidgetUtils::IsRoamPanelShown());
+    QVERIFY(!RoamPanelAction(window)->isChecked());
     auto *pRecent = window.findChild<QMenu *>(QStringLiteral("recentMenu"));
     QVERIFY(pRecent);
     emit pRecent->aboutToShow();
