@@ -1,29 +1,29 @@
 #include "PanelEditing.h"
 
+#include <RoamWidgetUtils.h>
+
 #include <QString>
 
 namespace roamhost::panelediting {
 
-// The module on main has no editing surface yet: the host follows the panel's Qt signals.
-
 quilo::RoamPanelEvent *Events()
 {
-    return nullptr;
+    return quilo::RoamWidgetUtils::GetRoamPanelEvent();
 }
 
 bool EnableEditing()
 {
-    return false;
+    return quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true);
 }
 
 QUndoStack *UndoStack()
 {
-    return nullptr;
+    return quilo::RoamWidgetUtils::GetUndoStack();
 }
 
 QString CurrentSchemeName()
 {
-    return QString();
+    return quilo::RoamWidgetUtils::GetCurrentSchemeName();
 }
 
 } // namespace roamhost::panelediting
