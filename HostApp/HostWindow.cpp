@@ -5,7 +5,6 @@
 #include "Document/StoreChanges.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
-#include "PanelEditing.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -45,7 +44,7 @@ constexpr int kMessageTimeout = 5000;            // ms
 constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
 constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
 constexpr int kPlanPathPoints = 1500;
-constexpr double kKeyframeSnap = 0.0005; // seconds: half the panel clock's millisecond
+constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
 constexpr char kObjectName[] = "HostWindow";
 constexpr char kApplicationTitle[] = "RoamHost";
 constexpr char kProjectFile[] = "road.prj";
@@ -293,7 +292,7 @@ void HostWindow::ReloadRoamPanel()
 void HostWindow::UpdateEditMenu()
 {
     qDeleteAll(m_pEditMenu->actions());
-    QUndoStack *pStack = roamhost::panelediting::UndoStack();
+    QUndoStack *pStack = quilo::RoamWidgetUtils::GetUndoStack();
     m_pEditMenu->menuAction()->setVisible(pStack != nullptr);
     if (!pStack)
         return;
@@ -580,7 +579,6 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
 
 void HostWindow::SetCurrentTime(double time)
 {
-    m_panelLink.NoteTimeSet(time);
     quilo::RoamWidgetUtils::SetTimeAndUpdate(time, true);
     // The panel reports the time it was given; without a panel, the view follows all the same.
     if (m_currentTime != time)
@@ -679,8 +677,8 @@ void HostWindow::OnSchemesChanged()
 }
 
 // The view shows the fly-through's camera at the current time; without keyframes it stays.
-// A time within the panel clock's resolution of a keyframe (a click on its marker) shows that
-// keyframe's camera exactly.
+// A time within half a millisecond of a keyframe (a click on its marker gives back its time
+// only to that) shows that keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
     // The scheme held while its keyframes are read; a frame copies none.

@@ -1,32 +1,12 @@
 #include "RoamPanelLink.h"
 
-#include "PanelEditing.h"
-
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <RoamPanelEvent.h>
+#include <RoamWidgetUtils.h>
 
-#include <QTime>
-#include <QTimeEdit>
 #include <QWidget>
 
-#include <cmath>
-
 namespace roamhost {
-
-namespace {
-constexpr char kIndicatorClass[] = "quilo::CTimeIndicatorWidget";
-constexpr char kPlayerClass[] = "quilo::CPlayerWidget";
-constexpr char kSchemePageClass[] = "quilo::CRoamSchemeManagerPage";
-constexpr double kClockResolution = 0.0005; // half a millisecond
-
-std::vector<std::shared_ptr<quilo::CRoamScheme>> StoreSchemes()
-{
-    std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
-    if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance())
-        pStore->Items(schemes);
-    return schemes;
-}
-} // namespace
 
 // The link's answers to the panel's broadcasts; every event lets the broadcast go on.
 class RoamPanelLink::Handler : public quilo::IRoamPanelEventHandler
@@ -44,13 +24,12 @@ public:
     bool DumpRoamObject(QStandardItem *) override { return true; }
     bool OnCurrentTimeChanged(double currentTime, bool) override
     {
-        m_link.m_lastExactTime = currentTime;
         emit m_link.TimeChanged(currentTime);
         return true;
     }
     bool OnCurrentSchemeChanged(quilo::CRoamScheme *pRoamScheme) override
     {
-        m_link.OnSchemeMadeCurrent(pRoamScheme ? pRoamScheme->GetName() : QString());
+        emit m_link.CurrentSchemeChanged(pRoamScheme ? pRoamScheme->GetName() : QString());
         return true;
     }
     bool SelectedTreeItemsChanged(const QList<QStandardItem *> &) override { return true; }
@@ -93,94 +72,28 @@ void RoamPanelLink::Attach(QWidget *pPanel)
 {
     Detach();
     m_pPanel = pPanel;
-    m_clickedScheme.clear();
-    if (!pPanel)
+    quilo::RoamPanelEvent *pEvents = pPanel ? quilo::RoamWidgetUtils::GetRoamPanelEvent() : nullptr;
+    if (!pEvents)
         return;
-    if (quilo::RoamPanelEvent *pEvents = panelediting::Events()) {
-        pEvents->AddHandler(m_pHandler.get());
-        m_editing = panelediting::EnableEditing();
-    } else {
-        ListenToSignals(pPanel);
-    }
+    pEvents->AddHandler(m_pHandler.get());
+    m_editing = quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true);
     emit CurrentSchemeChanged(CurrentSchemeName());
 }
 
+// The old panel's broadcaster, while it lives, forgets the handler.
 void RoamPanelLink::Detach()
 {
     if (!m_pPanel)
         return;
-    if (quilo::RoamPanelEvent *pEvents = panelediting::Events())
+    if (quilo::RoamPanelEvent *pEvents = quilo::RoamWidgetUtils::GetRoamPanelEvent())
         pEvents->RemoveHandler(m_pHandler.get());
-    m_pPanel->disconnect(this);
+    m_pPanel = nullptr;
     m_editing = false;
-}
-
-void RoamPanelLink::ListenToSignals(QWidget *pPanel)
-{
-    // The module exports these signals by their signatures; its classes stay hidden.
-    for (QObject *pChild : pPanel->findChildren<QObject *>()) {
-        if (pChild->inherits(kIndicatorClass)) {
-            connect(pChild, SIGNAL(TimeChanged(double, bool)), this,
-                    SLOT(OnIndicatorTimeChanged(double, bool)));
-        } else if (pChild->inherits(kPlayerClass)) {
-            connect(pChild, SIGNAL(PlayClicked()), this, SIGNAL(PlayClicked()));
-            connect(pChild, SIGNAL(PauseClicked()), this, SIGNAL(PauseClicked()));
-            connect(pChild, SIGNAL(StopClicked()), this, SIGNAL(StopClicked()));
-            for (QTimeEdit *pClock : pChild->findChildren<QTimeEdit *>())
-                connect(pClock, &QTimeEdit::timeChanged, this, &RoamPanelLink::OnClockTimeChanged);
-        } else if (pChild->inherits(kSchemePageClass)) {
-            connect(pChild, SIGNAL(OnClickTreeItem(int)), this, SLOT(OnTreeItemClicked(int)));
-        }
-    }
 }
 
 QString RoamPanelLink::CurrentSchemeName() const
 {
-    if (m_editing)
-        return panelediting::CurrentSchemeName();
-    const auto schemes = StoreSchemes();
-    for (const auto &pScheme : schemes) {
-        if (pScheme && pScheme->GetName() == m_clickedScheme)
-            return m_clickedScheme;
-    }
-    return schemes.empty() || !schemes.front() ? QString() : schemes.front()->GetName();
-}
-
-void RoamPanelLink::NoteTimeSet(double time)
-{
-    m_lastExactTime = time;
-}
-
-void RoamPanelLink::OnIndicatorTimeChanged(double time, bool)
-{
-    m_lastExactTime = time;
-    emit TimeChanged(time);
-}
-
-void RoamPanelLink::OnClockTimeChanged(const QTime &time)
-{
-    const double seconds = time.msecsSinceStartOfDay() / 1000.0;
-    // The clock shows milliseconds: keep the exact time when it is the one shown.
-    if (std::fabs(seconds - m_lastExactTime) <= kClockResolution)
-        emit TimeChanged(m_lastExactTime);
-    else
-        emit TimeChanged(seconds);
-}
-
-void RoamPanelLink::OnTreeItemClicked(int row)
-{
-    const auto schemes = StoreSchemes();
-    if (row < 0 || size_t(row) >= schemes.size() || !schemes[size_t(row)])
-        return;
-    OnSchemeMadeCurrent(schemes[size_t(row)]->GetName());
-}
-
-void RoamPanelLink::OnSchemeMadeCurrent(const QString &name)
-{
-    const QString previous = CurrentSchemeName();
-    m_clickedScheme = name;
-    if (CurrentSchemeName() != previous)
-        emit CurrentSchemeChanged(CurrentSchemeName());
+    return quilo::RoamWidgetUtils::GetCurrentSchemeName();
 }
 
 bool RoamPanelLink::CaptureKeyframe(const QString &schemeName, double time)

@@ -9,17 +9,13 @@
 #include <functional>
 #include <memory>
 
-class QTime;
 class QWidget;
 
 namespace roamhost {
 
-// What the host hears from the roam panel: every change of the current time, Play, Pause and
-// Stop, and which scheme is current; and what it answers: the camera of a captured keyframe.
-// Where the panel broadcasts its events, the link is one of its handlers and turns keyframe
-// editing on; otherwise it listens to the Qt signals the module offers to other code (the
-// time indicator's TimeChanged, the player bar's buttons, the scheme tree's clicks) and to
-// the player bar's clock, which shows every time the editor sets.
+// The host's side of the roam panel: one of the panel's event handlers, with keyframe editing
+// turned on. It reports every change of the current time, Play, Pause and Stop, and which
+// scheme is current; and it answers a captured keyframe with the host's view camera.
 class RoamPanelLink : public QObject
 {
     Q_OBJECT
@@ -30,18 +26,15 @@ public:
     explicit RoamPanelLink(QObject *parent = nullptr);
     ~RoamPanelLink() override;
 
-    // Listens to pPanel (the widget of the roam panel dock) from now on.
+    // Listens to pPanel (the widget of the roam panel dock, the one the module's
+    // RoamWidgetUtils reach) from now on.
     void Attach(QWidget *pPanel);
-    bool IsAttached() const { return !m_pPanel.isNull(); }
-    // True when the panel broadcasts its events and keyframe editing is on.
+    // True when the panel takes the host's events and lets keyframes be edited.
     bool IsEditing() const { return m_editing; }
     // The camera a keyframe captured in the panel takes: the host's view camera.
     void SetCameraSource(CameraSource source) { m_cameraSource = std::move(source); }
-    // The current scheme's stored name: the one last clicked in the tree while it exists,
-    // else the first of the store; empty without schemes.
+    // The current scheme's stored name, or an empty string.
     QString CurrentSchemeName() const;
-    // The host set the time itself: the exact value, of which the clock shows milliseconds.
-    void NoteTimeSet(double time);
 
 signals:
     void TimeChanged(double time);
@@ -50,25 +43,16 @@ signals:
     void StopClicked();
     void CurrentSchemeChanged(const QString &name);
 
-private slots:
-    void OnIndicatorTimeChanged(double time, bool isRebuild);
-    void OnClockTimeChanged(const QTime &time);
-    void OnTreeItemClicked(int row);
-
 private:
     class Handler;
     friend class Handler;
 
-    void ListenToSignals(QWidget *pPanel);
-    void OnSchemeMadeCurrent(const QString &name);
     bool CaptureKeyframe(const QString &schemeName, double time);
     void Detach();
 
     QPointer<QWidget> m_pPanel;
     std::unique_ptr<Handler> m_pHandler;
     CameraSource m_cameraSource;
-    QString m_clickedScheme;
-    double m_lastExactTime = 0.0;
     bool m_editing = false;
 };
 
