@@ -92,20 +92,23 @@
         <translation>Capture keyframe at %1 s</translation>
     </message>
     <message>
-        <source>Add scheme "%1"</source>
-        <translation>Add scheme "%1"</translation>
+        <source>Add scheme &quot;%1&quot;</source>
+        <translation>Add scheme &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Rename scheme "%1" to "%2"</source>
-        <translation>Rename scheme "%1" to "%2"</translation>
+        <source>Rename scheme &quot;%1&quot; to &quot;%2&quot;</source>
+        <translation>Rename scheme &quot;%1&quot; to &quot;%2&quot;</translation>
     </message>
     <message>
-        <source>Retime "%1" to %2 km/h</source>
-        <translation>Retime "%1" to %2 km/h</translation>
+        <source>Retime &quot;%1&quot; to %2 km/h</source>
+        <translation>Retime &quot;%1&quot; to %2 km/h</translation>
     </message>
     <message numerus="yes">
-        <source>Add scheme "%1" with %n keyframe(s)</source>
-        <translation><numerusform>Add scheme "%1" with %n keyframe</numerusform><numerusform>Add scheme "%1" with %n keyframes</numerusform></translation>
+        <source>Add scheme &quot;%1&quot; with %n keyframe(s)</source>
+        <translation>
+            <numerusform>Add scheme &quot;%1&quot; with %n keyframe</numerusform>
+            <numerusform>Add scheme &quot;%1&quot; with %n keyframes</numerusform>
+        </translation>
     </message>
     <message>
         <source>Move keyframe %1 s → %2 s</source>
@@ -120,16 +123,16 @@
         <translation>Retime to a Driving Speed...</translation>
     </message>
     <message>
-        <source>Retime "%1"</source>
-        <translation>Retime "%1"</translation>
+        <source>Retime &quot;%1&quot;</source>
+        <translation>Retime &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Driving speed (km/h):</source>
         <translation>Driving speed (km/h):</translation>
     </message>
     <message>
-        <source>Delete scheme "%1"</source>
-        <translation>Delete scheme "%1"</translation>
+        <source>Delete scheme &quot;%1&quot;</source>
+        <translation>Delete scheme &quot;%1&quot;</translation>
     </message>
     <message>
         <source>视点漫游面板</source>

@@ -1,0 +1,429 @@
+#include "RoadProjectReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace scene {
+
+namespace {
+
+constexpr char kFormatName[] = "QuiloRoadProject";
+constexpr int kFormatVersion = 1;
+constexpr char kSchemeSuffix[] = "-schemes";
+constexpr char kRoadSuffix[] = "-road";
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// Why value does not have type ("is missing", "is not a number"...), or null when it has.
+const char *TypeMismatch(const QJsonValue &value, QJsonValue::Type type)
+{
+    if (value.type() == type)
+        return nullptr;
+    if (value.isUndefined())
+        return "is missing";
+    switch (type) {
+    case QJsonValue::Double:
+        return "is not a number";
+    case QJsonValue::String:
+        return "is not a string";
+    case QJsonValue::Array:
+        return "is not an array";
+    case QJsonValue::Object:
+        return "is not an object";
+    case QJsonValue::Bool:
+        return "is not true or false";
+    default:
+        return "has the wrong type";
+    }
+}
+
+// Reads a parsed document in one pass, stopping at the first value that does
+// not fit; the caller keeps the result only when it succeeds.
+class DocumentReader
+{
+public:
+    bool Read(const QJsonDocument &document, RoadProject &project);
+    QString Problem() const { return m_problem; }
+
+private:
+    enum Presence { Required, Optional };
+
+    bool ReadRoad(const QJsonValue &value, const QString &where, Road &road);
+    bool ReadCentreline(const QJsonObject &object, const QString &where, Road &road);
+    bool ReadRadii(const QJsonObject &object, const QString &where, Road &road);
+    bool ReadProfile(const QJsonObject &object, const QString &where, Road &road);
+    bool ReadStructures(const QJsonObject &object, const QString &where, Road &road);
+    // Reads object[key] into *pValue; an absent optional member leaves it alone.
+    bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
+                    double *pValue, Presence presence = Required);
+    bool ReadArray(const QJsonObject &object, const char *key, const QString &where,
+                   QJsonArray *pArray, Presence presence = Required);
+    bool Fail(const QString &problem)
+    {
+        m_problem = problem;
+        return false;
+    }
+    bool Fail(const QString &where, const char *reason)
+    {
+        return Fail(where + QLatin1Char(' ') + QLatin1String(reason));
+    }
+
+    QString m_problem;
+};
+
+QString Member(const QString &where, const char *key)
+{
+    return where.isEmpty() ? QLatin1String(key) : where + QLatin1Char('.') + QLatin1String(key);
+}
+
+QString Element(const QString &where, int index)
+{
+    return where + QStringLiteral("[%1]").arg(index);
+}
+
+bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, const QString &where,
+                                double *pValue, Presence presence)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (presence == Optional && value.isUndefined())
+        return true;
+    const QString field = Member(where, key);
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Double))
+        return Fail(field, pReason);
+    if (!std::isfinite(value.toDouble()))
+        return Fail(field, "is not finite");
+    *pValue = value.toDouble();
+    return true;
+}
+
+bool DocumentReader::ReadArray(const QJsonObject &object, const char *key, const QString &where,
+                               QJsonArray *pArray, Presence presence)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (presence == Optional && value.isUndefined())
+        return true;
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Array))
+        return Fail(Member(where, key), pReason);
+    *pArray = value.toArray();
+    return true;
+}
+
+bool DocumentReader::Read(const QJsonDocument &document, RoadProject &project)
+{
+    if (!document.isObject())
+        return Fail(QStringLiteral("the document is not a JSON object"));
+    const QJsonObject root = document.object();
+
+    const QJsonValue format = root.value(QLatin1String("format"));
+    if (const char *pReason = TypeMismatch(format, QJsonValue::String))
+        return Fail(QStringLiteral("format"), pReason);
+    if (format.toString() != QLatin1String(kFormatName)) {
+        return Fail(QStringLiteral("format is \"%1\", expected \"%2\"")
+                        .arg(format.toString(), QLatin1String(kFormatName)));
+    }
+    double version = 0.0;
+    if (!ReadNumber(root, "version", QString(), &version))
+        return false;
+    if (!(version >= 1.0) || version != std::floor(version))
+        return Fail(QStringLiteral("version %1 is not a version number").arg(NumberText(version)));
+    if (version > kFormatVersion) {
+        return Fail(QStringLiteral("version %1 is newer than this program reads (%2)")
+                        .arg(NumberText(version))
+                        .arg(kFormatVersion));
+    }
+
+    const QJsonValue terrain = root.value(QLatin1String("terrain"));
+    if (!terrain.isUndefined()) {
+        if (const char *pReason = TypeMismatch(terrain, QJsonValue::Object))
+            return Fail(QStringLiteral("terrain"), pReason);
+        if (!ReadNumber(terrain.toObject(), "elevation", QStringLiteral("terrain"),
+                        &project.terrainElevation))
+            return false;
+    }
+
+    QJsonArray roads;
+    if (!ReadArray(root, "roads", QString(), &roads))
+        return false;
+    QHash<QString, int> roadIndexByName;
+    project.roads.resize(static_cast<size_t>(roads.size()));
+    for (int nRoad = 0; nRoad < roads.size(); ++nRoad) {
+        const QString where = Element(QStringLiteral("roads"), nRoad);
+        Road &road = project.roads[static_cast<size_t>(nRoad)];
+        if (!ReadRoad(roads.at(nRoad), where, road))
+            return false;
+        const auto known = roadIndexByName.constFind(road.name);
+        if (known != roadIndexByName.constEnd()) {
+            return Fail(QStringLiteral("%1.name \"%2\" is also the name of roads[%3]")
+                            .arg(where, road.name)
+                            .arg(known.value()));
+        }
+        roadIndexByName.insert(road.name, nRoad);
+    }
+    return true;
+}
+
+bool DocumentReader::ReadRoad(const QJsonValue &value, const QString &where, Road &road)
+{
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
+        return Fail(where, pReason);
+    const QJsonObject object = value.toObject();
+
+    const QJsonValue name = object.value(QLatin1String("name"));
+    if (const char *pReason = TypeMismatch(name, QJsonValue::String))
+        return Fail(Member(where, "name"), pReason);
+    road.name = name.toString();
+    if (road.name.trimmed().isEmpty())
+        return Fail(Member(where, "name"), "is empty");
+
+    if (!ReadCentreline(object, where, road) || !ReadRadii(object, where, road))
+        return false;
+    size_t failedPoint = 0;
+    if (!BuildPlan(road, &failedPoint)) {
+        const QString radii = Member(where, "radii");
+        const QString points = Member(where, "centreline");
+        const int nPoint = static_cast<int>(failedPoint);
+        if (failedPoint > 0 && failedPoint + 1 < road.centreline.size()) {
+            const QPointF in = road.centreline[failedPoint] - road.centreline[failedPoint - 1];
+            const QPointF out = road.centreline[failedPoint + 1] - road.centreline[failedPoint];
+            const bool turnsBack =
+                std::abs(in.x() * out.y() - in.y() * out.x())
+                    <= 1e-9 * std::hypot(in.x(), in.y()) * std::hypot(out.x(), out.y())
+                && in.x() * out.x() + in.y() * out.y() < 0.0;
+            if (turnsBack)
+                return Fail(QStringLiteral("%1 turns straight back, so %2 cannot round it")
+                                .arg(Element(points, nPoint), Element(radii, nPoint)));
+        }
+        return Fail(QStringLiteral("the curves of %1 and %2 do not fit between %3 and %4")
+                        .arg(Element(radii, nPoint), Element(radii, nPoint + 1),
+                             Element(points, nPoint), Element(points, nPoint + 1)));
+    }
+
+    if (!ReadNumber(object, "width", where, &road.width))
+        return false;
+    if (!(road.width > 0.0))
+        return Fail(Member(where, "width"), "is not positive");
+    double lanes = 0.0;
+    if (!ReadNumber(object, "lanes", where, &lanes))
+        return false;
+    if (!(lanes >= 1.0 && lanes <= 64.0) || lanes != std::floor(lanes))
+        return Fail(Member(where, "lanes"), "is not a whole number from 1 to 64");
+    road.lanes = static_cast<int>(lanes);
+    const QJsonValue oneWay = object.value(QLatin1String("oneWay"));
+    if (!oneWay.isUndefined()) {
+        if (const char *pReason = TypeMismatch(oneWay, QJsonValue::Bool))
+            return Fail(Member(where, "oneWay"), pReason);
+        road.oneWay = oneWay.toBool();
+    }
+    if (!ReadNumber(object, "designSpeed", where, &road.designSpeed, Optional))
+        return false;
+    if (object.contains(QLatin1String("designSpeed")) && !(road.designSpeed > 0.0))
+        return Fail(Member(where, "designSpeed"), "is not positive");
+
+    return ReadProfile(object, where, road) && ReadStructures(object, where, road);
+}
+
+bool DocumentReader::ReadCentreline(const QJsonObject &object, const QString &where, Road &road)
+{
+    QJsonArray points;
+    if (!ReadArray(object, "centreline", where, &points))
+        return false;
+    const QString field = Member(where, "centreline");
+    if (points.size() < 2)
+        return Fail(field, "has fewer than 2 points");
+    road.centreline.reserve(static_cast<size_t>(points.size()));
+    for (int nPoint = 0; nPoint < points.size(); ++nPoint) {
+        const QJsonArray xy = points.at(nPoint).toArray();
+        if (!points.at(nPoint).isArray() || xy.size() != 2 || !xy.at(0).isDouble()
+            || !xy.at(1).isDouble())
+            return Fail(Element(field, nPoint), "is not an array of two numbers");
+        const QPointF point(xy.at(0).toDouble(), xy.at(1).toDouble());
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+            return Fail(Element(field, nPoint), "is not finite");
+        if (nPoint > 0 && point == road.centreline.back())
+            return Fail(QStringLiteral("%1 is the same point as %2")
+                            .arg(Element(field, nPoint), Element(field, nPoint - 1)));
+        road.centreline.push_back(point);
+    }
+    return true;
+}
+
+bool DocumentReader::ReadRadii(const QJsonObject &object, const QString &where, Road &road)
+{
+    QJsonArray radii;
+    if (!ReadArray(object, "radii", where, &radii, Optional))
+        return false;
+    if (radii.isEmpty())
+        return true;
+    const QString field = Member(where, "radii");
+    const int count = static_cast<int>(road.centreline.size());
+    if (radii.size() != count) {
+        return Fail(QStringLiteral("%1 has %2 entries, expected %3 (one per centreline point)")
+                        .arg(field)
+                        .arg(radii.size())
+                        .arg(count));
+    }
+    road.radii.reserve(static_cast<size_t>(count));
+    for (int nPoint = 0; nPoint < count; ++nPoint) {
+        const QString entry = Element(field, nPoint);
+        const QJsonValue value = radii.at(nPoint);
+        if (const char *pReason = TypeMismatch(value, QJsonValue::Double))
+            return Fail(entry, pReason);
+        const double radius = value.toDouble();
+        if (!std::isfinite(radius))
+            return Fail(entry, "is not finite");
+        if (radius < 0.0)
+            return Fail(entry, "is negative");
+        if (radius != 0.0 && (nPoint == 0 || nPoint == count - 1))
+            return Fail(entry, "is not 0: the ends of a road have no curve");
+        road.radii.push_back(radius);
+    }
+    return true;
+}
+
+bool DocumentReader::ReadProfile(const QJsonObject &object, const QString &where, Road &road)
+{
+    QJsonArray points;
+    if (!ReadArray(object, "profile", where, &points))
+        return false;
+    const QString field = Member(where, "profile");
+    if (points.isEmpty())
+        return Fail(field, "is empty");
+    road.profile.reserve(static_cast<size_t>(points.size()));
+    for (int nPoint = 0; nPoint < points.size(); ++nPoint) {
+        const QString entry = Element(field, nPoint);
+        if (const char *pReason = TypeMismatch(points.at(nPoint), QJsonValue::Object))
+            return Fail(entry, pReason);
+        const QJsonObject pointObject = points.at(nPoint).toObject();
+        ProfilePoint point;
+        if (!ReadNumber(pointObject, "chainage", entry, &point.chainage)
+            || !ReadNumber(pointObject, "elevation", entry, &point.elevation)
+            || !ReadNumber(pointObject, "curveLength", entry, &point.curveLength, Optional))
+            return false;
+        if (point.curveLength < 0.0)
+            return Fail(Member(entry, "curveLength"), "is negative");
+        if (point.curveLength > 0.0 && (nPoint == 0 || nPoint == points.size() - 1))
+            return Fail(Member(entry, "curveLength"),
+                        "is not 0: the ends of the profile have no vertical curve");
+        if (nPoint > 0) {
+            const ProfilePoint &previous = road.profile.back();
+            const QString previousEntry = Element(field, nPoint - 1);
+            if (!(point.chainage > previous.chainage))
+                return Fail(QStringLiteral("%1.chainage is not after %2.chainage")
+                                .arg(entry, previousEntry));
+            if (previous.chainage + 0.5 * previous.curveLength
+                > point.chainage - 0.5 * point.curveLength)
+                return Fail(QStringLiteral("the vertical curves of %1 and %2 overlap")
+                                .arg(previousEntry, entry));
+        }
+        road.profile.push_back(point);
+    }
+    return true;
+}
+
+bool DocumentReader::ReadStructures(const QJsonObject &object, const QString &where, Road &road)
+{
+    QJsonArray structures;
+    if (!ReadArray(object, "structures", where, &structures, Optional))
+        return false;
+    const QString field = Member(where, "structures");
+    const double length = Length(road);
+    for (int nStructure = 0; nStructure < structures.size(); ++nStructure) {
+        const QString entry = Element(field, nStructure);
+        if (const char *pReason = TypeMismatch(structures.at(nStructure), QJsonValue::Object))
+            return Fail(entry, pReason);
+        const QJsonObject structureObject = structures.at(nStructure).toObject();
+        Structure structure;
+        const QJsonValue kind = structureObject.value(QLatin1String("kind"));
+        if (const char *pReason = TypeMismatch(kind, QJsonValue::String))
+            return Fail(Member(entry, "kind"), pReason);
+        if (kind.toString() == QLatin1String("bridge"))
+            structure.kind = StructureKind::Bridge;
+        else if (kind.toString() == QLatin1String("tunnel"))
+            structure.kind = StructureKind::Tunnel;
+        else
+            return Fail(QStringLiteral("%1.kind is \"%2\", expected \"bridge\" or \"tunnel\"")
+                            .arg(entry, kind.toString()));
+        const QJsonValue name = structureObject.value(QLatin1String("name"));
+        if (!name.isUndefined()) {
+            if (const char *pReason = TypeMismatch(name, QJsonValue::String))
+                return Fail(Member(entry, "name"), pReason);
+            structure.name = name.toString();
+        }
+        if (!ReadNumber(structureObject, "start", entry, &structure.startChainage)
+            || !ReadNumber(structureObject, "end", entry, &structure.endChainage))
+            return false;
+        if (!(structure.endChainage > structure.startChainage))
+            return Fail(QStringLiteral("%1.end is not after %1.start").arg(entry));
+        if (structure.startChainage < 0.0 || structure.endChainage > length)
+            return Fail(QStringLiteral("%1 lies off the road (chainage 0 to %2)")
+                            .arg(entry, QString::number(length, 'f', 1)));
+        road.structures.push_back(structure);
+    }
+    return true;
+}
+
+} // namespace
+
+QString RoadFileFor(const QString &schemeFile)
+{
+    const QFileInfo info(schemeFile);
+    QString base = info.completeBaseName();
+    if (base.endsWith(QLatin1String(kSchemeSuffix)))
+        base.chop(static_cast<int>(sizeof(kSchemeSuffix)) - 1);
+    return info.dir().filePath(base + QLatin1String(kRoadSuffix) + QStringLiteral(".json"));
+}
+
+bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    QString problem;
+    RoadProject read;
+    if (parseError.error != QJsonParseError::NoError) {
+        problem = QStringLiteral("not valid JSON (%1 at offset %2)")
+                      .arg(parseError.errorString())
+                      .arg(parseError.offset);
+    } else {
+        DocumentReader reader;
+        if (reader.Read(document, read)) {
+            project = std::move(read);
+            return true;
+        }
+        problem = reader.Problem();
+    }
+    if (pProblem)
+        *pProblem = problem;
+    return false;
+}
+
+bool LoadRoadProject(const QString &path, RoadProject &project, QString *pProblem)
+{
+    QFile file(path);
+    QString problem;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            problem = file.errorString();
+        else if (ReadRoadProject(bytes, project, &problem))
+            return true;
+    }
+    if (pProblem)
+        *pProblem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem);
+    return false;
+}
+
+} // namespace scene
