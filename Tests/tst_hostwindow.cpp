@@ -566,7 +566,6 @@ void TestHostWindow::saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost()
     setrlimit(RLIMIT_FSIZE, &previous);
 
     const QString message = window.statusBar()->currentMessage();
-    QEXPECT_FAIL("", "the store's Save misses a short write under a file-size limit", Abort);
     QVERIFY2(message.endsWith(QStringLiteral("failed: File too large")), qPrintable(message));
     QCOMPARE(Read(files.store.GetFilePath()), saved);
 }

@@ -206,9 +206,6 @@ void TestSchemeDocument::saveUnderAFileSizeLimitFailsWithTheReason()
     const SchemeDocument::SaveResult result = document.Save();
     setrlimit(RLIMIT_FSIZE, &saved);
 
-    // The store writes through a buffered QSaveFile whose commit does not notice the short
-    // write at the limit: the file ends truncated and Save reports success. Mended in the store.
-    QEXPECT_FAIL("", "the store's Save misses a short write under a file-size limit", Abort);
     QCOMPARE(int(result), int(SchemeDocument::SaveResult::Failed));
     QVERIFY2(document.LastError().contains(QStringLiteral("File too large")),
              qPrintable(document.LastError()));

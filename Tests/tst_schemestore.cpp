@@ -267,6 +267,7 @@ private slots:
 
     void saveWithoutAFilePathFails();
     void saveIntoAMissingFolderFailsWithQtsReason();
+    void saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical_data();
     void saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical();
     void saveRefusesValuesThatCouldNotBeLoadedBack_data();
     void saveRefusesValuesThatCouldNotBeLoadedBack();
@@ -691,9 +692,19 @@ void TestSchemeStore::saveIntoAMissingFolderFailsWithQtsReason()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no-such-folder"))));
 }
 
+void TestSchemeStore::saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical_data()
+{
+    QTest::addColumn<int>("keyframes"); // in the new scheme that no longer fits
+
+    QTest::newRow("larger than the file buffer") << 2000;
+    // Held in QFileDevice's 16 KiB buffer until the commit, whose flush failure Qt ignores.
+    QTest::newRow("smaller than the file buffer") << 40;
+}
+
 void TestSchemeStore::saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical()
 {
 #ifdef Q_OS_UNIX
+    QFETCH(int, keyframes);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("schemes.json"));
     auto pStore = StoreAt(path);
@@ -703,7 +714,7 @@ void TestSchemeStore::saveThatFailsWhileWritingLeavesThePreviousFileByteIdentica
     const QByteArray previous = ReadBytes(path);
 
     auto pLarge = pStore->Create(QStringLiteral("匝道A漫游"));
-    for (int n = 0; n < 2000; ++n)
+    for (int n = 0; n < keyframes; ++n)
         pLarge->SetKeyframe(n * 0.2, Camera(n, n + 0.5, 10.0, n + 1.0, n + 1.5, 9.0));
     pelta::DebugWarningCapture warnings;
     bool saved = true;

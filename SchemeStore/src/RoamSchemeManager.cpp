@@ -819,6 +819,8 @@ bool DocumentWriter::Write(const std::vector<SchemeToWrite> &schemes, const QByt
 
 // QSaveFile takes a short write (a full disk, a file size limit) for success and
 // would commit a truncated file; writing on until Qt reports the reason avoids that.
+// The file is opened unbuffered: a buffered tail is written by the commit's flush,
+// whose failure QSaveFile ignores, so a small document would be committed cut short.
 bool WriteAll(QSaveFile &file, const std::vector<QByteArray> &parts)
 {
     for (const QByteArray &bytes : parts) {
@@ -996,7 +998,7 @@ bool CRoamSchemeManager::Save() const
 
     QSaveFile file(m_filePath);
     QString error;
-    if (!file.open(QIODevice::WriteOnly) || !WriteAll(file, parts))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(file, parts))
         error = file.errorString();
     else if (!file.commit())
         error = file.errorString();
