@@ -30,10 +30,10 @@ QString QtTranslationsPath()
 }
 
 // Loads catalogue_<locale>.qm from directory into a translator the application owns.
-bool Install(const QLocale &locale, const char *catalogue, const QString &directory)
+bool Install(const QLocale &locale, const QString &catalogue, const QString &directory)
 {
     auto *pTranslator = new QTranslator(QCoreApplication::instance());
-    if (!pTranslator->load(locale, QLatin1String(catalogue), QStringLiteral("_"), directory)) {
+    if (!pTranslator->load(locale, catalogue, QStringLiteral("_"), directory)) {
         delete pTranslator;
         return false;
     }
@@ -82,17 +82,21 @@ std::optional<Language> LanguageOfLocale(const QLocale &locale)
 
 QStringList InstallTranslations(Language language, const QString &directory)
 {
-    // The module's texts stay Chinese; the host's English ones are translated into
-    // Chinese, and the other way round.
+    // The module's texts are Chinese (its editing texts English), the host's English.
     const QLocale locale = language == Language::Chinese
                                ? QLocale(QLocale::Chinese, QLocale::China)
                                : QLocale(QLocale::English, QLocale::UnitedStates);
-    const char *catalogue = language == Language::Chinese ? kHostCatalogue : kModuleCatalogue;
+    QStringList catalogues{QLatin1String(kModuleCatalogue)};
+    if (language == Language::Chinese)
+        catalogues.append(QLatin1String(kHostCatalogue));
     QStringList missing;
-    if (!Install(locale, catalogue, directory))
-        missing.append(QDir(directory).filePath(QLatin1String(catalogue)));
+    for (const QString &catalogue : catalogues) {
+        if (!Install(locale, catalogue, directory))
+            missing.append(QDir(directory).filePath(catalogue));
+    }
     // Qt's texts are English already.
-    if (language == Language::Chinese && !Install(locale, kQtCatalogue, QtTranslationsPath()))
+    if (language == Language::Chinese
+        && !Install(locale, QLatin1String(kQtCatalogue), QtTranslationsPath()))
         missing.append(QDir(QtTranslationsPath()).filePath(QLatin1String(kQtCatalogue)));
     return missing;
 }

@@ -7,9 +7,9 @@
 
 class QLocale;
 
-// The host's user languages. The module's texts are Chinese and the host's English;
-// each has a translation into the other language, and Qt's own texts (the standard
-// buttons) come from Qt's translations.
+// The host's user languages. The module's texts are Chinese (its editing texts English)
+// and the host's English; each has a translation into the other language, and Qt's own
+// texts (the standard buttons) come from Qt's translations.
 namespace roamhost {
 
 enum class Language { Chinese, English };
@@ -23,9 +23,10 @@ QString LanguageArgument(const QStringList &arguments);
 // every text shows in the language it was written in.
 std::optional<Language> LanguageOfLocale(const QLocale &locale);
 
-// Installs on the application the translators for language: the module's or the host's
-// .qm from directory, and Qt's own from Qt's translations folder. Returns the files
-// that could not be loaded (a missing Qt translation only loses the standard buttons).
+// Installs on the application the translators for language: the module's (and, for
+// Chinese, the host's) .qm from directory, and Qt's own from Qt's translations folder.
+// Returns the files that could not be loaded (a missing Qt translation only loses the
+// standard buttons).
 QStringList InstallTranslations(Language language, const QString &directory);
 // The folder of the .qm files beside the program.
 QString TranslationsDirectory();

@@ -200,7 +200,9 @@ void TestTranslations::langZhGivesChineseStandardButtonsAndHostTexts()
     QCOMPARE(moduleBox.text, QStringLiteral("是否删除\"abc\""));
     QVERIFY2(moduleBox.buttonTexts.contains(QStringLiteral("是(&Y)")),
              qPrintable(moduleBox.buttonTexts.join(QLatin1Char(' '))));
-    // The host's English texts turn Chinese.
+    // So do the module's English editing texts, and the host's English texts.
+    QCOMPARE(QCoreApplication::translate("quilo::CRoamPanel", "Delete keyframe at %1 s"),
+             QStringLiteral("删除 %1 s 处的关键帧"));
     QCOMPARE(QCoreApplication::translate(
                  "main", "Language of the window: en or zh (default: the system's)."),
              QStringLiteral("窗口的语言：en 或 zh（默认：系统的语言）。"));

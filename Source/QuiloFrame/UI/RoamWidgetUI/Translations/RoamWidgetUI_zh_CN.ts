@@ -1,0 +1,164 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>quilo::CGanttChartWidget</name>
+    <message>
+        <source>关键帧甘特图</source>
+        <translation>关键帧甘特图</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CKeyframeToolsWidget</name>
+    <message>
+        <source>删除关键帧</source>
+        <translation>删除关键帧</translation>
+    </message>
+    <message>
+        <source>添加关键帧</source>
+        <translation>添加关键帧</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CKeyframeWidget</name>
+    <message>
+        <source>关键帧 %1 s</source>
+        <translation>关键帧 %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CPlayerWidget</name>
+    <message>
+        <source>当前时间</source>
+        <translation>当前时间</translation>
+    </message>
+    <message>
+        <source>跳转到时间（秒）</source>
+        <translation>跳转到时间（秒）</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>缩放</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CRoamPanel</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>关键帧创建失败，请选择动画重新创建。</source>
+        <translation>关键帧创建失败，请选择动画重新创建。</translation>
+    </message>
+    <message>
+        <source>是否删除%1</source>
+        <translation>是否删除%1</translation>
+    </message>
+    <message>
+        <source>方案名不能为空!</source>
+        <translation>方案名不能为空!</translation>
+    </message>
+    <message>
+        <source>%1和已有的方案名字重复</source>
+        <translation>%1和已有的方案名字重复</translation>
+    </message>
+    <message>
+        <source>关键帧删除失败，请选择动画。</source>
+        <translation>关键帧删除失败，请选择动画。</translation>
+    </message>
+    <message>
+        <source>当前时间没有关键帧，未删除任何关键帧。</source>
+        <translation>当前时间没有关键帧，未删除任何关键帧。</translation>
+    </message>
+    <message>
+        <source>Replace keyframe at %1 s</source>
+        <translation>替换 %1 s 处的关键帧</translation>
+    </message>
+    <message>
+        <source>Capture keyframe at %1 s</source>
+        <translation>添加 %1 s 处的关键帧</translation>
+    </message>
+    <message>
+        <source>Add scheme "%1"</source>
+        <translation>添加方案"%1"</translation>
+    </message>
+    <message>
+        <source>Rename scheme "%1" to "%2"</source>
+        <translation>将方案"%1"重命名为"%2"</translation>
+    </message>
+    <message>
+        <source>Retime "%1" to %2 km/h</source>
+        <translation>按 %2 km/h 重新分配"%1"的时间</translation>
+    </message>
+    <message numerus="yes">
+        <source>Add scheme "%1" with %n keyframe(s)</source>
+        <translation><numerusform>添加含 %n 个关键帧的方案"%1"</numerusform></translation>
+    </message>
+    <message>
+        <source>Move keyframe %1 s → %2 s</source>
+        <translation>移动关键帧 %1 s → %2 s</translation>
+    </message>
+    <message>
+        <source>Delete keyframe at %1 s</source>
+        <translation>删除 %1 s 处的关键帧</translation>
+    </message>
+    <message>
+        <source>Retime to a Driving Speed...</source>
+        <translation>按行车速度重新分配时间...</translation>
+    </message>
+    <message>
+        <source>Retime "%1"</source>
+        <translation>重新分配"%1"的时间</translation>
+    </message>
+    <message>
+        <source>Driving speed (km/h):</source>
+        <translation>行车速度（km/h）：</translation>
+    </message>
+    <message>
+        <source>Delete scheme "%1"</source>
+        <translation>删除方案"%1"</translation>
+    </message>
+    <message>
+        <source>视点漫游面板</source>
+        <translation>视点漫游面板</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CRoamSchemeManagerPage</name>
+    <message>
+        <source>漫游方案</source>
+        <translation>漫游方案</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CRoamSchemeToolsWidget</name>
+    <message>
+        <source>添加方案</source>
+        <translation>添加方案</translation>
+    </message>
+    <message>
+        <source>删除方案</source>
+        <translation>删除方案</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CTimelineWidget</name>
+    <message>
+        <source>时间标尺</source>
+        <translation>时间标尺</translation>
+    </message>
+</context>
+</TS>
