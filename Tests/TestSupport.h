@@ -347,6 +347,18 @@ private:
     QTRY_VERIFY2(testsupport::PanelDisagreement(panel).isEmpty(),                                  \
                  qPrintable(testsupport::PanelDisagreement(panel)))
 
+// Checks an image's pixel at (x, y) exactly and says which pixel it was when it fails.
+#define VERIFY_PIXEL(image, x, y, expected)                                                        \
+    do {                                                                                           \
+        const QColor actual_ = (image).pixelColor((x), (y));                                       \
+        QVERIFY2(actual_ == (expected),                                                            \
+                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
+                                .arg(x)                                                            \
+                                .arg(y)                                                            \
+                                .arg(testsupport::DescribeColour(actual_),                         \
+                                     testsupport::DescribeColour(expected))));                     \
+    } while (false)
+
 // Checks an image's pixel at (x, y) within one step per channel and says which
 // pixel it was when it fails.
 #define VERIFY_PIXEL_NEAR(image, x, y, expected)                                                   \

@@ -16,7 +16,6 @@
 #include <memory>
 
 using namespace quilo;
-using testsupport::DescribeColour;
 
 namespace {
 
@@ -77,16 +76,6 @@ void Drag(CKeyframeWidget *marker, int dx, Qt::MouseButton button = Qt::LeftButt
     SendMouse(marker, QEvent::MouseMove, end, Qt::NoButton, button);
     SendMouse(marker, QEvent::MouseButtonRelease, end, button, Qt::NoButton);
 }
-
-#define VERIFY_PIXEL(image, x, y, expected)                                                        \
-    do {                                                                                           \
-        const QColor actual_ = (image).pixelColor((x), (y));                                       \
-        QVERIFY2(actual_ == (expected),                                                            \
-                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
-                                .arg(x)                                                            \
-                                .arg(y)                                                            \
-                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
-    } while (false)
 
 // Counts the key presses that reach the watched object.
 class KeyPressCounter : public QObject
