@@ -118,6 +118,8 @@ private slots:
     void timeNearTheLeftEdgeScrollsBackOneLongTick_data();
     void timeNearTheLeftEdgeScrollsBackOneLongTick();
     void timeChangeShowsInThePlayerBarAndMovesTheIndicator();
+    void timeThatIsNotFiniteIsIgnored_data();
+    void timeThatIsNotFiniteIsIgnored();
     void timeBeyondTheWidestTimelineStopsAtItsEnd();
     void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
@@ -406,6 +408,33 @@ void TestKeyframeManagerPage::timeChangeShowsInThePlayerBarAndMovesTheIndicator(
     QVERIFY(clock);
     QCOMPARE(clock->time(), QTime(0, 0, 3, 400));
     QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.4, 1.0f));
+}
+
+void TestKeyframeManagerPage::timeThatIsNotFiniteIsIgnored_data()
+{
+    QTest::addColumn<double>("time");
+
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+}
+
+void TestKeyframeManagerPage::timeThatIsNotFiniteIsIgnored()
+{
+    QFETCH(double, time);
+
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->SetCurrentTime(3.4);
+    const int width = Strip(*page)->width();
+    const int scroll = GanttArea(*page)->horizontalScrollBar()->value();
+
+    page->SetCurrentTime(time);
+    QCOMPARE(page->GetCurrentTime(), 3.4);
+    QCOMPARE(page->findChild<QTimeEdit *>(QStringLiteral("TimeEdit"))->time(), QTime(0, 0, 3, 400));
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.4, 1.0f));
+    QCOMPARE(Strip(*page)->width(), width);
+    QCOMPARE(GanttArea(*page)->horizontalScrollBar()->value(), scroll);
 }
 
 void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quilo {
 
@@ -217,6 +218,10 @@ double CKeyframeManagerPage::GetCurrentTime() const
 
 void CKeyframeManagerPage::SetCurrentTime(double time)
 {
+    // Ignored like a zoom out of range: a NaN or infinite time has no place on
+    // the timeline and would stick in the player bar.
+    if (!std::isfinite(time))
+        return;
     m_currentTime = time;
     if (m_pPlayerWidget)
         m_pPlayerWidget->SetTime(time);

@@ -22,6 +22,7 @@
 #include <QUuid>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <new>
 
 namespace quilo {
@@ -229,6 +230,9 @@ bool CRoamPanel::SaveData()
 
 bool CRoamPanel::SetTimeAndUpdate(double currentTime, bool isUpdateImmediately)
 {
+    // The page keeps its time then; the host learns that this one was refused.
+    if (!std::isfinite(currentTime))
+        return false;
     if (m_pKeyframeManagerPage) {
         m_pKeyframeManagerPage->SetCurrentTime(currentTime);
         m_pKeyframeManagerPage->UpdateTimeIndicatorHeight();
