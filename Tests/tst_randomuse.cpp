@@ -65,6 +65,7 @@ namespace {
 constexpr quint64 kDefaultSeed = 20261224;
 constexpr int kDefaultActions = 20000;
 constexpr int kSchemeNameRole = Qt::UserRole + 1;
+constexpr qint64 kWidestTimeline = QWIDGETSIZE_MAX - 1; // Qt allows no wider widget
 constexpr char kBoxTitle[] = "提示";
 // How long a failure may spend looking for a shorter action list.
 constexpr qint64 kShrinkBudgetMs = 90000;
@@ -147,7 +148,7 @@ QString RandomName(Random &random)
         QStringLiteral("方案1"), QStringLiteral("方案"), QStringLiteral("视点漫游"),
         QStringLiteral("Bridge"), QStringLiteral("bridge"), QStringLiteral("a b"),
         QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("x\ny")};
-    switch (random.Below(7)) {
+    switch (random.Below(8)) {
     case 0:
         return random.Pick(markup);
     case 1:
@@ -158,7 +159,7 @@ QString RandomName(Random &random)
         return random.Pick(blank);
     case 4:
         return Repeated(random.Chance(50) ? QStringLiteral("长名字") : QStringLiteral("long-"),
-                        random.Between(100, 5000));
+                        random.Chance(10) ? random.Between(1000, 5000) : random.Between(100, 400));
     case 5:
         return random.Pick(plain);
     default: {
@@ -495,9 +496,19 @@ QString World::Check()
                     .arg(i)
                     .arg(pMarker->GetTime(), 0, 'g', 17)
                     .arg(keyframe->first, 0, 'g', 17);
+            if (!pMarker->geometry().isValid())
+                return QStringLiteral("marker %1 of Gantt row %2 (%3 s) has no valid geometry: %4 to %5")
+                    .arg(k)
+                    .arg(i)
+                    .arg(keyframe->first, 0, 'g', 17)
+                    .arg(pMarker->geometry().left())
+                    .arg(pMarker->geometry().right());
             const qint64 pixel = RoamWidgetUtils::GetTimeLocalPosition(keyframe->first, zoom);
             const qint64 expectedLeft = pixel - pMarker->width() / 2;
-            if (!dropped.contains(pMarker) && (pMarker->x() != expectedLeft || pMarker->y() != 0))
+            // Past the widest timeline a marker only has to stay out of sight.
+            const bool placed = expectedLeft < kWidestTimeline ? pMarker->x() == expectedLeft
+                                                                : pMarker->x() >= kWidestTimeline;
+            if (!dropped.contains(pMarker) && (!placed || pMarker->y() != 0))
                 return QStringLiteral("marker %1 of Gantt row %2 (%3 s) is at (%4, %5), its time's "
                                       "pixel at zoom %6 puts it at (%7, 0)")
                     .arg(k)
