@@ -121,6 +121,8 @@ private slots:
     void timeThatIsNotFiniteIsIgnored_data();
     void timeThatIsNotFiniteIsIgnored();
     void timeBeyondTheWidestTimelineStopsAtItsEnd();
+    void timeFarBeforeTheStartScrollsToTheStart_data();
+    void timeFarBeforeTheStartScrollsToTheStart();
     void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
@@ -474,6 +476,38 @@ void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
     QTest::mouseRelease(indicator, Qt::LeftButton, Qt::NoModifier, indicator->mapFromGlobal(press));
     QCOMPARE(page->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(lastTick - 80, 4.0f));
     QCOMPARE(IndicatorContentPosition(*page), lastTick - 80);
+}
+
+void TestKeyframeManagerPage::timeFarBeforeTheStartScrollsToTheStart_data()
+{
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<double>("time"); // whose pixel saturates at the int range
+
+    QTest::newRow("a thousand million seconds before at zoom 1") << 1.0f << -1e9;
+    QTest::newRow("-1e308 at zoom 4") << 4.0f << -1e308;
+    QTest::newRow("the lowest double at zoom 0.125")
+        << 0.125f << std::numeric_limits<double>::lowest();
+}
+
+void TestKeyframeManagerPage::timeFarBeforeTheStartScrollsToTheStart()
+{
+    QFETCH(float, zoom);
+    QFETCH(double, time);
+
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->SetZoomLevel(zoom);
+    page->ExtendTimelineWidth(3000);
+    QScrollBar *bar = GanttArea(*page)->horizontalScrollBar();
+    bar->setValue(1000);
+    QCOMPARE(bar->value(), 1000);
+
+    page->SetCurrentTime(time);
+    QCOMPARE(page->GetCurrentTime(), time);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(), 0);
+    QVERIFY(Indicator(*page)->geometry().right() < 0);
+    QVERIFY(!page->EnsureCurrentTimeVisible());
 }
 
 void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()

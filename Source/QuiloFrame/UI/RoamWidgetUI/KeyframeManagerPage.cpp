@@ -41,10 +41,14 @@ int ClampedTimelineWidth(qint64 width)
 }
 
 // Content position of a time. A time past the widest possible timeline stands
-// on its last tick, so the view and the indicator stop at the end together.
+// on its last tick, so the view and the indicator stop at the end together; one
+// as far before the start stops as far left of it, where the view and indicator
+// arithmetic cannot overflow.
 int ContentPosition(double time, float zoomLevel)
 {
     const int position = RoamWidgetUtils::GetTimeLocalPosition(time, zoomLevel);
+    if (position < -kMaximumTimelineWidth)
+        return -kMaximumTimelineWidth;
     if (position < kMaximumTimelineWidth)
         return position;
     TimeRulerConfiguration config;
