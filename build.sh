@@ -2,14 +2,15 @@
 # Set-up, build and run on a Debian machine.
 #   ./build.sh run [host options]  build, then show the host window on the sample schemes
 #                                  (an offscreen screenshot, roamhost.png, without a display)
-#   ./build.sh test                build twice, plain and with ASan + UBSan + LSan, run every test
+#   ./build.sh test                build plain and with ASan + UBSan + LSan on Qt 5, and plain on
+#                                  Qt 6; run every test in each
 #   ./build.sh bench               build optimised and run the benchmark program
 # JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libbenchmark-dev
-          fonts-wqy-microhei)
+packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-base-dev
+          libbenchmark-dev fonts-wqy-microhei)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 
@@ -28,9 +29,19 @@ ensure_packages() {
 }
 
 # build DIR [cmake options...]
+# The configure output stays in DIR/configure.log; it is shown when configuring
+# fails or warns.
 build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    mkdir -p "$dir"
+    if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
+        cat "$dir/configure.log" >&2
+        echo "Configuring $dir failed (log: $dir/configure.log)" >&2
+        exit 1
+    fi
+    if grep -q 'CMake [A-Za-z ]*Warning' "$dir/configure.log"; then
+        cat "$dir/configure.log" >&2
+    fi
     cmake --build "$dir" -j "$jobs"
 }
 
@@ -61,15 +72,17 @@ test)
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         run_tests build/sanitize
+    build build/qt6 -DCMAKE_BUILD_TYPE=Debug -DROAM_QT_MAJOR=6
+    run_tests build/qt6
     ;;
 bench)
     shift
     ensure_packages
-    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DROAM_BUILD_BENCHMARKS=ON
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
-    sed -n '2,7p' "$0" >&2
+    sed -n '2,8p' "$0" >&2
     exit 2
     ;;
 esac

@@ -29,10 +29,13 @@ using quilo::CRoamSchemeManager;
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 
 Q_DECLARE_METATYPE(std::function<void(CRoamSchemeManager &)>)
+Q_DECLARE_METATYPE(std::function<bool(CRoamSchemeManager &)>)
 
 namespace {
 
 using StoreEdit = std::function<void(CRoamSchemeManager &)>;
+// A write through the store's own interface; its result.
+using StoreWrite = std::function<bool(CRoamSchemeManager &)>;
 
 const QString kLoadFailurePrefix = QStringLiteral("Cannot load roam schemes from \"%1\": ");
 // %1 the file, %2 the reason.
@@ -259,6 +262,19 @@ private slots:
     void largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder_data();
     void largeStoreSaveNamesTheFirstRefusedValueInDocumentOrder();
     void sampleDocumentIsAValidStore();
+
+    void keyframeWritesChangeExactlyTheirKeyframe();
+    void insertPutsTheSchemeAtItsPositionAndIndexOfFindsIt();
+    void refusedWriteWarnsAndChangesNothing_data();
+    void refusedWriteWarnsAndChangesNothing();
+    void revisionAdvancesWithEveryChange_data();
+    void revisionAdvancesWithEveryChange();
+    void writesThatChangeNothingKeepTheRevision_data();
+    void writesThatChangeNothingKeepTheRevision();
+    void schemeLeftByItsStoreNoLongerReportsToIt();
+    void saveAndLoadClearTheModifiedMark();
+    void failedSaveKeepsTheModifiedMark();
+    void storeSavedAfterEditsReloadsIdentically();
 };
 
 void TestSchemeStore::savedSchemesLoadIntoAFreshStoreExactly()
@@ -927,6 +943,495 @@ void TestSchemeStore::sampleDocumentIsAValidStore()
         }
     }
     QVERIFY2(hasTimeOffTicks, "every sample time lies on a 0.2 s tick");
+}
+
+namespace {
+
+// Scheme "A" with keyframes at 1 s and 2 s, scheme "B" without any.
+std::unique_ptr<CRoamSchemeManager> EditableStore(const QString &path = QString())
+{
+    auto pStore = StoreAt(path);
+    auto pA = pStore->Create(QStringLiteral("A"));
+    pA->SetKeyframe(1.0, Camera(1.0, 2.0, 3.0, 4.0, 5.0, 6.0));
+    pA->SetKeyframe(2.0, Camera(7.0, 8.0, 9.0, 10.0, 11.0, 12.0));
+    pStore->Create(QStringLiteral("B"));
+    return pStore;
+}
+
+std::map<double, CameraPositionParam> KeyframesOf(CRoamSchemeManager &store, const QString &name)
+{
+    const auto pScheme = store.Item(name);
+    return pScheme ? pScheme->GetSchemeData() : std::map<double, CameraPositionParam>();
+}
+
+// Names and keyframes of every scheme, to tell whether a store changed.
+QString Snapshot(const CRoamSchemeManager &store)
+{
+    QString text;
+    for (const auto &pScheme : ItemsOf(store)) {
+        text += pScheme->GetName() + QLatin1Char(':');
+        for (const auto &keyframe : pScheme->GetSchemeData())
+            text += QLatin1Char(' ') + Exact(keyframe.first) + QLatin1Char('=')
+                    + Describe(keyframe.second);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+void TestSchemeStore::keyframeWritesChangeExactlyTheirKeyframe()
+{
+    auto pStore = EditableStore();
+    const CameraPositionParam camera = Camera(500.5, -20.25, 31.0, 510.0, -20.0, 30.0);
+    const CameraPositionParam first = KeyframesOf(*pStore, QStringLiteral("A")).at(1.0);
+    const CameraPositionParam second = KeyframesOf(*pStore, QStringLiteral("A")).at(2.0);
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("B"), 0.0, camera));
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 1.5, camera));
+    QCOMPARE(KeyframeDifference({{1.0, first}, {1.5, camera}, {2.0, second}},
+                                KeyframesOf(*pStore, QStringLiteral("A"))),
+             QString());
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 2.0, camera));
+    QCOMPARE(KeyframesOf(*pStore, QStringLiteral("A")).at(2.0), camera);
+
+    QVERIFY(pStore->RemoveKeyframe(QStringLiteral("A"), 1.5));
+    QVERIFY(pStore->MoveKeyframe(QStringLiteral("A"), 1.0, 86400.5));
+    QCOMPARE(KeyframeDifference({{2.0, camera}, {86400.5, first}},
+                                KeyframesOf(*pStore, QStringLiteral("A"))),
+             QString());
+    // A move onto its own time is nothing to do, and no refusal.
+    QVERIFY(pStore->MoveKeyframe(QStringLiteral("A"), 2.0, 2.0));
+    QCOMPARE(KeyframesOf(*pStore, QStringLiteral("A")).at(2.0), camera);
+
+    const std::map<double, CameraPositionParam> retimed{{0.0, second}, {3.25, first}};
+    QVERIFY(pStore->SetKeyframes(QStringLiteral("A"), retimed));
+    QCOMPARE(KeyframeDifference(retimed, KeyframesOf(*pStore, QStringLiteral("A"))), QString());
+    QVERIFY(pStore->SetKeyframes(QStringLiteral("A"), {}));
+    QVERIFY(KeyframesOf(*pStore, QStringLiteral("A")).empty());
+
+    QCOMPARE(KeyframeDifference({{0.0, camera}}, KeyframesOf(*pStore, QStringLiteral("B"))),
+             QString());
+    QCOMPARE(NamesOf(*pStore), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+void TestSchemeStore::insertPutsTheSchemeAtItsPositionAndIndexOfFindsIt()
+{
+    auto pStore = EditableStore();
+    auto pFirst = std::make_shared<CRoamScheme>(QStringLiteral("first"));
+    auto pMiddle = std::make_shared<CRoamScheme>(QStringLiteral("middle"));
+    auto pLast = std::make_shared<CRoamScheme>(QStringLiteral("last"));
+    pMiddle->SetKeyframe(4.0, Camera(1.0, 1.0, 1.0, 0.0, 0.0, 0.0));
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(pStore->Insert(0, pFirst));
+    QVERIFY(pStore->Insert(2, pMiddle));
+    QVERIFY(pStore->Insert(4, pLast));
+    QCOMPARE(warnings.Texts(), QStringList());
+    QCOMPARE(NamesOf(*pStore),
+             (QStringList{QStringLiteral("first"), QStringLiteral("A"), QStringLiteral("middle"),
+                          QStringLiteral("B"), QStringLiteral("last")}));
+    QCOMPARE(pStore->Item(QStringLiteral("middle")), pMiddle);
+    QVERIFY(!pStore->CheckName(QStringLiteral("middle")));
+    QCOMPARE(pStore->IndexOf(QStringLiteral("first")), 0);
+    QCOMPARE(pStore->IndexOf(QStringLiteral("middle")), 2);
+    QCOMPARE(pStore->IndexOf(QStringLiteral("last")), 4);
+    QCOMPARE(pStore->IndexOf(QStringLiteral("MIDDLE")), -1);
+    QCOMPARE(pStore->IndexOf(QString()), -1);
+
+    // A removed scheme goes back where it was, keyframes and all (undo of a delete).
+    pStore->Remove(QStringLiteral("middle"));
+    QCOMPARE(pStore->IndexOf(QStringLiteral("middle")), -1);
+    QCOMPARE(pStore->IndexOf(QStringLiteral("B")), 2);
+    QVERIFY(pStore->Insert(2, pMiddle));
+    QCOMPARE(pStore->IndexOf(QStringLiteral("middle")), 2);
+    QCOMPARE(pStore->Item(QStringLiteral("middle"))->GetSchemeData().size(), size_t(1));
+}
+
+void TestSchemeStore::refusedWriteWarnsAndChangesNothing_data()
+{
+    QTest::addColumn<StoreWrite>("write"); // a write on EditableStore() that must be refused
+    QTest::addColumn<QString>("warning");  // the whole warning it posts
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const CameraPositionParam camera = Camera(1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    const QString set = QStringLiteral("Cannot set the keyframe at %1 s of roam scheme \"%2\": %3");
+    const QString remove =
+        QStringLiteral("Cannot remove the keyframe at %1 s of roam scheme \"%2\": %3");
+    const QString move =
+        QStringLiteral("Cannot move the keyframe at %1 s of roam scheme \"%2\" to %3 s: %4");
+    const QString setAll = QStringLiteral("Cannot set the keyframes of roam scheme \"%1\": %2");
+    const QString insert = QStringLiteral("Cannot insert roam scheme \"%1\" at position %2: %3");
+    const QString noScheme = QStringLiteral("there is no scheme of this name");
+    const QString noKeyframe = QStringLiteral("the scheme has no keyframe at this time");
+
+    QTest::newRow("set in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframe(QStringLiteral("a"), 1.0, camera);
+    }) << set.arg(QStringLiteral("1"), QStringLiteral("a"), noScheme);
+    QTest::newRow("set at NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframe(QStringLiteral("B"), nan, camera);
+    })
+                                << set.arg(QStringLiteral("nan"), QStringLiteral("B"),
+                                           QStringLiteral("the time is not finite"));
+    QTest::newRow("set at infinity") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframe(QStringLiteral("A"), infinity, camera);
+    })
+                                     << set.arg(QStringLiteral("inf"), QStringLiteral("A"),
+                                                QStringLiteral("the time is not finite"));
+    QTest::newRow("set at minus infinity") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframe(QStringLiteral("A"), -infinity, camera);
+    })
+                                           << set.arg(QStringLiteral("-inf"), QStringLiteral("A"),
+                                                      QStringLiteral("the time is not finite"));
+    QTest::newRow("set at a negative time") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframe(QStringLiteral("A"), -0.25, camera);
+    })
+                                            << set.arg(QStringLiteral("-0.25"), QStringLiteral("A"),
+                                                       QStringLiteral("the time is negative"));
+    QTest::newRow("set just below zero") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframe(QStringLiteral("A"), -5e-324, camera);
+    })
+                                         << set.arg(QStringLiteral("-5e-324"), QStringLiteral("A"),
+                                                    QStringLiteral("the time is negative"));
+
+    QTest::newRow("remove from an unknown scheme") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.RemoveKeyframe(QStringLiteral("C"), 1.0);
+    }) << remove.arg(QStringLiteral("1"), QStringLiteral("C"), noScheme);
+    QTest::newRow("remove where there is no keyframe") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.RemoveKeyframe(QStringLiteral("A"), 1.5);
+    }) << remove.arg(QStringLiteral("1.5"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("remove next to a keyframe") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.RemoveKeyframe(QStringLiteral("A"), std::nextafter(1.0, 2.0));
+    }) << remove.arg(QStringLiteral("1.0000000000000002"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("remove from a scheme without keyframes")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.RemoveKeyframe(QStringLiteral("B"), 1.0);
+           })
+        << remove.arg(QStringLiteral("1"), QStringLiteral("B"), noKeyframe);
+    // NaN is no smaller and no greater than any key, so a plain map lookup would find one.
+    QTest::newRow("remove at NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.RemoveKeyframe(QStringLiteral("A"), nan);
+    }) << remove.arg(QStringLiteral("nan"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("move from NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframe(QStringLiteral("A"), nan, 5.0);
+    }) << move.arg(QStringLiteral("nan"), QStringLiteral("A"), QStringLiteral("5"), noKeyframe);
+
+    QTest::newRow("move in an unknown scheme") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.MoveKeyframe(QStringLiteral("C"), 1.0, 3.0);
+    }) << move.arg(QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("3"), noScheme);
+    QTest::newRow("move a missing keyframe") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.MoveKeyframe(QStringLiteral("A"), 3.0, 4.0);
+    }) << move.arg(QStringLiteral("3"), QStringLiteral("A"), QStringLiteral("4"), noKeyframe);
+    QTest::newRow("move a missing keyframe onto itself")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.MoveKeyframe(QStringLiteral("A"), 3.0, 3.0);
+           })
+        << move.arg(QStringLiteral("3"), QStringLiteral("A"), QStringLiteral("3"), noKeyframe);
+    QTest::newRow("move to NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframe(QStringLiteral("A"), 1.0, nan);
+    })
+                                 << move.arg(QStringLiteral("1"), QStringLiteral("A"),
+                                             QStringLiteral("nan"),
+                                             QStringLiteral("the new time is not finite"));
+    QTest::newRow("move to infinity")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.MoveKeyframe(QStringLiteral("A"), 2.0, infinity);
+           })
+        << move.arg(QStringLiteral("2"), QStringLiteral("A"), QStringLiteral("inf"),
+                    QStringLiteral("the new time is not finite"));
+    QTest::newRow("move to a negative time")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.MoveKeyframe(QStringLiteral("A"), 1.0, -1.0);
+           })
+        << move.arg(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("-1"),
+                    QStringLiteral("the new time is negative"));
+    QTest::newRow("move onto another keyframe")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.MoveKeyframe(QStringLiteral("A"), 1.0, 2.0);
+           })
+        << move.arg(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("2"),
+                    QStringLiteral("the scheme already has a keyframe at the new time"));
+
+    QTest::newRow("set all in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframes(QStringLiteral("C"), {{1.0, camera}});
+    }) << setAll.arg(QStringLiteral("C"), noScheme);
+    QTest::newRow("set all with a negative time among good ones")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframes(QStringLiteral("A"),
+                                         {{-2.0, camera}, {0.0, camera}, {5.0, camera}});
+           })
+        << setAll.arg(QStringLiteral("A"), QStringLiteral("the time -2 is negative"));
+    QTest::newRow("set all with an infinite last time")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframes(QStringLiteral("B"), {{0.0, camera}, {infinity, camera}});
+           })
+        << setAll.arg(QStringLiteral("B"), QStringLiteral("the time inf is not finite"));
+    QTest::newRow("set all with a NaN time") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframes(QStringLiteral("B"), {{nan, camera}});
+    }) << setAll.arg(QStringLiteral("B"), QStringLiteral("the time nan is not finite"));
+
+    QTest::newRow("insert null") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.Insert(0, nullptr);
+    }) << QStringLiteral("Cannot insert a roam scheme: the scheme is null");
+    QTest::newRow("insert without a name") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.Insert(0, std::make_shared<CRoamScheme>());
+    }) << insert.arg(QString(), QStringLiteral("0"), QStringLiteral("its name is empty"));
+    QTest::newRow("insert under a taken name")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.Insert(1, std::make_shared<CRoamScheme>(QStringLiteral("B")));
+           })
+        << insert.arg(QStringLiteral("B"), QStringLiteral("1"),
+                      QStringLiteral("another scheme has this name"));
+    QTest::newRow("insert before the first position")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.Insert(-1, std::make_shared<CRoamScheme>(QStringLiteral("C")));
+           })
+        << insert.arg(QStringLiteral("C"), QStringLiteral("-1"),
+                      QStringLiteral("the position is outside 0 to 2"));
+    QTest::newRow("insert after the end")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.Insert(3, std::make_shared<CRoamScheme>(QStringLiteral("C")));
+           })
+        << insert.arg(QStringLiteral("C"), QStringLiteral("3"),
+                      QStringLiteral("the position is outside 0 to 2"));
+    QTest::newRow("insert a scheme the store holds")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.Insert(2, store.Item(QStringLiteral("A")));
+           })
+        << insert.arg(QStringLiteral("A"), QStringLiteral("2"),
+                      QStringLiteral("the store already holds it"));
+    QTest::newRow("insert a scheme another store holds")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               CRoamSchemeManager other;
+               return store.Insert(0, other.Create(QStringLiteral("C")));
+           })
+        << insert.arg(QStringLiteral("C"), QStringLiteral("0"),
+                      QStringLiteral("another store holds it"));
+}
+
+void TestSchemeStore::refusedWriteWarnsAndChangesNothing()
+{
+    QFETCH(StoreWrite, write);
+    QFETCH(QString, warning);
+
+    auto pStore = EditableStore();
+    const QString before = Snapshot(*pStore);
+    pelta::DebugWarningCapture warnings;
+    const quint64 revision = pStore->GetRevision();
+
+    QVERIFY(!write(*pStore));
+    QCOMPARE(warnings.Texts(), QStringList{warning});
+    QCOMPARE(Snapshot(*pStore), before);
+    QCOMPARE(pStore->GetRevision(), revision);
+}
+
+void TestSchemeStore::revisionAdvancesWithEveryChange_data()
+{
+    QTest::addColumn<StoreEdit>("edit"); // one change of EditableStore()
+
+    const CameraPositionParam camera = Camera(1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    QTest::newRow("create") << StoreEdit(
+        [](CRoamSchemeManager &store) { store.Create(QString()); });
+    QTest::newRow("remove") << StoreEdit(
+        [](CRoamSchemeManager &store) { store.Remove(QStringLiteral("A")); });
+    QTest::newRow("insert") << StoreEdit([](CRoamSchemeManager &store) {
+        store.Insert(1, std::make_shared<CRoamScheme>(QStringLiteral("C")));
+    });
+    QTest::newRow("clear") << StoreEdit([](CRoamSchemeManager &store) { store.Clear(); });
+    QTest::newRow("store sets a keyframe") << StoreEdit(
+        [=](CRoamSchemeManager &store) { store.SetKeyframe(QStringLiteral("B"), 0.5, camera); });
+    QTest::newRow("store replaces a keyframe") << StoreEdit(
+        [=](CRoamSchemeManager &store) { store.SetKeyframe(QStringLiteral("A"), 1.0, camera); });
+    QTest::newRow("store removes a keyframe") << StoreEdit(
+        [](CRoamSchemeManager &store) { store.RemoveKeyframe(QStringLiteral("A"), 2.0); });
+    QTest::newRow("store moves a keyframe") << StoreEdit(
+        [](CRoamSchemeManager &store) { store.MoveKeyframe(QStringLiteral("A"), 2.0, 2.2); });
+    QTest::newRow("store sets all keyframes") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframes(QStringLiteral("A"), {{0.0, camera}});
+    });
+    QTest::newRow("scheme renamed") << StoreEdit([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetName(QStringLiteral("隧道入口"));
+    });
+    QTest::newRow("scheme sets a keyframe") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetKeyframe(3.0, camera);
+    });
+    QTest::newRow("scheme data replaced") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("A"))->SetSchemeData({{4.0, camera}});
+    });
+    QTest::newRow("scheme data moved in") << StoreEdit([=](CRoamSchemeManager &store) {
+        std::map<double, CameraPositionParam> data{{4.0, camera}};
+        store.Item(QStringLiteral("A"))->SetSchemeData(std::move(data));
+    });
+    QTest::newRow("scheme assigned") << StoreEdit([](CRoamSchemeManager &store) {
+        *store.Item(QStringLiteral("A")) = CRoamScheme(QStringLiteral("A2"));
+    });
+    QTest::newRow("inserted scheme renamed") << StoreEdit([](CRoamSchemeManager &store) {
+        auto pScheme = std::make_shared<CRoamScheme>(QStringLiteral("C"));
+        store.Insert(0, pScheme);
+        const quint64 afterInsert = store.GetRevision();
+        store.Save();
+        pScheme->SetName(QStringLiteral("D"));
+        QVERIFY(store.GetRevision() > afterInsert);
+    });
+}
+
+void TestSchemeStore::revisionAdvancesWithEveryChange()
+{
+    QFETCH(StoreEdit, edit);
+
+    QTemporaryDir dir;
+    auto pStore = EditableStore(dir.filePath(QStringLiteral("schemes.json")));
+    QVERIFY(pStore->Save());
+    QVERIFY(!pStore->IsModified());
+    const quint64 revision = pStore->GetRevision();
+
+    edit(*pStore);
+    QVERIFY2(
+        pStore->GetRevision() > revision,
+        qPrintable(QStringLiteral("revision %1, was %2").arg(pStore->GetRevision()).arg(revision)));
+    QVERIFY(pStore->IsModified());
+}
+
+void TestSchemeStore::writesThatChangeNothingKeepTheRevision_data()
+{
+    QTest::addColumn<StoreEdit>("edit"); // something done to EditableStore() that changes nothing
+
+    QTest::newRow("remove an unknown name")
+        << StoreEdit([](CRoamSchemeManager &store) { store.Remove(QStringLiteral("a")); });
+    QTest::newRow("move a keyframe onto its own time") << StoreEdit(
+        [](CRoamSchemeManager &store) { store.MoveKeyframe(QStringLiteral("A"), 1.0, 1.0); });
+    QTest::newRow("create under a taken name")
+        << StoreEdit([](CRoamSchemeManager &store) { store.Create(QStringLiteral("A")); });
+    QTest::newRow("look up, check and list") << StoreEdit([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("A"));
+        store.CheckName(QStringLiteral("C"));
+        store.IndexOf(QStringLiteral("B"));
+        ItemsOf(store);
+    });
+    QTest::newRow("edit a copy of a held scheme") << StoreEdit([](CRoamSchemeManager &store) {
+        CRoamScheme copy(*store.Item(QStringLiteral("A")));
+        copy.SetName(QStringLiteral("copy"));
+        copy.SetKeyframe(9.0, CameraPositionParam());
+    });
+    QTest::newRow("edit a scheme of another store") << StoreEdit([](CRoamSchemeManager &) {
+        CRoamSchemeManager other;
+        other.Create(QStringLiteral("A"))->SetName(QStringLiteral("C"));
+    });
+}
+
+void TestSchemeStore::writesThatChangeNothingKeepTheRevision()
+{
+    QFETCH(StoreEdit, edit);
+
+    auto pStore = EditableStore();
+    const quint64 revision = pStore->GetRevision();
+    edit(*pStore);
+    QCOMPARE(pStore->GetRevision(), revision);
+}
+
+void TestSchemeStore::schemeLeftByItsStoreNoLongerReportsToIt()
+{
+    auto pStore = EditableStore();
+    const auto pRemoved = pStore->Item(QStringLiteral("A"));
+    pStore->Remove(QStringLiteral("A"));
+    auto pCleared = pStore->Item(QStringLiteral("B"));
+    pStore->Clear();
+    const quint64 revision = pStore->GetRevision();
+    pRemoved->SetName(QStringLiteral("A2"));
+    pCleared->SetKeyframe(1.0, CameraPositionParam());
+    QCOMPARE(pStore->GetRevision(), revision);
+
+    // A removed scheme can go back in and reports again.
+    QVERIFY(pStore->Insert(0, pRemoved));
+    const quint64 inserted = pStore->GetRevision();
+    pRemoved->SetKeyframe(5.0, CameraPositionParam());
+    QVERIFY(pStore->GetRevision() > inserted);
+
+    // Schemes shared with the panel outlive their store (the sanitizer build checks this).
+    pStore.reset();
+    pRemoved->SetName(QStringLiteral("after the store"));
+    pRemoved->SetKeyframe(6.0, CameraPositionParam());
+    QCOMPARE(pRemoved->GetSchemeData().size(), size_t(4));
+}
+
+void TestSchemeStore::saveAndLoadClearTheModifiedMark()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    QVERIFY(!pStore->IsModified());
+    QCOMPARE(pStore->GetRevision(), quint64(0));
+
+    pStore->Create(QStringLiteral("A"));
+    QVERIFY(pStore->IsModified());
+    QVERIFY(pStore->Save());
+    QVERIFY(!pStore->IsModified());
+    const quint64 saved = pStore->GetRevision();
+
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 1.0, CameraPositionParam()));
+    QVERIFY(pStore->IsModified());
+    QVERIFY(pStore->Load());
+    QVERIFY(!pStore->IsModified());
+    QVERIFY(pStore->GetRevision() > saved);
+    QVERIFY(KeyframesOf(*pStore, QStringLiteral("A")).empty());
+
+    // Loaded schemes report their changes like created ones.
+    pStore->Item(QStringLiteral("A"))->SetName(QStringLiteral("B"));
+    QVERIFY(pStore->IsModified());
+
+    // A missing file loads as an empty store, which matches it.
+    pStore->SetFilePath(dir.filePath(QStringLiteral("missing.json")));
+    QVERIFY(pStore->Load());
+    QVERIFY(!pStore->IsModified());
+    QVERIFY(NamesOf(*pStore).isEmpty());
+}
+
+void TestSchemeStore::failedSaveKeepsTheModifiedMark()
+{
+    QTemporaryDir dir;
+    auto pStore = EditableStore(dir.filePath(QStringLiteral("no-such-folder/schemes.json")));
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Save());
+    QVERIFY(pStore->IsModified());
+
+    // A failed load drops the held schemes, which is a change the file does not hold.
+    const QString badPath = dir.filePath(QStringLiteral("bad.json"));
+    QVERIFY(WriteBytes(badPath, "not json"));
+    pStore->SetFilePath(badPath);
+    QVERIFY(!pStore->Load());
+    QVERIFY(pStore->IsModified());
+}
+
+void TestSchemeStore::storeSavedAfterEditsReloadsIdentically()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = EditableStore(path);
+    QVERIFY(pStore->Save());
+    const CameraPositionParam camera = Camera(123.456, -7.5, 18.0, 130.0, -7.5, 17.0);
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("B"), 0.2, camera));
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("B"), 1e-7, Camera(0.1, 0.2, 0.3, 0.4, 0.5, 0.6)));
+    QVERIFY(pStore->MoveKeyframe(QStringLiteral("A"), 2.0, 12.345678901234567));
+    QVERIFY(pStore->RemoveKeyframe(QStringLiteral("A"), 1.0));
+    QVERIFY(pStore->Insert(1, std::make_shared<CRoamScheme>(QStringLiteral("匝道A漫游"))));
+    QVERIFY(pStore->SetKeyframes(QStringLiteral("匝道A漫游"), {{0.0, camera}, {86399.99, camera}}));
+    pStore->Item(QStringLiteral("A"))->SetName(QStringLiteral("主线漫游"));
+    QVERIFY(pStore->Save());
+
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(NamesOf(*pFresh), (QStringList{QStringLiteral("主线漫游"), QStringLiteral("匝道A漫游"),
+                                            QStringLiteral("B")}));
+    QCOMPARE(Snapshot(*pFresh), Snapshot(*pStore));
+
+    // Saving what was loaded writes the same bytes again.
+    const QString againPath = dir.filePath(QStringLiteral("again.json"));
+    pFresh->SetFilePath(againPath);
+    QVERIFY(pFresh->Save());
+    QCOMPARE(ReadBytes(againPath), ReadBytes(path));
 }
 
 QTEST_GUILESS_MAIN(TestSchemeStore)

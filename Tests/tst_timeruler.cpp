@@ -137,8 +137,9 @@ void TestTimeRuler::quarterZoomHasMediumAndLongTicks()
         {80, 0, kBlack, "top of the long tick 10"},
         {80, 14, kBlack, "long tick 10 near its end"},
         {80, 17, Qt::transparent, "below the 15-pixel long tick 10"},
-        {8, 4, kGray, "short tick 1"},
-        {8, 7, Qt::transparent, "below the 5-pixel short tick 1"},
+        // Tick 3, clear of the label of tick 0 whatever the font.
+        {24, 4, kGray, "short tick 3"},
+        {24, 7, Qt::transparent, "below the 5-pixel short tick 3"},
     };
     for (const Probe &probe : probes) {
         const QColor color = image.pixelColor(probe.x, probe.y);

@@ -1,12 +1,24 @@
 #include "QuiloRoam/RoamScheme.h"
 
+#include "QuiloRoam/RoamSchemeManager.h"
+
 namespace quilo {
 
-CRoamScheme::CRoamScheme(const QString &name)
-    : m_name(name)
-{}
+CRoamScheme::CRoamScheme(const QString &name) : m_name(name) {}
 
 CRoamScheme::~CRoamScheme() = default;
+
+CRoamScheme::CRoamScheme(const CRoamScheme &other) : m_name(other.m_name), m_data(other.m_data) {}
+
+CRoamScheme &CRoamScheme::operator=(const CRoamScheme &other)
+{
+    if (this != &other) {
+        m_name = other.m_name;
+        m_data = other.m_data;
+        NoteChange();
+    }
+    return *this;
+}
 
 QString CRoamScheme::GetName() const
 {
@@ -16,6 +28,7 @@ QString CRoamScheme::GetName() const
 void CRoamScheme::SetName(const QString &name)
 {
     m_name = name;
+    NoteChange();
 }
 
 const std::map<double, CameraPositionParam> &CRoamScheme::GetSchemeData() const
@@ -26,16 +39,25 @@ const std::map<double, CameraPositionParam> &CRoamScheme::GetSchemeData() const
 void CRoamScheme::SetSchemeData(const std::map<double, CameraPositionParam> &data)
 {
     m_data = data;
+    NoteChange();
 }
 
 void CRoamScheme::SetSchemeData(std::map<double, CameraPositionParam> &&data)
 {
     m_data = std::move(data);
+    NoteChange();
 }
 
 void CRoamScheme::SetKeyframe(double time, const CameraPositionParam &camera)
 {
     m_data[time] = camera;
+    NoteChange();
+}
+
+void CRoamScheme::NoteChange()
+{
+    if (m_pStore)
+        m_pStore->NoteChange();
 }
 
 } // namespace quilo

@@ -51,6 +51,26 @@ QString NumberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+constexpr char kNoSuchScheme[] = "there is no scheme of this name";
+constexpr char kNoKeyframeThere[] = "the scheme has no keyframe at this time";
+
+// Why time cannot be a keyframe time ("is negative"), or null.
+const char *TimeProblem(double time)
+{
+    if (!std::isfinite(time))
+        return "is not finite";
+    if (time < 0.0)
+        return "is negative";
+    return nullptr;
+}
+
+// The keyframe stored exactly at time, or end. NaN is neither less nor greater than any
+// key, so the map alone would take it for whichever key it meets first.
+KeyframeMap::iterator FindKeyframe(KeyframeMap &data, double time)
+{
+    return std::isnan(time) ? data.end() : data.find(time);
+}
+
 QString SchemeWhere(int nScheme)
 {
     return QStringLiteral("schemes[%1]").arg(nScheme);
@@ -343,7 +363,7 @@ private:
     {
         if (m_size + nMore <= m_out.size())
             return;
-        m_out.resize(std::max(m_size + nMore, m_out.size() * 2));
+        m_out.resize(std::max<qsizetype>(m_size + nMore, m_out.size() * 2));
         m_pData = m_out.data();
     }
     // kMaxLength: the longest text to_chars can give for a T.
@@ -565,6 +585,9 @@ CRoamSchemeManager::~CRoamSchemeManager()
 {
     if (g_pInstance == this)
         g_pInstance = nullptr;
+    // Schemes shared with callers outlive the store; they must not report to it.
+    for (const auto &pScheme : m_schemes)
+        pScheme->m_pStore = nullptr;
 }
 
 CRoamSchemeManager *CRoamSchemeManager::GetInstance()
@@ -589,24 +612,28 @@ QString CRoamSchemeManager::GetFilePath() const
 
 bool CRoamSchemeManager::Load()
 {
-    if (m_filePath.isEmpty())
+    if (m_filePath.isEmpty()) {
+        m_savedRevision = m_revision;
         return true;
+    }
     if (!QFileInfo::exists(m_filePath)) {
-        m_schemes.clear();
+        Replace({});
+        m_savedRevision = m_revision;
         return true;
     }
 
     SchemeList schemes;
     const QString problem = ReadSchemeFile(m_filePath, schemes);
     if (!problem.isEmpty()) {
-        m_schemes.clear();
+        Replace({});
         m_unreadableFilePath = m_filePath;
         PELTA_DEBUG_WARN(QStringLiteral("Cannot load roam schemes from \"%1\": %2")
                              .arg(m_filePath, problem)
                              .toStdWString());
         return false;
     }
-    m_schemes.swap(schemes);
+    Replace(std::move(schemes));
+    m_savedRevision = m_revision;
     if (m_unreadableFilePath == m_filePath)
         m_unreadableFilePath.clear();
     return true;
@@ -659,6 +686,7 @@ bool CRoamSchemeManager::Save() const
                              .toStdWString());
         return false;
     }
+    m_savedRevision = m_revision;
     return true;
 }
 
@@ -679,35 +707,206 @@ std::shared_ptr<CRoamScheme> CRoamSchemeManager::Create(const QString &name)
     if (!CheckName(newName))
         return nullptr;
     auto pScheme = std::make_shared<CRoamScheme>(newName);
+    pScheme->m_pStore = this;
     m_schemes.push_back(pScheme);
+    NoteChange();
     return pScheme;
 }
 
 bool CRoamSchemeManager::CheckName(const QString &name) const
 {
-    return std::none_of(m_schemes.begin(), m_schemes.end(),
-                        [&name](const auto &pScheme) { return pScheme->GetName() == name; });
+    return !Find(name);
 }
 
 std::shared_ptr<CRoamScheme> CRoamSchemeManager::Item(const QString &name)
 {
-    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
-        return pScheme->GetName() == name;
-    });
-    return it == m_schemes.end() ? nullptr : *it;
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : m_schemes[static_cast<size_t>(index)];
 }
 
 void CRoamSchemeManager::Remove(const QString &name)
 {
-    m_schemes.erase(
-        std::remove_if(m_schemes.begin(), m_schemes.end(),
-                       [&name](const auto &pScheme) { return pScheme->GetName() == name; }),
-        m_schemes.end());
+    const auto removed =
+        std::stable_partition(m_schemes.begin(), m_schemes.end(),
+                              [&name](const auto &pScheme) { return pScheme->GetName() != name; });
+    if (removed == m_schemes.end())
+        return;
+    for (auto it = removed; it != m_schemes.end(); ++it)
+        (*it)->m_pStore = nullptr;
+    m_schemes.erase(removed, m_schemes.end());
+    NoteChange();
+}
+
+bool CRoamSchemeManager::SetKeyframe(const QString &schemeName, double time,
+                                     const CameraPositionParam &camera)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    QString problem;
+    if (!pScheme)
+        problem = QLatin1String(kNoSuchScheme);
+    else if (const char *pTimeProblem = TimeProblem(time))
+        problem = QStringLiteral("the time ") + QLatin1String(pTimeProblem);
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot set the keyframe at %1 s of roam scheme \"%2\": %3")
+                             .arg(NumberText(time), schemeName, problem)
+                             .toStdWString());
+        return false;
+    }
+    pScheme->SetKeyframe(time, camera);
+    return true;
+}
+
+bool CRoamSchemeManager::RemoveKeyframe(const QString &schemeName, double time)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    const auto it = pScheme ? FindKeyframe(pScheme->m_data, time) : KeyframeMap::iterator();
+    const char *pProblem = nullptr;
+    if (!pScheme)
+        pProblem = kNoSuchScheme;
+    else if (it == pScheme->m_data.end())
+        pProblem = kNoKeyframeThere;
+    if (pProblem) {
+        PELTA_DEBUG_WARN(
+            QStringLiteral("Cannot remove the keyframe at %1 s of roam scheme \"%2\": %3")
+                .arg(NumberText(time), schemeName, QLatin1String(pProblem))
+                .toStdWString());
+        return false;
+    }
+    pScheme->m_data.erase(it);
+    pScheme->NoteChange();
+    return true;
+}
+
+bool CRoamSchemeManager::MoveKeyframe(const QString &schemeName, double fromTime, double toTime)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    const auto it = pScheme ? FindKeyframe(pScheme->m_data, fromTime) : KeyframeMap::iterator();
+    QString problem;
+    if (!pScheme)
+        problem = QLatin1String(kNoSuchScheme);
+    else if (it == pScheme->m_data.end())
+        problem = QLatin1String(kNoKeyframeThere);
+    else if (const char *pTimeProblem = TimeProblem(toTime))
+        problem = QStringLiteral("the new time ") + QLatin1String(pTimeProblem);
+    else if (toTime != fromTime && pScheme->m_data.count(toTime) > 0)
+        problem = QStringLiteral("the scheme already has a keyframe at the new time");
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(
+            QStringLiteral("Cannot move the keyframe at %1 s of roam scheme \"%2\" to %3 s: %4")
+                .arg(NumberText(fromTime), schemeName, NumberText(toTime), problem)
+                .toStdWString());
+        return false;
+    }
+    if (toTime == fromTime)
+        return true;
+    auto node = pScheme->m_data.extract(it);
+    node.key() = toTime;
+    pScheme->m_data.insert(std::move(node));
+    pScheme->NoteChange();
+    return true;
+}
+
+bool CRoamSchemeManager::SetKeyframes(const QString &schemeName, const KeyframeMap &keyframes)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    QString problem;
+    if (!pScheme) {
+        problem = QLatin1String(kNoSuchScheme);
+    } else {
+        for (const auto &keyframe : keyframes) {
+            if (const char *pTimeProblem = TimeProblem(keyframe.first)) {
+                problem = QStringLiteral("the time %1 %2")
+                              .arg(NumberText(keyframe.first), QLatin1String(pTimeProblem));
+                break;
+            }
+        }
+    }
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot set the keyframes of roam scheme \"%1\": %2")
+                             .arg(schemeName, problem)
+                             .toStdWString());
+        return false;
+    }
+    pScheme->SetSchemeData(keyframes);
+    return true;
+}
+
+bool CRoamSchemeManager::Insert(int index, const std::shared_ptr<CRoamScheme> &scheme)
+{
+    if (!scheme) {
+        PELTA_DEBUG_WARN(L"Cannot insert a roam scheme: the scheme is null");
+        return false;
+    }
+    const int count = static_cast<int>(m_schemes.size());
+    QString problem;
+    if (scheme->m_pStore == this)
+        problem = QStringLiteral("the store already holds it");
+    else if (scheme->m_pStore)
+        problem = QStringLiteral("another store holds it");
+    else if (scheme->GetName().isEmpty())
+        problem = QStringLiteral("its name is empty");
+    else if (Find(scheme->GetName()))
+        problem = QStringLiteral("another scheme has this name");
+    else if (index < 0 || index > count)
+        problem = QStringLiteral("the position is outside 0 to %1").arg(count);
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot insert roam scheme \"%1\" at position %2: %3")
+                             .arg(scheme->GetName())
+                             .arg(index)
+                             .arg(problem)
+                             .toStdWString());
+        return false;
+    }
+    m_schemes.insert(m_schemes.begin() + index, scheme);
+    scheme->m_pStore = this;
+    NoteChange();
+    return true;
+}
+
+int CRoamSchemeManager::IndexOf(const QString &name) const
+{
+    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
+        return pScheme->GetName() == name;
+    });
+    return it == m_schemes.end() ? -1 : static_cast<int>(it - m_schemes.begin());
 }
 
 void CRoamSchemeManager::Clear()
 {
-    m_schemes.clear();
+    Replace({});
+}
+
+quint64 CRoamSchemeManager::GetRevision() const
+{
+    return m_revision;
+}
+
+bool CRoamSchemeManager::IsModified() const
+{
+    return m_revision != m_savedRevision;
+}
+
+void CRoamSchemeManager::NoteChange()
+{
+    ++m_revision;
+}
+
+CRoamScheme *CRoamSchemeManager::Find(const QString &name) const
+{
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : m_schemes[static_cast<size_t>(index)].get();
+}
+
+void CRoamSchemeManager::Replace(SchemeList schemes)
+{
+    if (m_schemes.empty() && schemes.empty())
+        return;
+    for (const auto &pScheme : m_schemes)
+        pScheme->m_pStore = nullptr;
+    for (const auto &pScheme : schemes)
+        pScheme->m_pStore = this;
+    m_schemes.swap(schemes);
+    NoteChange();
 }
 
 } // namespace quilo

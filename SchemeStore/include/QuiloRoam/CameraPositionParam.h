@@ -4,7 +4,8 @@
 
 namespace quilo {
 
-// Where the roam camera stands at a keyframe.
+// Where the roam camera stands at a keyframe, in the road model's coordinates: metres,
+// x and y in plan, z up.
 struct CameraPositionParam
 {
     pelta::Vector3d eye;    // camera position

@@ -4,7 +4,9 @@
 #include <QuiloRoam/quiloroam_export.h>
 
 #include <QString>
+#include <QtGlobal>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,17 @@ namespace quilo {
 
 // The process-wide store of roam schemes, persisted as one JSON document.
 // Every operation is virtual so that tests can install a store of their own.
+//
+// Keyframe times are seconds, finite and not negative. Camera coordinates are metres in the
+// road model's frame, x and y in plan, z up.
+//
+// Refused operations post a debug warning that names the operation and the reason, return
+// false and change nothing.
+//
+// A host on a POSIX system should ignore SIGXFSZ (signal(SIGXFSZ, SIG_IGN)) before the
+// first Save: under a file size limit (ulimit -f) the write that crosses it otherwise kills
+// the process, while with the signal ignored Save returns false, warns "File too large" and
+// leaves the previous file as it was.
 class QUILOROAM_EXPORT CRoamSchemeManager
 {
 public:
@@ -48,15 +61,51 @@ public:
     virtual std::shared_ptr<CRoamScheme> Item(const QString &name);
     virtual void Remove(const QString &name);
 
+    // Adds or replaces the keyframe at time in the scheme held under schemeName.
+    // Refuses: no such scheme; time not finite or negative.
+    virtual bool SetKeyframe(const QString &schemeName, double time,
+                             const CameraPositionParam &camera);
+    // Removes the keyframe stored exactly at time. Refuses: no such scheme; no keyframe at time.
+    virtual bool RemoveKeyframe(const QString &schemeName, double time);
+    // Moves the keyframe at fromTime to toTime, camera unchanged. Refuses: no such scheme; no
+    // keyframe at fromTime; toTime not finite or negative; toTime already holds a keyframe of
+    // that scheme. toTime == fromTime is a successful no-op.
+    virtual bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
+    // Replaces all keyframes of the scheme at once. Refuses: no such scheme; any time not
+    // finite or negative.
+    virtual bool SetKeyframes(const QString &schemeName,
+                              const std::map<double, CameraPositionParam> &keyframes);
+    // Puts a scheme in at display position index. Refuses: null scheme; a name that is empty
+    // or already taken; index outside [0, count]; a scheme another store holds.
+    virtual bool Insert(int index, const std::shared_ptr<CRoamScheme> &scheme);
+    // Display position of the scheme held under name, or -1.
+    virtual int IndexOf(const QString &name) const;
+
     // Drops every scheme (in memory only).
     void Clear();
 
+    // Advances with every change of the schemes or their keyframes: Create, Remove, Insert,
+    // Clear, Load, the keyframe writes above, and any write of a held scheme's name or
+    // keyframes through CRoamScheme. Never goes back.
+    quint64 GetRevision() const;
+    // True after any change since the last successful Save or Load.
+    bool IsModified() const;
+
 private:
+    friend class CRoamScheme;
+    void NoteChange();
+    // The held scheme named name, or null.
+    CRoamScheme *Find(const QString &name) const;
+    // Makes schemes the held ones; the previous ones belong to no store any more.
+    void Replace(std::vector<std::shared_ptr<CRoamScheme>> schemes);
+
     QString m_filePath;
     std::vector<std::shared_ptr<CRoamScheme>> m_schemes;
     // The file that last failed to load, if any: Save keeps a copy of it
     // before writing over it. Cleared by Save once the copy exists.
     mutable QString m_unreadableFilePath;
+    quint64 m_revision = 0;
+    mutable quint64 m_savedRevision = 0; // the revision the file holds
 };
 
 } // namespace quilo

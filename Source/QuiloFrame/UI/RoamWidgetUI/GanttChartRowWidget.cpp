@@ -26,7 +26,7 @@ constexpr double kMinimumSpanDuration = 0.000001;
 CGanttChartRowWidget::CGanttChartRowWidget(QWidget *parent, quint32 flags)
     : QWidget(parent), m_flags(flags)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
     setFixedHeight(kRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -20,7 +20,7 @@ constexpr Qt::GlobalColor kBackgroundColor = Qt::white;
 
 CGanttChartWidget::CGanttChartWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 }
 

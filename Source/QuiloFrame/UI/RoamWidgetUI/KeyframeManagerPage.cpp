@@ -77,7 +77,7 @@ void ContainerScrollBar::hideEvent(QHideEvent *event)
 
 CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent) : QFrame(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
 }
 
 CKeyframeManagerPage::~CKeyframeManagerPage() = default;
@@ -96,7 +96,7 @@ bool CKeyframeManagerPage::Initialize()
         PELTA_DEBUG_WARN(L"m_pTimelineScrollArea为空");
         return false;
     }
-    m_pTimelineScrollArea->setObjectName(kTimelineScrollAreaName);
+    m_pTimelineScrollArea->setObjectName(QLatin1String(kTimelineScrollAreaName));
     m_pTimelineScrollArea->setFixedHeight(kTimelineScrollAreaHeight);
     m_pTimelineScrollArea->setWidgetResizable(true);
     m_pTimelineScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -116,7 +116,7 @@ bool CKeyframeManagerPage::Initialize()
         PELTA_DEBUG_WARN(L"m_pGanttChartScrollArea为空");
         return false;
     }
-    m_pGanttChartScrollArea->setObjectName(kGanttChartScrollAreaName);
+    m_pGanttChartScrollArea->setObjectName(QLatin1String(kGanttChartScrollAreaName));
     m_pGanttChartScrollArea->setWidgetResizable(true);
 
     auto *pVerticalScrollBar =

@@ -43,7 +43,7 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
     auto *pButton = PELTA_NEW_CHILD(QPushButton, parent);
     if (!pButton)
         return nullptr;
-    pButton->setObjectName(objectName);
+    pButton->setObjectName(QLatin1String(objectName));
     pButton->setIcon(QIcon(QString::fromLatin1(icon)));
     pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pButton->setFlat(true);
@@ -66,7 +66,7 @@ QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
     Q_UNUSED(pos)
     if (input.isEmpty() || input == QLatin1String("-"))
         return QValidator::Intermediate;
-    const QChar point = locale().decimalPoint();
+    const auto point = locale().decimalPoint(); // QChar in Qt 5, QString in Qt 6
     const int pointIndex = input.indexOf(point);
     if (pointIndex >= 0 && input.size() - pointIndex - 1 > decimals())
         return QValidator::Invalid;
@@ -83,7 +83,7 @@ namespace quilo {
 
 CPlayerWidget::CPlayerWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
 }
 
 CPlayerWidget::~CPlayerWidget() = default;
@@ -95,7 +95,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"m_pTimeEdit为空");
         return false;
     }
-    m_pTimeEdit->setObjectName(kTimeEditName);
+    m_pTimeEdit->setObjectName(QLatin1String(kTimeEditName));
     m_pTimeEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pTimeEdit->setDisplayFormat(QString::fromLatin1(kClockFormat));
     m_pTimeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -114,7 +114,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"m_pTimeEditTemp为空");
         return false;
     }
-    m_pTimeEditTemp->setObjectName(kTimeEditTempName);
+    m_pTimeEditTemp->setObjectName(QLatin1String(kTimeEditTempName));
     m_pTimeEditTemp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pTimeEditTemp->setFixedWidth(kTimeFieldWidth);
     m_pTimeEditTemp->setValidator(pTimeValidator);

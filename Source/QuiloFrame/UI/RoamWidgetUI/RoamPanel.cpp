@@ -114,7 +114,7 @@ bool CRoamPanel::Initialize()
         PELTA_DEBUG_WARN(L"pSplitter为空");
         return false;
     }
-    pSplitter->setStyleSheet(kSplitterStyleSheet);
+    pSplitter->setStyleSheet(QLatin1String(kSplitterStyleSheet));
 
     m_pRoamSchemeManagerPage = PELTA_NEW_CHILD(CRoamSchemeManagerPage, this, m_pUIDoc);
     if (!m_pRoamSchemeManagerPage) {

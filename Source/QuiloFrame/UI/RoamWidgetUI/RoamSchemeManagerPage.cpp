@@ -24,7 +24,7 @@ constexpr QSize kSizeHint(40, 0);
 CRoamSchemeManagerPage::CRoamSchemeManagerPage(QWidget *parent, pelta::IUiDocument *pUIDoc)
     : QFrame(parent), m_pUIDoc(pUIDoc)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 }
 
@@ -39,9 +39,9 @@ bool CRoamSchemeManagerPage::Initialize()
         PELTA_DEBUG_WARN(L"m_pTreeView为空");
         return false;
     }
-    m_pTreeView->setObjectName(kTreeViewName);
+    m_pTreeView->setObjectName(QLatin1String(kTreeViewName));
     m_pTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTreeView->setStyleSheet(kTreeViewStyleSheet);
+    m_pTreeView->setStyleSheet(QLatin1String(kTreeViewStyleSheet));
     m_pTreeView->setHeaderHidden(true);
     m_pTreeView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_pTreeView->setRootIsDecorated(false);

@@ -20,8 +20,8 @@ constexpr char kRemoveIcon[] = ":/Resource/task/remove.png";
 
 void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconPath)
 {
-    pButton->setObjectName(objectName);
-    pButton->setIcon(QIcon(iconPath));
+    pButton->setObjectName(QLatin1String(objectName));
+    pButton->setIcon(QIcon(QLatin1String(iconPath)));
     pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pButton->setFlat(true);
 }
@@ -29,7 +29,7 @@ void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconP
 
 CRoamSchemeToolsWidget::CRoamSchemeToolsWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
 }
 
 CRoamSchemeToolsWidget::~CRoamSchemeToolsWidget() = default;

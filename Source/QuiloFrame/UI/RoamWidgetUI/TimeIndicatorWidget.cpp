@@ -42,7 +42,7 @@ bool IsInGanttView(const CKeyframeManagerPage *pKeyframeManagerPage, const QPoin
 CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::WindowStaysOnTopHint);
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

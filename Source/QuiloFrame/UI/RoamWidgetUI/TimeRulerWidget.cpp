@@ -59,7 +59,7 @@ int LabelReach(const QFontMetrics &metrics, float lastTime)
 
 CTimeRulerWidget::CTimeRulerWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -18,7 +18,7 @@ constexpr char kObjectName[] = "TimelineWidget";
 
 CTimelineWidget::CTimelineWidget(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kObjectName);
+    setObjectName(QLatin1String(kObjectName));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
