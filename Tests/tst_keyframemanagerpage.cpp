@@ -125,6 +125,7 @@ private slots:
     void timeFarBeforeTheStartScrollsToTheStart();
     void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
+    void stripDoesNotScrollOnItsOwn();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
     void wheelOverTallRowsReportsTheVerticalScroll();
     void indicatorPressWhilePlayingMovesNothing_data();
@@ -549,6 +550,34 @@ void TestKeyframeManagerPage::stripAndChartScrollTogether()
              page->GetGanttChartWidget()->mapTo(page.get(), QPoint(0, 0)).x());
     QCOMPARE(Indicator(*page)->x(), before - 333);
     QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f));
+}
+
+void TestKeyframeManagerPage::stripDoesNotScrollOnItsOwn()
+{
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->ExtendTimelineWidth(3000);
+    page->SetCurrentTime(10.0);
+    QScrollBar *bar = GanttArea(*page)->horizontalScrollBar();
+    bar->setValue(500);
+    QScrollArea *stripArea = TimelineArea(*page);
+    QScrollBar *stripBar = stripArea->horizontalScrollBar();
+    QCOMPARE(stripBar->value(), 500);
+    const int indicatorPosition = IndicatorContentPosition(*page);
+
+    // Keys on the focused strip and a sideways wheel over it, as a user gives them.
+    stripArea->setFocus();
+    QTest::keyClick(stripArea, Qt::Key_Right);
+    QTest::keyClick(stripArea, Qt::Key_End);
+    const QPoint pos(10, 10);
+    QWheelEvent wheel(pos, stripArea->viewport()->mapToGlobal(pos), QPoint(), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(stripArea->viewport(), &wheel);
+
+    QCOMPARE(stripBar->value(), 500);
+    QCOMPARE(bar->value(), 500);
+    QCOMPARE(IndicatorContentPosition(*page), indicatorPosition);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(10.0, 1.0f));
 }
 
 void TestKeyframeManagerPage::wheelOverFittingRowsEmitsNoVerticalScroll()

@@ -144,6 +144,18 @@ bool CKeyframeManagerPage::Initialize()
             SLOT(HorizontalScrollBarVisibilityChanged(bool)));
     connect(pVerticalScrollBar, SIGNAL(valueChanged(int)), this,
             SLOT(VerticalScrollBarValueChanged(int)));
+    // The ruler strip scrolls with the Gantt chart only: the arrow keys or a
+    // sideways wheel on the strip itself would move its ruler off the rows.
+    if (QScrollBar *pStripBar = m_pTimelineScrollArea->horizontalScrollBar()) {
+        const auto keepInStep = [pStripBar, pHorizontalScrollBar](int value) {
+            if (value != pHorizontalScrollBar->value())
+                pStripBar->setValue(pHorizontalScrollBar->value());
+        };
+        if (!connect(pStripBar, &QScrollBar::valueChanged, this, keepInStep)) {
+            PELTA_DEBUG_WARN(L"信号连接失败");
+            return false;
+        }
+    }
 
     m_pGanttChartWidget = PELTA_NEW_CHILD(CGanttChartWidget, m_pGanttChartScrollArea);
     if (!m_pGanttChartWidget) {
