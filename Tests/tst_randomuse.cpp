@@ -83,6 +83,9 @@ Options &TheOptions()
     return options;
 }
 
+// Where the message handler notes Qt's warnings while an action runs.
+QStringList *g_pQtWarnings = nullptr;
+
 // The same numbers from a seed on every machine: mt19937_64 is fully specified,
 // and the ranges below are taken from its raw output.
 class Random
@@ -331,6 +334,7 @@ class World
 {
 public:
     explicit World(quint64 seed);
+    ~World() { g_pQtWarnings = nullptr; }
 
     bool IsReady() const { return m_ready; }
     QString Check();
@@ -357,6 +361,8 @@ public:
     // Markers a press reached since the last zoom change: dropped where the
     // drag left them, they need not stand on their time's pixel.
     QList<QPointer<CKeyframeWidget>> displaced;
+    // Qt's warnings during the last action.
+    QStringList qtWarnings;
     // What the actions changed, to show that they reach the panel.
     int nameChanges = 0;
     int timeChanges = 0;
@@ -522,6 +528,26 @@ QString World::Check()
     }
     if (!std::isfinite(pPage->GetCurrentTime()))
         return QStringLiteral("the current time is %1").arg(pPage->GetCurrentTime());
+
+    // The indicator stands over the current time (on the widest timeline's last
+    // tick past it, as far left of the start before it).
+    TimeRulerConfiguration config;
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
+    const qint64 lastTick = (kWidestTimeline - 1) / config.tickSpacing * config.tickSpacing;
+    const int position = int(qBound<qint64>(
+        -kWidestTimeline, RoamWidgetUtils::GetTimeLocalPosition(pPage->GetCurrentTime(), zoom),
+        lastTick));
+    QWidget *pStrip = pTimelineArea->widget();
+    const int expectedCentre = pStrip->mapTo(pPage, QPoint(position, 0)).x();
+    const int centre = pIndicator->x() + pIndicator->width() / 2;
+    if (pPage->isVisible() && centre != expectedCentre)
+        return QStringLiteral("the indicator's centre is at page x %1, the current time %2 s is at %3")
+            .arg(centre)
+            .arg(pPage->GetCurrentTime(), 0, 'g', 17)
+            .arg(expectedCentre);
+
+    if (!qtWarnings.isEmpty())
+        return QStringLiteral("Qt warned: ") + qtWarnings.join(QLatin1String("; "));
     return QString();
 }
 
@@ -844,6 +870,27 @@ const std::vector<ActionType> &ActionTable()
          [](A a) { return QStringLiteral("pick %1%2").arg(a.pick % 1000).arg(a.amount ? QStringLiteral(", right button") : QString()); }},
         {"rename row in place", 8, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Below(48); a.text = RandomName(r); },
          RenameRow, [](A a) { return QStringLiteral("pick %1 way %2 to %3").arg(a.pick % 1000).arg(a.amount).arg(Shortened(a.text)); }},
+        {"start renaming and leave the editor open", 3,
+         [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Below(2); a.text = RandomName(r); },
+         [](World &w, A a) {
+             const int nRow = VisibleRow(w, a.pick);
+             if (nRow < 0)
+                 return;
+             w.Click(RowPoint(w, nRow));
+             w.Key(Qt::Key_F2);
+             QCoreApplication::processEvents();
+             if (qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                 w.TypeInFocus(a.text, a.amount != 0);
+         },
+         [](A a) { return QStringLiteral("pick %1 typing %2").arg(a.pick % 1000).arg(Shortened(a.text)); }},
+        {"move the mouse", 4, [](Random &r, Action &a) { a.pick = r.Next(); },
+         [](World &w, A a) {
+             QWidget *pView = w.pGanttArea->viewport();
+             const QPoint at = w.At(pView, QPoint(int(a.pick % quint64(qMax(1, pView->width()))),
+                                                  int((a.pick / 4096) % quint64(qMax(1, pView->height())))));
+             QTest::mouseMove(w.Handle(), at);
+         },
+         [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
         {"rename row to a name in use", 3, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Below(48) & ~(8 * 7) ; },
          [](World &w, A a) {
              std::vector<std::shared_ptr<CRoamScheme>> schemes;
@@ -968,6 +1015,8 @@ QStringList StoreNames(const CRoamSchemeManager &store)
 
 void World::Perform(const Action &action)
 {
+    qtWarnings.clear();
+    g_pQtWarnings = &qtWarnings;
     answerer.Arm(action.answers, Panel());
     const float zoomBefore = pPage->GetZoomLevel();
     const double timeBefore = pPage->GetCurrentTime();
@@ -1110,6 +1159,10 @@ void DropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const 
 {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
         return;
+    // Any other warning of Qt's during an action is a finding.
+    if (type != QtDebugMsg && type != QtInfoMsg && g_pQtWarnings
+        && qstrcmp(context.category, "pelta.debug") != 0)
+        g_pQtWarnings->append(message);
     g_previousHandler(type, context, message);
 }
 
