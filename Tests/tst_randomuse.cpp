@@ -903,7 +903,7 @@ const std::vector<ActionType> &ActionTable()
          [](A a) { return QStringLiteral("pick %1 way %2").arg(a.pick % 1000).arg(a.amount); }},
         {"add scheme", 3, [](Random &, Action &) {}, [](World &w, A) { w.ClickButton("AddAnimationBtn"); },
          [](A) { return QString(); }},
-        {"delete scheme", 5, [](Random &, Action &) {}, [](World &w, A) { w.ClickButton("RemoveAnimationBtn"); },
+        {"delete scheme", 6, [](Random &, Action &) {}, [](World &w, A) { w.ClickButton("RemoveAnimationBtn"); },
          [](A) { return QString(); }},
         {"click player or keyframe button", 3, [](Random &r, Action &a) { a.pick = r.Next(); },
          [](World &w, A a) {
