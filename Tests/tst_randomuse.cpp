@@ -135,22 +135,27 @@ QString Repeated(const QString &chunk, int length)
 QString RandomName(Random &random)
 {
     static const std::vector<QString> markup = {
-        QStringLiteral("<b>bold</b>"), QStringLiteral("<img src=x onerror=alert(1)>"),
+        QStringLiteral("<b>bold</b>"),          QStringLiteral("<img src=x onerror=alert(1)>"),
         QStringLiteral("<a href='x'>link</a>"), QStringLiteral("&amp;&lt;&gt;"),
-        QStringLiteral("</table><p>"), QStringLiteral("%1 %s %n")};
+        QStringLiteral("</table><p>"),          QStringLiteral("%1 %s %n")};
     static const std::vector<QString> rightToLeft = {
         QStringLiteral("مسار الكاميرا"), QStringLiteral("נתיב 2"), QStringLiteral("\u202Eabc"),
         QStringLiteral("abc\u200F"), QStringLiteral("שלום \u05D0123")};
     static const std::vector<QString> emoji = {
-        QStringLiteral("🚗💨"), QStringLiteral("👨‍👩‍👧‍👦 路线"), QStringLiteral("🏳️‍🌈"),
-        QStringLiteral("\U0001F600"), QStringLiteral("e\u0301\u0301\u0301")};
-    static const std::vector<QString> blank = {
-        QString(), QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("\t"),
-        QStringLiteral("\u3000"), QStringLiteral(" \u00A0 "), QStringLiteral("\u200B")};
+        QStringLiteral("🚗💨"), QStringLiteral("👨‍👩‍👧‍👦 路线"),
+        QStringLiteral("🏳️‍🌈"), QStringLiteral("\U0001F600"),
+        QStringLiteral("e\u0301\u0301\u0301")};
+    static const std::vector<QString> blank = {QString(),
+                                               QStringLiteral(" "),
+                                               QStringLiteral("   "),
+                                               QStringLiteral("\t"),
+                                               QStringLiteral("\u3000"),
+                                               QStringLiteral(" \u00A0 "),
+                                               QStringLiteral("\u200B")};
     static const std::vector<QString> plain = {
-        QStringLiteral("方案1"), QStringLiteral("方案"), QStringLiteral("视点漫游"),
+        QStringLiteral("方案1"),  QStringLiteral("方案"),   QStringLiteral("视点漫游"),
         QStringLiteral("Bridge"), QStringLiteral("bridge"), QStringLiteral("a b"),
-        QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("x\ny")};
+        QStringLiteral(" lead"),  QStringLiteral("trail "), QStringLiteral("x\ny")};
     switch (random.Below(8)) {
     case 0:
         return random.Pick(markup);
@@ -177,16 +182,35 @@ QString RandomName(Random &random)
 
 QString RandomSecondsText(Random &random)
 {
-    static const std::vector<QString> texts = {
-        QStringLiteral("0"), QStringLiteral("12.5"), QStringLiteral("86399.99"),
-        QStringLiteral("86399.991"), QStringLiteral("86400"), QStringLiteral("90000"),
-        QStringLiteral("-1"), QStringLiteral("-"), QStringLiteral("-0"), QStringLiteral("1e5"),
-        QStringLiteral("1e308"), QStringLiteral("nan"), QStringLiteral("NaN"),
-        QStringLiteral("inf"), QStringLiteral("-inf"), QStringLiteral("infinity"),
-        QStringLiteral("+5"), QStringLiteral(" 5"), QStringLiteral("1,5"), QStringLiteral("0x1A"),
-        QStringLiteral("١٢٣"), QStringLiteral("１２"), QString(), QStringLiteral("."),
-        QStringLiteral("5."), QStringLiteral(".5"), QStringLiteral("00012.30"),
-        QStringLiteral("1.234"), QStringLiteral("4.9e-324")};
+    static const std::vector<QString> texts = {QStringLiteral("0"),
+                                               QStringLiteral("12.5"),
+                                               QStringLiteral("86399.99"),
+                                               QStringLiteral("86399.991"),
+                                               QStringLiteral("86400"),
+                                               QStringLiteral("90000"),
+                                               QStringLiteral("-1"),
+                                               QStringLiteral("-"),
+                                               QStringLiteral("-0"),
+                                               QStringLiteral("1e5"),
+                                               QStringLiteral("1e308"),
+                                               QStringLiteral("nan"),
+                                               QStringLiteral("NaN"),
+                                               QStringLiteral("inf"),
+                                               QStringLiteral("-inf"),
+                                               QStringLiteral("infinity"),
+                                               QStringLiteral("+5"),
+                                               QStringLiteral(" 5"),
+                                               QStringLiteral("1,5"),
+                                               QStringLiteral("0x1A"),
+                                               QStringLiteral("١٢٣"),
+                                               QStringLiteral("１２"),
+                                               QString(),
+                                               QStringLiteral("."),
+                                               QStringLiteral("5."),
+                                               QStringLiteral(".5"),
+                                               QStringLiteral("00012.30"),
+                                               QStringLiteral("1.234"),
+                                               QStringLiteral("4.9e-324")};
     if (random.Chance(40))
         return random.Pick(texts);
     const int decimals = random.Below(4);
@@ -485,7 +509,8 @@ QString World::Check()
         if (pItem->GetGanttChartRowWidget() != rows[i] || rows[i]->GetRoamTreeItem() != pItem)
             return QStringLiteral("tree row %1 and Gantt row %1 are not linked both ways").arg(i);
 
-        const std::map<double, CameraPositionParam> &keyframes = schemes[size_t(i)]->GetSchemeData();
+        const std::map<double, CameraPositionParam> &keyframes =
+            schemes[size_t(i)]->GetSchemeData();
         QList<CKeyframeWidget *> markers;
         rows[i]->GetKeyframeWidgets(markers);
         if (markers.size() != int(keyframes.size()))
@@ -497,13 +522,15 @@ QString World::Check()
         for (int k = 0; k < markers.size(); ++k, ++keyframe) {
             CKeyframeWidget *pMarker = markers[k];
             if (pMarker->GetTime() != keyframe->first)
-                return QStringLiteral("marker %1 of Gantt row %2 stands for %3 s, the keyframe is at %4 s")
+                return QStringLiteral(
+                           "marker %1 of Gantt row %2 stands for %3 s, the keyframe is at %4 s")
                     .arg(k)
                     .arg(i)
                     .arg(pMarker->GetTime(), 0, 'g', 17)
                     .arg(keyframe->first, 0, 'g', 17);
             if (!pMarker->geometry().isValid())
-                return QStringLiteral("marker %1 of Gantt row %2 (%3 s) has no valid geometry: %4 to %5")
+                return QStringLiteral(
+                           "marker %1 of Gantt row %2 (%3 s) has no valid geometry: %4 to %5")
                     .arg(k)
                     .arg(i)
                     .arg(keyframe->first, 0, 'g', 17)
@@ -513,7 +540,7 @@ QString World::Check()
             const qint64 expectedLeft = pixel - pMarker->width() / 2;
             // Past the widest timeline a marker only has to stay out of sight.
             const bool placed = expectedLeft < kWidestTimeline ? pMarker->x() == expectedLeft
-                                                                : pMarker->x() >= kWidestTimeline;
+                                                               : pMarker->x() >= kWidestTimeline;
             if (!dropped.contains(pMarker) && (!placed || pMarker->y() != 0))
                 return QStringLiteral("marker %1 of Gantt row %2 (%3 s) is at (%4, %5), its time's "
                                       "pixel at zoom %6 puts it at (%7, 0)")
@@ -541,7 +568,8 @@ QString World::Check()
     const int expectedCentre = pStrip->mapTo(pPage, QPoint(position, 0)).x();
     const int centre = pIndicator->x() + pIndicator->width() / 2;
     if (pPage->isVisible() && centre != expectedCentre)
-        return QStringLiteral("the indicator's centre is at page x %1, the current time %2 s is at %3")
+        return QStringLiteral(
+                   "the indicator's centre is at page x %1, the current time %2 s is at %3")
             .arg(centre)
             .arg(pPage->GetCurrentTime(), 0, 'g', 17)
             .arg(expectedCentre);
@@ -555,7 +583,8 @@ QPoint World::At(QWidget *pWidget, const QPoint &point)
 {
     const QPoint at = pWidget ? pWidget->mapTo(&Window(), point) : point;
     // QTest takes (0, 0) for "the middle of the window".
-    return QPoint(qBound(1, at.x(), Window().width() - 1), qBound(1, at.y(), Window().height() - 1));
+    return QPoint(qBound(1, at.x(), Window().width() - 1),
+                  qBound(1, at.y(), Window().height() - 1));
 }
 
 // Presses go to the panel only: one clamped onto the dock's title bar would
@@ -563,8 +592,7 @@ QPoint World::At(QWidget *pWidget, const QPoint &point)
 bool World::IsOnPanel(const QPoint &at)
 {
     CRoamPanel *pPanel = Panel();
-    return pPanel && pPanel->isVisible()
-           && pPanel->rect().contains(pPanel->mapFrom(&Window(), at));
+    return pPanel && pPanel->isVisible() && pPanel->rect().contains(pPanel->mapFrom(&Window(), at));
 }
 
 void World::Press(const QPoint &at, Qt::MouseButton button)
@@ -690,26 +718,36 @@ CKeyframeWidget *VisibleMarker(World &world, quint64 pick)
     QList<CKeyframeWidget *> visible;
     const QRect viewport = world.pGanttArea->viewport()->rect();
     for (CKeyframeWidget *pMarker : RoamWidgetUtils::GetAllKeyFrameWidget(world.pPage)) {
-        const QPoint centre = pMarker->mapTo(world.pGanttArea->viewport(), pMarker->rect().center());
+        const QPoint centre =
+            pMarker->mapTo(world.pGanttArea->viewport(), pMarker->rect().center());
         if (viewport.contains(centre) && pMarker->isVisible())
             visible.append(pMarker);
     }
     return visible.isEmpty() ? nullptr : visible.at(int(pick % quint64(visible.size())));
 }
 
+// A point of a widget chosen by pick, in window coordinates.
+QPoint PointIn(World &world, QWidget *pWidget, quint64 pick)
+{
+    return world.At(pWidget, QPoint(int(pick % quint64(qMax(1, pWidget->width()))),
+                                    int((pick / 4096) % quint64(qMax(1, pWidget->height())))));
+}
+
 QString Shortened(const QString &text)
 {
-    QString shown = text.size() > 24 ? text.left(20) + QStringLiteral("…(%1)").arg(text.size()) : text;
-    shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    QString shown =
+        text.size() > 24 ? text.left(20) + QStringLiteral("…(%1)").arg(text.size()) : text;
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\t'), QLatin1String("\\t"));
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 const std::vector<Qt::Key> &ActionKeys()
 {
     static const std::vector<Qt::Key> keys = {
-        Qt::Key_Delete, Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Left,     Qt::Key_Right,
-        Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape, Qt::Key_F2,      Qt::Key_Home,
-        Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Tab,   Qt::Key_Backtab,
+        Qt::Key_Delete, Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+        Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape,   Qt::Key_F2,   Qt::Key_Home,
+        Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Tab,  Qt::Key_Backtab,
         Qt::Key_Space,  Qt::Key_A,      Qt::Key_Backspace};
     return keys;
 }
@@ -775,7 +813,9 @@ void DragIndicator(World &world, const Action &action)
     const QRect geometry = world.pIndicator->geometry();
     const int centre = geometry.left() + geometry.width() / 2;
     // On the triangle over the ruler, or somewhere down the line.
-    const int y = action.pick % 2 == 0 ? 5 : 24 + int((action.pick / 2) % quint64(qMax(1, geometry.height() - 24)));
+    const int y = action.pick % 2 == 0
+                      ? 5
+                      : 24 + int((action.pick / 2) % quint64(qMax(1, geometry.height() - 24)));
     const QPoint from = world.At(world.pPage, QPoint(centre, geometry.top() + y));
     TimeRulerConfiguration config;
     RoamWidgetUtils::GetTimeRulerConfiguration(world.pPage->GetZoomLevel(), config);
@@ -786,8 +826,9 @@ void DragIndicator(World &world, const Action &action)
 void DragMarker(World &world, const Action &action)
 {
     CKeyframeWidget *pMarker = VisibleMarker(world, action.pick);
-    const QPoint from = pMarker ? world.At(pMarker, pMarker->rect().center())
-                                : world.At(world.pGanttArea->viewport(), QPoint(int(action.pick % 500), 10));
+    const QPoint from =
+        pMarker ? world.At(pMarker, pMarker->rect().center())
+                : world.At(world.pGanttArea->viewport(), QPoint(int(action.pick % 500), 10));
     const Qt::MouseButton button = (action.pick / 13) % 8 == 0 ? Qt::RightButton : Qt::LeftButton;
     world.Drag(from, from + QPoint(action.amount, 0), 1 + int((action.pick / 31) % 3), button);
 }
@@ -806,8 +847,7 @@ void Wheel(World &world, const Action &action)
         pArea = world.pGanttArea->viewport();
         break;
     }
-    const QPoint at = world.At(pArea, QPoint(int((action.pick / 4) % quint64(qMax(1, pArea->width()))),
-                                             int((action.pick / 4096) % quint64(qMax(1, pArea->height())))));
+    const QPoint at = PointIn(world, pArea, action.pick / 4);
     QWidget *pTarget = world.Window().childAt(at);
     if (!pTarget)
         return;
@@ -837,20 +877,23 @@ void MoveZoomSlider(World &world, const Action &action)
     option.tickInterval = pSlider->tickInterval();
     option.state |= QStyle::State_Horizontal;
     QStyle *pStyle = pSlider->style();
-    const QRect handle = pStyle->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider);
-    const QRect groove = pStyle->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, pSlider);
+    const QRect handle =
+        pStyle->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider);
+    const QRect groove =
+        pStyle->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, pSlider);
     if (action.pick % 3 == 0) {
         world.Click(world.At(pSlider, handle.center()));
-        static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
-                                       Qt::Key_PageUp, Qt::Key_PageDown};
+        static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Home,
+                                       Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
         world.Key(keys[(action.pick / 3) % 6]);
         return;
     }
     const int span = groove.width() - handle.width();
     const int x = groove.left() + handle.width() / 2
-                  + QStyle::sliderPositionFromValue(pSlider->minimum(), pSlider->maximum(), action.amount, span);
-    world.Drag(world.At(pSlider, handle.center()), world.At(pSlider, QPoint(x, handle.center().y())),
-               1 + int((action.pick / 3) % 3));
+                  + QStyle::sliderPositionFromValue(pSlider->minimum(), pSlider->maximum(),
+                                                    action.amount, span);
+    world.Drag(world.At(pSlider, handle.center()),
+               world.At(pSlider, QPoint(x, handle.center().y())), 1 + int((action.pick / 3) % 3));
 }
 
 QString DescribeTime(double time)
@@ -862,16 +905,39 @@ const std::vector<ActionType> &ActionTable()
 {
     using A = const Action &;
     static const std::vector<ActionType> table = {
-        {"click tree row", 10, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Chance(10) ? 1 : 0; },
+        {"click tree row", 10,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Chance(10) ? 1 : 0;
+         },
          [](World &w, A a) {
              const int nRow = a.pick % 9 == 0 ? -1 : VisibleRow(w, a.pick);
              w.Click(RowPoint(w, nRow), a.amount ? Qt::RightButton : Qt::LeftButton);
          },
-         [](A a) { return QStringLiteral("pick %1%2").arg(a.pick % 1000).arg(a.amount ? QStringLiteral(", right button") : QString()); }},
-        {"rename row in place", 8, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Below(48); a.text = RandomName(r); },
-         RenameRow, [](A a) { return QStringLiteral("pick %1 way %2 to %3").arg(a.pick % 1000).arg(a.amount).arg(Shortened(a.text)); }},
+         [](A a) {
+             return QStringLiteral("pick %1%2")
+                 .arg(a.pick % 1000)
+                 .arg(a.amount ? QStringLiteral(", right button") : QString());
+         }},
+        {"rename row in place", 8,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Below(48);
+             a.text = RandomName(r);
+         },
+         RenameRow,
+         [](A a) {
+             return QStringLiteral("pick %1 way %2 to %3")
+                 .arg(a.pick % 1000)
+                 .arg(a.amount)
+                 .arg(Shortened(a.text));
+         }},
         {"start renaming and leave the editor open", 3,
-         [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Below(2); a.text = RandomName(r); },
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Below(2);
+             a.text = RandomName(r);
+         },
          [](World &w, A a) {
              const int nRow = VisibleRow(w, a.pick);
              if (nRow < 0)
@@ -882,16 +948,19 @@ const std::vector<ActionType> &ActionTable()
              if (qobject_cast<QLineEdit *>(QApplication::focusWidget()))
                  w.TypeInFocus(a.text, a.amount != 0);
          },
-         [](A a) { return QStringLiteral("pick %1 typing %2").arg(a.pick % 1000).arg(Shortened(a.text)); }},
+         [](A a) {
+             return QStringLiteral("pick %1 typing %2").arg(a.pick % 1000).arg(Shortened(a.text));
+         }},
         {"move the mouse", 4, [](Random &r, Action &a) { a.pick = r.Next(); },
          [](World &w, A a) {
-             QWidget *pView = w.pGanttArea->viewport();
-             const QPoint at = w.At(pView, QPoint(int(a.pick % quint64(qMax(1, pView->width()))),
-                                                  int((a.pick / 4096) % quint64(qMax(1, pView->height())))));
-             QTest::mouseMove(w.Handle(), at);
+             QTest::mouseMove(w.Handle(), PointIn(w, w.pGanttArea->viewport(), a.pick));
          },
          [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
-        {"rename row to a name in use", 3, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Below(48) & ~(8 * 7) ; },
+        {"rename row to a name in use", 3,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Below(48) & ~(8 * 7);
+         },
          [](World &w, A a) {
              std::vector<std::shared_ptr<CRoamScheme>> schemes;
              w.store.Items(schemes);
@@ -901,13 +970,14 @@ const std::vector<ActionType> &ActionTable()
              RenameRow(w, named);
          },
          [](A a) { return QStringLiteral("pick %1 way %2").arg(a.pick % 1000).arg(a.amount); }},
-        {"add scheme", 3, [](Random &, Action &) {}, [](World &w, A) { w.ClickButton("AddAnimationBtn"); },
-         [](A) { return QString(); }},
-        {"delete scheme", 6, [](Random &, Action &) {}, [](World &w, A) { w.ClickButton("RemoveAnimationBtn"); },
-         [](A) { return QString(); }},
+        {"add scheme", 3, [](Random &, Action &) {},
+         [](World &w, A) { w.ClickButton("AddAnimationBtn"); }, [](A) { return QString(); }},
+        {"delete scheme", 6, [](Random &, Action &) {},
+         [](World &w, A) { w.ClickButton("RemoveAnimationBtn"); }, [](A) { return QString(); }},
         {"click player or keyframe button", 3, [](Random &r, Action &a) { a.pick = r.Next(); },
          [](World &w, A a) {
-             static const char *names[] = {"PlayBtn", "PauseBtn", "StopBtn", "CaptureBtn", "SnapBtn"};
+             static const char *names[] = {"PlayBtn", "PauseBtn", "StopBtn", "CaptureBtn",
+                                           "SnapBtn"};
              w.ClickButton(names[a.pick % 5]);
          },
          [](A a) { return QStringLiteral("button %1").arg(a.pick % 5); }},
@@ -915,37 +985,75 @@ const std::vector<ActionType> &ActionTable()
          [](World &w, A a) { w.Key(ActionKeys()[a.pick % ActionKeys().size()]); },
          [](A a) { return QKeySequence(ActionKeys()[a.pick % ActionKeys().size()]).toString(); }},
         {"click ruler", 5, [](Random &r, Action &a) { a.pick = r.Next(); },
-         [](World &w, A a) { w.Click(RulerPoint(w, VisibleTime(w, a.pick)), a.pick % 7 == 0 ? Qt::RightButton : Qt::LeftButton); },
+         [](World &w, A a) {
+             w.Click(RulerPoint(w, VisibleTime(w, a.pick)),
+                     a.pick % 7 == 0 ? Qt::RightButton : Qt::LeftButton);
+         },
          [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
-        {"drag on ruler", 3, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Between(-400, 400); },
+        {"drag on ruler", 3,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Between(-400, 400);
+         },
          [](World &w, A a) {
              const QPoint from = RulerPoint(w, VisibleTime(w, a.pick));
              w.Drag(from, from + QPoint(a.amount, 0), 2);
          },
          [](A a) { return QStringLiteral("pick %1 by %2 px").arg(a.pick % 1000).arg(a.amount); }},
-        {"drag indicator", 10, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Chance(20) ? r.Between(-400, 400) : r.Between(-12, 12); },
-         DragIndicator, [](A a) { return QStringLiteral("pick %1 by %2 half ticks").arg(a.pick % 1000).arg(a.amount); }},
-        {"drag marker", 10, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Chance(20) ? 0 : r.Between(-300, 300); },
-         DragMarker, [](A a) { return QStringLiteral("pick %1 by %2 px").arg(a.pick % 1000).arg(a.amount); }},
+        {"drag indicator", 10,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Chance(20) ? r.Between(-400, 400) : r.Between(-12, 12);
+         },
+         DragIndicator,
+         [](A a) {
+             return QStringLiteral("pick %1 by %2 half ticks").arg(a.pick % 1000).arg(a.amount);
+         }},
+        {"drag marker", 10,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Chance(20) ? 0 : r.Between(-300, 300);
+         },
+         DragMarker,
+         [](A a) { return QStringLiteral("pick %1 by %2 px").arg(a.pick % 1000).arg(a.amount); }},
         {"click Gantt chart", 4, [](Random &r, Action &a) { a.pick = r.Next(); },
          [](World &w, A a) {
-             QWidget *pView = w.pGanttArea->viewport();
-             w.Click(w.At(pView, QPoint(int(a.pick % quint64(qMax(1, pView->width()))), int((a.pick / 4096) % quint64(qMax(1, pView->height()))))),
+             w.Click(PointIn(w, w.pGanttArea->viewport(), a.pick),
                      a.pick % 11 == 0 ? Qt::RightButton : Qt::LeftButton);
          },
          [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
-        {"wheel", 6, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = (r.Chance(50) ? 1 : -1) * 120 * r.Between(1, 3); },
-         Wheel, [](A a) { return QStringLiteral("pick %1 by %2").arg(a.pick % 1000).arg(a.amount); }},
-        {"type seconds", 6, [](Random &r, Action &a) { a.amount = r.Below(15); a.text = RandomSecondsText(r); },
-         TypeSeconds, [](A a) { return QStringLiteral("%1, way %2").arg(Shortened(a.text)).arg(a.amount); }},
-        {"host sets time", 5, [](Random &r, Action &a) { a.time = RandomHostTime(r); a.amount = r.Below(2); },
+        {"wheel", 6,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = (r.Chance(50) ? 1 : -1) * 120 * r.Between(1, 3);
+         },
+         Wheel,
+         [](A a) { return QStringLiteral("pick %1 by %2").arg(a.pick % 1000).arg(a.amount); }},
+        {"type seconds", 6,
+         [](Random &r, Action &a) {
+             a.amount = r.Below(15);
+             a.text = RandomSecondsText(r);
+         },
+         TypeSeconds,
+         [](A a) { return QStringLiteral("%1, way %2").arg(Shortened(a.text)).arg(a.amount); }},
+        {"host sets time", 5,
+         [](Random &r, Action &a) {
+             a.time = RandomHostTime(r);
+             a.amount = r.Below(2);
+         },
          [](World &, A a) { RoamWidgetUtils::SetTimeAndUpdate(a.time, a.amount != 0); },
          [](A a) { return QStringLiteral("%1 s").arg(DescribeTime(a.time)); }},
-        {"move zoom slider", 4, [](Random &r, Action &a) { a.pick = r.Next(); a.amount = r.Between(1, 6); },
-         MoveZoomSlider, [](A a) { return QStringLiteral("to %1 (pick %2)").arg(a.amount).arg(a.pick % 1000); }},
-        {"hide panel", 1, [](Random &, Action &) {}, [](World &, A) { RoamWidgetUtils::HideRoamPanel(); },
-         [](A) { return QString(); }},
-        {"show panel", 8, [](Random &, Action &) {}, [](World &w, A) { RoamWidgetUtils::ShowRoamPanel(&w.document); },
+        {"move zoom slider", 4,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Between(1, 6);
+         },
+         MoveZoomSlider,
+         [](A a) { return QStringLiteral("to %1 (pick %2)").arg(a.amount).arg(a.pick % 1000); }},
+        {"hide panel", 1, [](Random &, Action &) {},
+         [](World &, A) { RoamWidgetUtils::HideRoamPanel(); }, [](A) { return QString(); }},
+        {"show panel", 8, [](Random &, Action &) {},
+         [](World &w, A) { RoamWidgetUtils::ShowRoamPanel(&w.document); },
          [](A) { return QString(); }},
         {"playback status", 2, [](Random &r, Action &a) { a.amount = r.Chance(25) ? 1 : 0; },
          [](World &, A a) {
@@ -962,8 +1070,9 @@ const std::vector<ActionType> &ActionTable()
                  return;
              // A collapsed page is dragged open again, as a user would.
              const QList<int> sizes = w.pSplitter->sizes();
-             const int dx = sizes.value(0) == 0 ? qAbs(a.amount) + 250
-                            : sizes.value(1) == 0 ? -qAbs(a.amount) - 250 : a.amount;
+             const int dx = sizes.value(0) == 0   ? qAbs(a.amount) + 250
+                            : sizes.value(1) == 0 ? -qAbs(a.amount) - 250
+                                                  : a.amount;
              const QPoint from = w.At(pHandle, pHandle->rect().center());
              w.Drag(from, from + QPoint(dx, 0), 2);
          },
@@ -999,8 +1108,10 @@ QString Describe(const Action &action)
 {
     const ActionType &type = ActionTable()[size_t(action.type)];
     const QString detail = type.describe(action);
-    return QStringLiteral("#%1 %2%3").arg(action.index).arg(QLatin1String(type.name),
-                                                            detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
+    return QStringLiteral("#%1 %2%3")
+        .arg(action.index)
+        .arg(QLatin1String(type.name),
+             detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
 }
 
 QStringList StoreNames(const CRoamSchemeManager &store)
@@ -1065,9 +1176,9 @@ Outcome Run(quint64 seed, const QVector<Action> &actions)
         world.Perform(actions[i]);
         if (trace) {
             QWidget *pFocus = QApplication::focusWidget();
-            qInfo("%s -> %d schemes, time %g, zoom %g, focus %s, shown %d", qPrintable(Describe(actions[i])),
-                  int(StoreNames(world.store).size()), world.pPage->GetCurrentTime(),
-                  double(world.pPage->GetZoomLevel()),
+            qInfo("%s -> %d schemes, time %g, zoom %g, focus %s, shown %d",
+                  qPrintable(Describe(actions[i])), int(StoreNames(world.store).size()),
+                  world.pPage->GetCurrentTime(), double(world.pPage->GetZoomLevel()),
                   pFocus ? pFocus->metaObject()->className() : "none",
                   int(RoamWidgetUtils::IsRoamPanelShown()));
         }
@@ -1130,11 +1241,12 @@ QString KeepList(const QVector<Action> &actions)
 void ReportCrash(int signal)
 {
     char text[160];
-    const int length = std::snprintf(text, sizeof text,
-                                      "\nrandom use: signal %d at action #%d of seed %llu; replay with "
-                                      "--seed %llu --actions %d\n",
-                                      signal, int(g_runningAction), (unsigned long long)g_runningSeed,
-                                      (unsigned long long)g_runningSeed, int(g_runningAction) + 1);
+    const int length =
+        std::snprintf(text, sizeof text,
+                      "\nrandom use: signal %d at action #%d of seed %llu; replay with "
+                      "--seed %llu --actions %d\n",
+                      signal, int(g_runningAction), (unsigned long long)g_runningSeed,
+                      (unsigned long long)g_runningSeed, int(g_runningAction) + 1);
     if (length > 0 && ::write(STDERR_FILENO, text, size_t(length)) < 0)
         return;
 }
@@ -1205,10 +1317,13 @@ void TestRandomUse::randomUseKeepsTreeGanttAndStoreInStep()
     }
     QString report = QStringLiteral("seed %1: %2").arg(options.seed).arg(outcome.message);
     if (outcome.failedAt >= 0) {
-        report += QStringLiteral("\n  after %1 of %2 actions").arg(outcome.failedAt + 1).arg(actions.size());
+        report += QStringLiteral("\n  after %1 of %2 actions")
+                      .arg(outcome.failedAt + 1)
+                      .arg(actions.size());
         QElapsedTimer shrinkClock;
         shrinkClock.start();
-        const QVector<Action> shortest = Shrink(options.seed, actions.mid(0, outcome.failedAt + 1), shrinkClock);
+        const QVector<Action> shortest =
+            Shrink(options.seed, actions.mid(0, outcome.failedAt + 1), shrinkClock);
         const Outcome again = Run(options.seed, shortest);
         report += QStringLiteral("\n  shortest list found (%1 actions, fails with: %2):")
                       .arg(shortest.size())
