@@ -956,6 +956,24 @@ const std::vector<ActionType> &ActionTable()
              QTest::mouseMove(w.Handle(), PointIn(w, w.pGanttArea->viewport(), a.pick));
          },
          [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
+        {"double-click the timeline", 3, [](Random &r, Action &a) { a.pick = r.Next(); },
+         [](World &w, A a) {
+             QWidget *pArea =
+                 a.pick % 3 == 0 ? w.pTimelineArea->viewport() : w.pGanttArea->viewport();
+             const QPoint at = PointIn(w, pArea, a.pick / 3);
+             if (w.IsOnPanel(at))
+                 QTest::mouseDClick(w.Handle(), Qt::LeftButton, Qt::NoModifier, at);
+         },
+         [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
+        {"resize the window", 1, [](Random &r, Action &a) { a.pick = r.Next(); },
+         [](World &w, A a) {
+             w.Window().resize(700 + int(a.pick % 500), 400 + int((a.pick / 500) % 300));
+         },
+         [](A a) {
+             return QStringLiteral("to %1 x %2")
+                 .arg(700 + a.pick % 500)
+                 .arg(400 + (a.pick / 500) % 300);
+         }},
         {"rename row to a name in use", 3,
          [](Random &r, Action &a) {
              a.pick = r.Next();
