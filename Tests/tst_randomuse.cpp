@@ -1265,8 +1265,11 @@ void ReportCrash(int signal)
                       "--seed %llu --actions %d\n",
                       signal, int(g_runningAction), (unsigned long long)g_runningSeed,
                       (unsigned long long)g_runningSeed, int(g_runningAction) + 1);
-    if (length > 0 && ::write(STDERR_FILENO, text, size_t(length)) < 0)
-        return;
+    if (length > 0 && ::write(STDERR_FILENO, text, size_t(length)) < 0) {
+        // Nothing more to say; die as the signal would have it.
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 } // namespace
