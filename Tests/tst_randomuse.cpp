@@ -1400,6 +1400,12 @@ int main(int argc, char *argv[])
         else
             rest.push_back(argv[i]);
     }
+    // Qt Test stops a test function after five minutes; a long run needs longer
+    // (20 ms an action covers the sanitizer build on two cores).
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        const qint64 timeout = std::max<qint64>(300000, qint64(options.actions) * 20 + 120000);
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(std::min<qint64>(timeout, INT_MAX)));
+    }
     TestRandomUse test;
     return QTest::qExec(&test, int(rest.size()), rest.data());
 }
