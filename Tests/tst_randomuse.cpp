@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <limits>
