@@ -48,9 +48,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
-#include <climits>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -746,11 +746,17 @@ QString Shortened(const QString &text)
 const std::vector<Qt::Key> &ActionKeys()
 {
     static const std::vector<Qt::Key> keys = {
-        Qt::Key_Delete, Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
-        Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape,   Qt::Key_F2,   Qt::Key_Home,
-        Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Tab,  Qt::Key_Backtab,
-        Qt::Key_Space,  Qt::Key_A,      Qt::Key_Backspace};
+        Qt::Key_Delete, Qt::Key_Up,     Qt::Key_Down,      Qt::Key_Left, Qt::Key_Right,
+        Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape,    Qt::Key_F2,   Qt::Key_Home,
+        Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,  Qt::Key_Tab,  Qt::Key_Backtab,
+        Qt::Key_Space,  Qt::Key_A,      Qt::Key_Backspace, Qt::Key_F};
     return keys;
+}
+
+// Mostly none; now and then Ctrl or Shift.
+Qt::KeyboardModifiers KeyModifiers(int choice)
+{
+    return choice == 6 ? Qt::ControlModifier : choice == 7 ? Qt::ShiftModifier : Qt::NoModifier;
 }
 
 void RenameRow(World &world, const Action &action)
@@ -856,8 +862,10 @@ void Wheel(World &world, const Action &action)
     const QPoint angle = horizontal ? QPoint(action.amount, 0) : QPoint(0, action.amount);
     const QPoint pixels = (action.pick / 320) % 3 == 0 ? angle / 8 : QPoint();
     const QPoint global = world.Window().mapToGlobal(at);
+    const Qt::KeyboardModifiers modifiers =
+        (action.pick / 960) % 4 == 0 ? Qt::ControlModifier : Qt::NoModifier;
     QWheelEvent event(pTarget->mapFromGlobal(global), global, pixels, angle, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                      modifiers, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(pTarget, &event);
 }
 
@@ -1000,9 +1008,20 @@ const std::vector<ActionType> &ActionTable()
              w.ClickButton(names[a.pick % 5]);
          },
          [](A a) { return QStringLiteral("button %1").arg(a.pick % 5); }},
-        {"key", 12, [](Random &r, Action &a) { a.pick = r.Next(); },
-         [](World &w, A a) { w.Key(ActionKeys()[a.pick % ActionKeys().size()]); },
-         [](A a) { return QKeySequence(ActionKeys()[a.pick % ActionKeys().size()]).toString(); }},
+        {"key", 12,
+         [](Random &r, Action &a) {
+             a.pick = r.Next();
+             a.amount = r.Below(8);
+         },
+         [](World &w, A a) {
+             w.Key(ActionKeys()[a.pick % ActionKeys().size()], KeyModifiers(a.amount));
+         },
+         [](A a) {
+             const QString prefix = a.amount == 6   ? QStringLiteral("Ctrl+")
+                                    : a.amount == 7 ? QStringLiteral("Shift+")
+                                                    : QString();
+             return prefix + QKeySequence(ActionKeys()[a.pick % ActionKeys().size()]).toString();
+         }},
         {"click ruler", 5, [](Random &r, Action &a) { a.pick = r.Next(); },
          [](World &w, A a) {
              w.Click(RulerPoint(w, VisibleTime(w, a.pick)),
@@ -1069,6 +1088,8 @@ const std::vector<ActionType> &ActionTable()
          },
          MoveZoomSlider,
          [](A a) { return QStringLiteral("to %1 (pick %2)").arg(a.amount).arg(a.pick % 1000); }},
+        {"host zooms to fit", 1, [](Random &, Action &) {},
+         [](World &, A) { RoamWidgetUtils::ZoomToFit(); }, [](A) { return QString(); }},
         {"hide panel", 1, [](Random &, Action &) {},
          [](World &, A) { RoamWidgetUtils::HideRoamPanel(); }, [](A) { return QString(); }},
         {"show panel", 8, [](Random &, Action &) {},
