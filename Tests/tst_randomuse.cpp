@@ -9,6 +9,9 @@
 //   tst_randomuse [--seed S] [--actions N] [--keep i,j-k,...] [Qt Test options]
 //   ROAM_RANDOM_SEED, ROAM_RANDOM_ACTIONS, ROAM_RANDOM_KEEP: the same from the environment.
 // --keep plays only the listed actions of the generated list (what a failure prints).
+// ROAM_RANDOM_TRACE=1 prints every action; ROAM_RANDOM_SHOT=file.png saves the window
+// after the last one. A replay is exact within one build; Qt's own timers (keyboard
+// search, double-click time) can make another build's run differ.
 
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
@@ -1245,7 +1248,7 @@ QVector<Action> Shrink(quint64 seed, QVector<Action> actions, QElapsedTimer &clo
 {
     const auto stillFails = [seed](QVector<Action> &candidate) {
         const Outcome outcome = Run(seed, candidate);
-        if (!outcome.Failed())
+        if (!outcome.Failed() || outcome.failedAt < 0)
             return false;
         candidate.resize(outcome.failedAt + 1);
         return true;
