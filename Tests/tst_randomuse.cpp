@@ -145,9 +145,13 @@ QString RandomName(Random &random)
     static const std::vector<QString> rightToLeft = {
         QStringLiteral("مسار الكاميرا"), QStringLiteral("נתיב 2"), QStringLiteral("\u202Eabc"),
         QStringLiteral("abc\u200F"), QStringLiteral("שלום \u05D0123")};
-    static const std::vector<QString> emoji = {
-        QStringLiteral("🚗💨"), QStringLiteral("👨‍👩‍👧‍👦 路线"),
-        QStringLiteral("🏳️‍🌈"), QStringLiteral("\U0001F600"),
+    static const std::vector<QString> emojiAndLoneSurrogates = {
+        QStringLiteral("🚗💨"),
+        QStringLiteral("👨‍👩‍👧‍👦 路线"),
+        QStringLiteral("🏳️‍🌈"),
+        QStringLiteral("A") + QChar(0xD800),
+        QChar(0xDC00) + QStringLiteral("A"),
+        QStringLiteral("\U0001F600"),
         QStringLiteral("e\u0301\u0301\u0301")};
     static const std::vector<QString> blank = {QString(),
                                                QStringLiteral(" "),
@@ -166,7 +170,7 @@ QString RandomName(Random &random)
     case 1:
         return random.Pick(rightToLeft);
     case 2:
-        return random.Pick(emoji);
+        return random.Pick(emojiAndLoneSurrogates);
     case 3:
         return random.Pick(blank);
     case 4:
