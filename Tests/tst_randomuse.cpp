@@ -19,6 +19,7 @@
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "RoamPanel.h"
+#include "RoamPanelEvent.h"
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
@@ -47,6 +48,7 @@
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -360,6 +362,47 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The host's side of keyframe editing: a capture writes a camera of the seed's
+// choosing through the store, as a host writes its viewport's camera.
+
+class HostCamera : public IRoamPanelEventHandler
+{
+public:
+    explicit HostCamera(quint64 seed) : m_random(seed ^ 0xC2B2AE3D27D4EB4Full) {}
+
+    bool OnRoamPanelCreated(CRoamPanel *) override { return true; }
+    bool CreateRoamScheme(CRoamScheme *) override { return true; }
+    bool CreateRoamAction(QStandardItem *) override { return true; }
+    bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time) override
+    {
+        CameraPositionParam camera;
+        camera.eye = pelta::Vector3d(m_random.Unit() * 1000.0, m_random.Unit() * 1000.0,
+                                     m_random.Unit() * 100.0);
+        camera.target = pelta::Vector3d(m_random.Unit() * 1000.0, m_random.Unit() * 1000.0, 0.0);
+        camera.up = pelta::Vector3d(0.0, 0.0, 1.0);
+        if (pRoamScheme && CRoamSchemeManager::GetInstance())
+            CRoamSchemeManager::GetInstance()->SetKeyframe(pRoamScheme->GetName(), time, camera);
+        return true;
+    }
+    bool DumpRoamObject(QStandardItem *) override { return true; }
+    bool OnCurrentTimeChanged(double, bool) override { return true; }
+    bool OnCurrentSchemeChanged(CRoamScheme *) override { return true; }
+    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &) override { return true; }
+    bool RenameRoamSubAction(QStandardItem *, const QString &) override { return true; }
+    bool RenameRoamAction(QStandardItem *, const QString &) override { return true; }
+    bool RenameRoamScheme(CRoamScheme *, const QString &) override { return true; }
+    bool DeleteRoamScheme(CRoamScheme *) override { return true; }
+    bool DeleteRoamAction(QStandardItem *) override { return true; }
+    bool DeleteRoamSubAction(QStandardItem *) override { return true; }
+    bool PlayRoam(bool, CRoamScheme *, CRoamPanel *) override { return true; }
+    bool PauseRoam() override { return true; }
+    bool StopRoam() override { return true; }
+
+private:
+    Random m_random;
+};
+
+// ---------------------------------------------------------------------------
 // The panel in a host window, filled from the seed.
 
 class World
@@ -380,6 +423,7 @@ public:
     testsupport::ScopedStore store;
     testsupport::OpenUiDocument document;
     BoxAnswerer answerer;
+    HostCamera camera;
     QPointer<QTreeView> pTree;
     QPointer<QStandardItemModel> pModel;
     QPointer<CKeyframeManagerPage> pPage;
@@ -397,6 +441,7 @@ public:
     QStringList qtWarnings;
     // What the actions changed, to show that they reach the panel.
     int nameChanges = 0;
+    int keyframeChanges = 0;
     int timeChanges = 0;
     int zoomChanges = 0;
 
@@ -429,7 +474,7 @@ QList<CGanttChartRowWidget *> LaidOutRows(CGanttChartWidget *pChart)
     return rows;
 }
 
-World::World(quint64 seed)
+World::World(quint64 seed) : camera(seed)
 {
     CPlayStatusManager::GetInstance()->SetStopped();
     Random random(seed);
@@ -446,6 +491,10 @@ World::World(quint64 seed)
 
     Window().resize(1000, 520);
     RoamWidgetUtils::ShowRoamPanel(&document);
+    // Keyframe editing is on in most runs, off (the panel as it was before) in some.
+    RoamWidgetUtils::SetKeyframeEditingEnabled(!random.Chance(25));
+    if (RoamPanelEvent *pEvent = RoamWidgetUtils::GetRoamPanelEvent())
+        pEvent->AddHandler(&camera);
     Window().show();
     if (!QTest::qWaitForWindowExposed(&Window()))
         return;
@@ -521,6 +570,11 @@ QString World::Check()
             schemes[size_t(i)]->GetSchemeData();
         QList<CKeyframeWidget *> markers;
         rows[i]->GetKeyframeWidgets(markers);
+        // Built in ascending time; edits may add or move markers out of that order.
+        std::stable_sort(markers.begin(), markers.end(),
+                         [](const CKeyframeWidget *pA, const CKeyframeWidget *pB) {
+                             return pA->GetTime() < pB->GetTime();
+                         });
         if (markers.size() != int(keyframes.size()))
             return QStringLiteral("Gantt row %1 has %2 markers for %3 keyframes")
                 .arg(i)
@@ -1097,6 +1151,55 @@ const std::vector<ActionType> &ActionTable()
          [](A a) { return QStringLiteral("to %1 (pick %2)").arg(a.amount).arg(a.pick % 1000); }},
         {"host zooms to fit", 1, [](Random &, Action &) {},
          [](World &, A) { RoamWidgetUtils::ZoomToFit(); }, [](A) { return QString(); }},
+        // Keyframe editing: what a user does with it on (nothing happens while it is off).
+        {"capture keyframe", 5, [](Random &, Action &) {},
+         [](World &w, A) { w.ClickButton("CaptureBtn"); }, [](A) { return QString(); }},
+        {"delete keyframe", 4, [](Random &r, Action &a) { a.pick = r.Next(); },
+         [](World &w, A a) {
+             if (a.pick % 3 == 0) { // the tool button deletes at the current time
+                 w.ClickButton("SnapBtn");
+                 return;
+             }
+             CKeyframeWidget *pMarker = VisibleMarker(w, a.pick / 3);
+             if (!pMarker)
+                 return;
+             w.Click(w.At(pMarker, pMarker->rect().center()));
+             w.Key(Qt::Key_Delete);
+         },
+         [](A a) { return QStringLiteral("pick %1").arg(a.pick % 1000); }},
+        {"undo or redo", 6, [](Random &r, Action &a) { a.amount = r.Below(6); },
+         [](World &w, A a) {
+             QUndoStack *pStack = RoamWidgetUtils::GetUndoStack();
+             switch (a.amount) {
+             case 0: // the host's Edit menu
+                 if (pStack)
+                     pStack->undo();
+                 break;
+             case 1:
+                 if (pStack)
+                     pStack->redo();
+                 break;
+             case 2:
+             case 3:
+                 w.Key(Qt::Key_Z, Qt::ControlModifier);
+                 break;
+             case 4:
+                 w.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                 break;
+             default:
+                 w.Key(Qt::Key_Y, Qt::ControlModifier);
+                 break;
+             }
+         },
+         [](A a) {
+             static const char *ways[] = {"menu undo", "menu redo",    "Ctrl+Z",
+                                          "Ctrl+Z",    "Ctrl+Shift+Z", "Ctrl+Y"};
+             return QLatin1String(ways[a.amount % 6]);
+         }},
+        {"switch keyframe editing", 1,
+         [](Random &r, Action &a) { a.amount = r.Chance(70) ? 1 : 0; },
+         [](World &, A a) { RoamWidgetUtils::SetKeyframeEditingEnabled(a.amount != 0); },
+         [](A a) { return a.amount ? QStringLiteral("on") : QStringLiteral("off"); }},
         {"hide panel", 1, [](Random &, Action &) {},
          [](World &, A) { RoamWidgetUtils::HideRoamPanel(); }, [](A) { return QString(); }},
         {"show panel", 8, [](Random &, Action &) {},
@@ -1161,6 +1264,20 @@ QString Describe(const Action &action)
              detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
 }
 
+// The keyframe times of every scheme, in order: what keyframe edits change.
+std::vector<double> StoreTimes(const CRoamSchemeManager &store)
+{
+    std::vector<std::shared_ptr<CRoamScheme>> schemes;
+    store.Items(schemes);
+    std::vector<double> times;
+    for (const auto &pScheme : schemes) {
+        for (const auto &keyframe : pScheme->GetSchemeData())
+            times.push_back(keyframe.first);
+        times.push_back(-1.0); // between schemes
+    }
+    return times;
+}
+
 QStringList StoreNames(const CRoamSchemeManager &store)
 {
     std::vector<std::shared_ptr<CRoamScheme>> schemes;
@@ -1179,6 +1296,7 @@ void World::Perform(const Action &action)
     const float zoomBefore = pPage->GetZoomLevel();
     const double timeBefore = pPage->GetCurrentTime();
     const QStringList namesBefore = StoreNames(store);
+    const std::vector<double> timesBefore = StoreTimes(store);
     ActionTable()[size_t(action.type)].perform(*this, action);
     // Deliver what the action posted (the editor's commit, layouts, deferred
     // deletions) once, as the event loop would before the next input.
@@ -1190,6 +1308,7 @@ void World::Perform(const Action &action)
     }
     timeChanges += pPage->GetCurrentTime() != timeBefore;
     nameChanges += StoreNames(store) != namesBefore;
+    keyframeChanges += StoreTimes(store) != timesBefore;
     if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
         Window().activateWindow();
 }
@@ -1237,13 +1356,15 @@ Outcome Run(quint64 seed, const QVector<Action> &actions)
     if (qEnvironmentVariableIsSet("ROAM_RANDOM_SHOT"))
         world.Window().grab().save(qEnvironmentVariable("ROAM_RANDOM_SHOT"));
     Outcome passed;
-    passed.summary = QStringLiteral("%1 boxes answered, %2 scheme list changes, %3 time changes, "
-                                    "%4 zoom changes; %5 schemes at the end")
+    passed.summary = QStringLiteral("%1 boxes answered, %2 scheme list changes, %6 keyframe "
+                                    "changes, %3 time changes, %4 zoom changes; %5 schemes at "
+                                    "the end")
                          .arg(world.answerer.shown)
                          .arg(world.nameChanges)
                          .arg(world.timeChanges)
                          .arg(world.zoomChanges)
-                         .arg(StoreNames(world.store).size());
+                         .arg(StoreNames(world.store).size())
+                         .arg(world.keyframeChanges);
     return passed;
 }
 
