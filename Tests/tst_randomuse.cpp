@@ -3,7 +3,8 @@
 // The store is filled from the seed, then a list of user actions generated from
 // the same seed is played through real input events (mouse, wheel and keys at
 // positions computed from the widgets' geometry and the time scale), with the
-// modal message boxes answered at random. After every action one invariant is
+// modal message boxes answered at random; keyframe editing is on in most runs, and
+// a host handler writes a camera for every capture. After every action one invariant is
 // checked. A failure names the seed and the shortest action list it finds.
 //
 //   tst_randomuse [--seed S] [--actions N] [--keep i,j-k,...] [Qt Test options]
