@@ -1407,6 +1407,11 @@ QString KeepList(const QVector<Action> &actions)
     return indices.join(QLatin1Char(','));
 }
 
+struct sigaction g_previousSegv;
+struct sigaction g_previousAbort;
+
+// Names the seed and the action, then hands the signal to the handler it replaced
+// (the sanitizer's or Qt Test's), which reports it as it would have.
 void ReportCrash(int signal)
 {
     char text[160];
@@ -1417,10 +1422,12 @@ void ReportCrash(int signal)
                       signal, int(g_runningAction), (unsigned long long)g_runningSeed,
                       (unsigned long long)g_runningSeed, int(g_runningAction) + 1);
     if (length > 0 && ::write(STDERR_FILENO, text, size_t(length)) < 0) {
-        // Nothing more to say; die as the signal would have it.
+        // Nothing more to say.
     }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    sigaction(signal, signal == SIGSEGV ? &g_previousSegv : &g_previousAbort, nullptr);
+    // A fault comes again on return, now to the previous handler; an abort is raised again.
+    if (signal != SIGSEGV)
+        std::raise(signal);
 }
 
 } // namespace
@@ -1474,8 +1481,11 @@ void TestRandomUse::randomUseKeepsTreeGanttAndStoreInStep()
     qInfo("random use: seed %llu, %d actions", static_cast<unsigned long long>(options.seed),
           int(actions.size()));
     g_runningSeed = options.seed;
-    std::signal(SIGSEGV, ReportCrash);
-    std::signal(SIGABRT, ReportCrash);
+    struct sigaction crashReport = {};
+    crashReport.sa_handler = ReportCrash;
+    sigemptyset(&crashReport.sa_mask);
+    sigaction(SIGSEGV, &crashReport, &g_previousSegv);
+    sigaction(SIGABRT, &crashReport, &g_previousAbort);
 
     QElapsedTimer clock;
     clock.start();
