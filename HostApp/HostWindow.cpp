@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "Drive/DriveThroughActions.h"
+#include "Scene/RoadProjectReader.h"
 #include "ViewportWidget.h"
 
 #include <RoamWidgetUtils.h>
@@ -8,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +37,7 @@ constexpr char kRoamPanelObjectName[] = "roamPanelAction";
 constexpr char kSavedMessage[] = "Schemes saved to %1";
 constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
 constexpr char kShowFailedMessage[] = "The roam panel could not be shown";
+constexpr char kRoamMenuText[] = "&Roam";
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -46,11 +50,14 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     setObjectName(QString::fromLatin1(kObjectName));
     setWindowTitle(QString::fromLatin1(kTitle));
     resize(kWidth, kHeight);
-    setCentralWidget(new ViewportWidget(this));
+    auto *pViewport = new ViewportWidget(this);
+    setCentralWidget(pViewport);
+    m_pDriveThrough = new drive::DriveThroughActions(this, pViewport);
     CreateMenus();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
         [this](const pelta::DebugWarning &warning) { statusBar()->showMessage(warning.message); });
+    LoadRoadProject();
 }
 
 // The UI manager unregisters before the window takes its docks down.
@@ -83,6 +90,8 @@ void HostWindow::CreateMenus()
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
 
+    m_pDriveThrough->AddActionsTo(menuBar()->addMenu(tr(kRoamMenuText)));
+
     QMenu *pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
     pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
     m_pRoamPanelAction = pViewMenu->addAction(QString::fromUtf8(kRoamPanelText));
@@ -114,4 +123,15 @@ void HostWindow::SaveSchemes()
     const bool saved = quilo::RoamWidgetUtils::SaveData();
     statusBar()->showMessage(tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file),
                              kMessageTimeout);
+}
+
+// The road project beside the scheme file; a missing one is no roads, a bad one says why.
+void HostWindow::LoadRoadProject()
+{
+    const QString roadFile = scene::RoadFileFor(m_schemeFile);
+    QString problem;
+    m_roadProject = scene::RoadProject();
+    if (QFileInfo::exists(roadFile) && !scene::LoadRoadProject(roadFile, m_roadProject, &problem))
+        statusBar()->showMessage(tr("The road project was not loaded: %1").arg(problem));
+    m_pDriveThrough->SetRoadProject(&m_roadProject);
 }

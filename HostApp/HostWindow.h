@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Scene/RoadModel.h"
+
 #include <pelta/FileDocument.h>
 #include <pelta/MainWindowUiManager.h>
 #include <pelta/UiDocument.h>
@@ -7,6 +9,10 @@
 #include <QMainWindow>
 
 class QAction;
+
+namespace drive {
+class DriveThroughActions;
+}
 
 // The host's main window: registered as the platform's UI manager while it
 // lives, a 3D view in the middle, and the roam panel docked at the bottom.
@@ -22,16 +28,23 @@ public:
 
     bool ShowRoamPanel();
 
+    // The road project found beside the scheme file, and the drive-through commands on it.
+    const scene::RoadProject &RoadProject() const { return m_roadProject; }
+    drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
+
 private:
     void CreateMenus();
     void SetRoamPanelShown(bool shown);
     void SyncRoamPanelAction();
     void SaveSchemes();
+    void LoadRoadProject();
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
     pelta::UiDocument m_uiDocument;
     QString m_schemeFile;
+    scene::RoadProject m_roadProject;
+    drive::DriveThroughActions *m_pDriveThrough = nullptr;
     QAction *m_pRoamPanelAction = nullptr;
     int m_warningListenerId = 0;
     bool m_roamPanelSized = false; // the dock gets its starting height once
