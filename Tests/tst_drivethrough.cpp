@@ -1,4 +1,6 @@
 #include "Drive/DriveThrough.h"
+#include "Drive/DriveTimeline.h"
+#include "Scene/RoadProjectReader.h"
 
 #include <QtTest>
 
@@ -131,6 +133,14 @@ private slots:
     void reverseDriveRunsTheSamePathBackwards();
     void refusalsSayWhyAndGiveNoKeyframes_data();
     void refusalsSayWhyAndGiveNoKeyframes();
+
+    void eyeAtRunsStraightBetweenKeyframes();
+    void timeNearestChainageOnAStraightDrive_data();
+    void timeNearestChainageOnAStraightDrive();
+    void sampleDriveReachesEachChainageAtItsTime();
+    void nearestRoadAndTheRoadOfASchemeOnTheSample();
+    void freeSchemeNameCountsUpPastTakenNames();
+    void chainageLabelGivesStationAndMetres();
 };
 
 void TestDriveThrough::chordSpacingFollowsFromRadiusAndTolerance_data()
@@ -428,6 +438,116 @@ void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes()
     QVERIFY(!result.ok);
     QCOMPARE(result.problem, problem);
     QVERIFY(result.keyframes.empty());
+}
+
+void TestDriveThrough::eyeAtRunsStraightBetweenKeyframes()
+{
+    drive::Keyframes keyframes;
+    QVERIFY(!drive::EyeAt(keyframes, 1.0));
+    keyframes[2.0].eye = pelta::Vector3d(10, 0, 5);
+    keyframes[4.0].eye = pelta::Vector3d(30, 10, 5);
+    QCOMPARE(*drive::EyeAt(keyframes, 0.0), QPointF(10, 0));
+    QCOMPARE(*drive::EyeAt(keyframes, 2.0), QPointF(10, 0));
+    QCOMPARE(*drive::EyeAt(keyframes, 3.0), QPointF(20, 5));
+    QCOMPARE(*drive::EyeAt(keyframes, 4.0), QPointF(30, 10));
+    QCOMPARE(*drive::EyeAt(keyframes, 9.0), QPointF(30, 10));
+}
+
+void TestDriveThrough::timeNearestChainageOnAStraightDrive_data()
+{
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<double>("chainage");
+    QTest::addColumn<double>("time");
+
+    // 20 m/s along a 1 km road.
+    QTest::newRow("the start") << false << 0.0 << 0.0;
+    QTest::newRow("on a keyframe") << false << 250.0 << 12.5;
+    QTest::newRow("between keyframes") << false << 612.3 << 30.615;
+    QTest::newRow("the end") << false << 1000.0 << 50.0;
+    QTest::newRow("reverse: the end comes first") << true << 1000.0 << 0.0;
+    QTest::newRow("reverse: between keyframes") << true << 612.3 << 19.385;
+}
+
+void TestDriveThrough::timeNearestChainageOnAStraightDrive()
+{
+    QFETCH(bool, reverse);
+    QFETCH(double, chainage);
+    QFETCH(double, time);
+
+    const Road road = StraightRoad();
+    DriveSettings settings;
+    settings.reverse = reverse;
+    const DriveResult result = drive::GenerateDrive(road, settings);
+    QVERIFY(result.ok);
+    const std::optional<double> found =
+        drive::TimeNearestChainage(road, result.keyframes, chainage);
+    QVERIFY(found);
+    QVERIFY2(std::abs(*found - time) <= 1e-9, qPrintable(QString::number(*found, 'g', 17)));
+    QVERIFY(!drive::TimeNearestChainage(road, drive::Keyframes(), chainage));
+}
+
+void TestDriveThrough::sampleDriveReachesEachChainageAtItsTime()
+{
+    scene::RoadProject project;
+    QString problem;
+    QVERIFY2(scene::LoadRoadProject(QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
+                                        .filePath(QStringLiteral("sample-road.json")),
+                                    project, &problem),
+             qPrintable(problem));
+    const Road &main = project.roads[0];
+    DriveSettings settings;
+    settings.speed = 80.0;
+    const DriveResult result = drive::GenerateDrive(main, settings);
+    QVERIFY2(result.ok, qPrintable(result.problem));
+    // 1.8 km with a keyframe at least every 25 m.
+    QVERIFY(result.keyframes.size() >= 72);
+    QVERIFY(std::abs(result.keyframes.rbegin()->first - result.pathLength / (80.0 / 3.6)) < 1e-9);
+    for (const double chainage : {0.0, 250.5, 552.0, 1000.0, 1352.0, scene::Length(main)}) {
+        const double time = *drive::TimeNearestChainage(main, result.keyframes, chainage);
+        const double reached = scene::Project(main, *drive::EyeAt(result.keyframes, time)).chainage;
+        QVERIFY2(std::abs(reached - chainage) < 0.01,
+                 qPrintable(
+                     QStringLiteral("%1 at %2 s, asked %3").arg(reached).arg(time).arg(chainage)));
+    }
+    // The times rise with the chainage at about the speed.
+    const double atKilometre = *drive::TimeNearestChainage(main, result.keyframes, 1000.0);
+    QVERIFY(std::abs(atKilometre - 1000.0 / (80.0 / 3.6)) < 0.5);
+}
+
+void TestDriveThrough::nearestRoadAndTheRoadOfASchemeOnTheSample()
+{
+    scene::RoadProject project;
+    QVERIFY(scene::LoadRoadProject(QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
+                                       .filePath(QStringLiteral("sample-road.json")),
+                                   project));
+    QCOMPARE(drive::NearestRoad(project, QPointF(200, -3)).road, 0);
+    const drive::RoadPosition onRamp = drive::NearestRoad(project, QPointF(468.9, 98.4));
+    QCOMPARE(onRamp.road, 1);
+    QVERIFY(onRamp.at.distance < 1.0);
+    QCOMPARE(drive::NearestRoad(scene::RoadProject(), QPointF()).road, -1);
+
+    drive::Keyframes ramp;
+    ramp[0.0].eye = pelta::Vector3d(412.3, 35.6, 153.1);
+    ramp[5.0].eye = pelta::Vector3d(441.7, 251.3, 163.5);
+    QCOMPARE(drive::RoadOfScheme(project, ramp), 1);
+    QCOMPARE(drive::RoadOfScheme(project, drive::Keyframes()), -1);
+}
+
+void TestDriveThrough::freeSchemeNameCountsUpPastTakenNames()
+{
+    const QStringList taken = {QStringLiteral("主线 forward 80 km/h"),
+                               QStringLiteral("主线 forward 80 km/h 2")};
+    const auto isFree = [&](const QString &name) { return !taken.contains(name); };
+    QCOMPARE(drive::FreeSchemeName(QStringLiteral("匝道A forward 40 km/h"), isFree),
+             QStringLiteral("匝道A forward 40 km/h"));
+    QCOMPARE(drive::FreeSchemeName(taken.first(), isFree),
+             QStringLiteral("主线 forward 80 km/h 3"));
+}
+
+void TestDriveThrough::chainageLabelGivesStationAndMetres()
+{
+    QCOMPARE(drive::ChainageLabel(QStringLiteral("主线"), 1552.34),
+             QStringLiteral("主线  K1+552.3  1552.3 m"));
 }
 
 QTEST_GUILESS_MAIN(TestDriveThrough)
