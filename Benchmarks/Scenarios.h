@@ -9,5 +9,6 @@ void RegisterFillAndZoom(ResultTable &table);
 void RegisterRuler(ResultTable &table);
 void RegisterIndicator(ResultTable &table);
 void RegisterStore(ResultTable &table);
+void RegisterDrive(ResultTable &table);
 
 } // namespace roambench

@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     roambench::RegisterRuler(table);
     roambench::RegisterIndicator(table);
     roambench::RegisterStore(table);
+    roambench::RegisterDrive(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 

@@ -18,7 +18,7 @@ constexpr double kMinimumLookAhead = 1.0;
 // most; closer on tight curves, so that the check misses little between them.
 constexpr double kLargestSampleStep = 0.25;
 constexpr double kSmallestSampleStep = 1e-3;
-constexpr int kBisections = 48;
+constexpr int kBisections = 24; // a sample step to 15 nm
 constexpr double kKilometresPerHourInMetresPerSecond = 1.0 / 3.6;
 
 class DriveText
