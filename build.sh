@@ -13,6 +13,8 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           libbenchmark-dev fonts-wqy-microhei)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
+# The consumer projects that the tests build take the same limit.
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 ensure_packages() {
     local missing=()
