@@ -131,6 +131,7 @@ private slots:
     void circularCurveKeepsTheChordsWithinTolerance();
     void crestAndSagKeepTheEyeHeightExactAtKeyframes();
     void reverseDriveRunsTheSamePathBackwards();
+    void eyeKeepsTheSpeedExactlyFromKeyframeToKeyframe();
     void refusalsSayWhyAndGiveNoKeyframes_data();
     void refusalsSayWhyAndGiveNoKeyframes();
 
@@ -320,8 +321,12 @@ void TestDriveThrough::reverseDriveRunsTheSamePathBackwards()
     const DriveResult there = drive::GenerateDrive(road, forward);
     const DriveResult back = drive::GenerateDrive(road, backward);
     QVERIFY(there.ok && back.ok);
-    QVERIFY(std::abs(there.pathLength - back.pathLength) <= 1e-6);
-    QVERIFY(std::abs(there.keyframes.rbegin()->first - back.keyframes.rbegin()->first) <= 1e-6);
+    // The chords between keyframes fall where the path starts them, so the two
+    // lengths differ by a little of what the chords cut off the curves.
+    QVERIFY2(std::abs(there.pathLength - back.pathLength) <= 0.01,
+             qPrintable(QString::number(there.pathLength - back.pathLength)));
+    QCOMPARE(there.keyframes.rbegin()->first, there.pathLength / (60.0 / 3.6));
+    QCOMPARE(back.keyframes.rbegin()->first, back.pathLength / (60.0 / 3.6));
     QVERIFY(Near(there.keyframes.begin()->second.eye, back.keyframes.rbegin()->second.eye));
     QVERIFY(Near(there.keyframes.rbegin()->second.eye, back.keyframes.begin()->second.eye));
     QVERIFY(LargestChordDeviation(road, back, -2.0, 1.2) <= forward.chordTolerance);
@@ -330,6 +335,27 @@ void TestDriveThrough::reverseDriveRunsTheSamePathBackwards()
     const pelta::Vector3d &target = back.keyframes.begin()->second.target;
     QVERIFY(scene::Project(road, Plan(target)).chainage
             < scene::Project(road, Plan(eye)).chainage - 99.0);
+}
+
+void TestDriveThrough::eyeKeepsTheSpeedExactlyFromKeyframeToKeyframe()
+{
+    Road road = QuarterCircleRoad(120.0);
+    road.profile = {{0, 10, 0}, {70, 16, 60}, {200, 12, 0}};
+    DriveSettings settings;
+    settings.speed = 54.0; // 15 m/s
+    const DriveResult result = drive::GenerateDrive(road, settings);
+    QVERIFY(result.ok);
+    double length = 0.0;
+    for (auto it = result.keyframes.begin(); std::next(it) != result.keyframes.end(); ++it) {
+        const pelta::Vector3d &a = it->second.eye;
+        const pelta::Vector3d &b = std::next(it)->second.eye;
+        const double chord =
+            std::sqrt(std::pow(b.x - a.x, 2) + std::pow(b.y - a.y, 2) + std::pow(b.z - a.z, 2));
+        const double speed = chord / (std::next(it)->first - it->first);
+        QVERIFY2(std::abs(speed - 15.0) <= 1e-9, qPrintable(QString::number(speed, 'g', 17)));
+        length += chord;
+    }
+    QVERIFY(std::abs(result.pathLength - length) <= 1e-9);
 }
 
 void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes_data()

@@ -286,6 +286,9 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     Sample current{0.0, path.Eye(0.0), 0.0};
     result.keyframes.emplace(0.0, path.Camera(0.0));
     std::vector<Sample> window;
+    // Times follow the straight lines between keyframe eyes: the camera's own
+    // path, and what the panel's speed strip and retime measure.
+    double keyframePathLength = 0.0;
     while (current.travelled < distance) {
         // The eye's path ahead, up to maxSpacing of it or the end of the range.
         window.clear();
@@ -337,14 +340,16 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
             window[low] = end;
             fitting = low;
         }
+        const Vec previousEye = current.eye;
         current = window[fitting];
         if (static_cast<int>(result.keyframes.size()) >= kMaxKeyframes)
             return refuse(tooMany);
-        result.keyframes.emplace(current.pathLength / metresPerSecond,
+        keyframePathLength += Norm(current.eye - previousEye);
+        result.keyframes.emplace(keyframePathLength / metresPerSecond,
                                  path.Camera(current.travelled));
     }
     result.ok = true;
-    result.pathLength = current.pathLength;
+    result.pathLength = keyframePathLength;
     result.speed = speed;
     return result;
 }

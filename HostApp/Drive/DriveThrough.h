@@ -40,7 +40,7 @@ struct DriveResult
     bool ok = false;
     QString problem; // why it was refused, a plain sentence
     std::map<double, quilo::CameraPositionParam> keyframes;
-    double pathLength = 0.0; // of the eye, m
+    double pathLength = 0.0; // of the eye, along the straight lines between keyframes, m
     double speed = 0.0;      // km/h, as used
 };
 
@@ -52,8 +52,10 @@ double ChordSpacing(double radius, double tolerance);
 double DefaultSpeed(const scene::Road &road);
 
 // Eye and target follow the alignment and the height profile; the target stops
-// at the road's end; up is +z. Times follow from the speed along the eye's path,
-// the first keyframe at 0 s.
+// at the road's end; up is +z. Times follow from the speed along the straight
+// lines between keyframe eyes (within the chord tolerance of the eye's path),
+// so the eye keeps exactly that speed from keyframe to keyframe; the first
+// keyframe at 0 s.
 DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings = DriveSettings());
 
 } // namespace drive
