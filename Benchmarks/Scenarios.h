@@ -10,5 +10,6 @@ void RegisterRuler(ResultTable &table);
 void RegisterIndicator(ResultTable &table);
 void RegisterStore(ResultTable &table);
 void RegisterDrive(ResultTable &table);
+void RegisterNavigation(ResultTable &table);
 
 } // namespace roambench

@@ -90,7 +90,10 @@ private slots:
     void validatorStates_data();
     void validatorStates();
     void typingRefusesAThirdDecimalAndTooLargeNumbers();
-    void fieldReadsADecimalPointWhateverTheLocale();
+    void fieldReadsThePointAndTheLocalesDecimalComma_data();
+    void fieldReadsThePointAndTheLocalesDecimalComma();
+    void pastedNonFiniteTextIsRefused_data();
+    void pastedNonFiniteTextIsRefused();
     void fieldKeepsTheUsersTextWhileFocused();
     void buttonsEmitTheirSignals_data();
     void buttonsEmitTheirSignals();
@@ -233,31 +236,62 @@ void TestPlayerWidget::typingShowsTheClockAndEnterJumps()
 
 void TestPlayerWidget::validatorStates_data()
 {
+    QTest::addColumn<QString>("locale"); // the default locale when the validator is made
     QTest::addColumn<QString>("input");
-    QTest::addColumn<int>("state"); // QValidator::State
+    QTest::addColumn<int>("state");      // QValidator::State
+    QTest::addColumn<double>("seconds"); // what the field reads from the text
 
-    QTest::newRow("empty is intermediate") << QString() << int(QValidator::Intermediate);
-    QTest::newRow("a lone minus is intermediate") << "-" << int(QValidator::Intermediate);
-    QTest::newRow("zero") << "0" << int(QValidator::Acceptable);
-    QTest::newRow("two decimals") << "1.23" << int(QValidator::Acceptable);
-    QTest::newRow("a third decimal") << "1.234" << int(QValidator::Invalid);
-    QTest::newRow("the latest time") << "86399.99" << int(QValidator::Acceptable);
-    QTest::newRow("past the latest time") << "86400" << int(QValidator::Invalid);
-    QTest::newRow("25 hours") << "90000" << int(QValidator::Invalid);
-    QTest::newRow("negative") << "-1" << int(QValidator::Invalid);
-    QTest::newRow("not a number") << "1a" << int(QValidator::Invalid);
-    QTest::newRow("a group separator") << "1,000" << int(QValidator::Invalid);
-    QTest::newRow("a decimal comma") << "12,5" << int(QValidator::Invalid);
+    const auto row = [](const char *locale, const char *name, const QString &input, int state,
+                        double seconds) {
+        QTest::addRow("%s: %s", locale, name)
+            << QString::fromLatin1(locale) << input << state << seconds;
+    };
+    const int intermediate = QValidator::Intermediate;
+    const int acceptable = QValidator::Acceptable;
+    const int invalid = QValidator::Invalid;
+    for (const char *locale : {"C", "de_DE"}) {
+        row(locale, "empty is intermediate", QString(), intermediate, 0.0);
+        row(locale, "a lone minus is intermediate", QStringLiteral("-"), intermediate, 0.0);
+        row(locale, "zero", QStringLiteral("0"), acceptable, 0.0);
+        row(locale, "two decimals", QStringLiteral("1.23"), acceptable, 1.23);
+        row(locale, "a third decimal", QStringLiteral("1.234"), invalid, 1.234);
+        row(locale, "the latest time", QStringLiteral("86399.99"), acceptable, 86399.99);
+        row(locale, "past the latest time", QStringLiteral("86400"), invalid, 86400.0);
+        row(locale, "25 hours", QStringLiteral("90000"), invalid, 90000.0);
+        row(locale, "negative", QStringLiteral("-1"), invalid, -1.0);
+        row(locale, "not a number", QStringLiteral("1a"), invalid, 0.0);
+        row(locale, "a point and a comma", QStringLiteral("1.000,5"), invalid, 0.0);
+        row(locale, "a comma and a point", QStringLiteral("1,000.5"), invalid, 0.0);
+        row(locale, "a space as group separator", QStringLiteral("1 000"), invalid, 0.0);
+        for (const char *text : {"nan", "NaN", "-nan", "inf", "INF", "-inf", "+inf", "infinity",
+                                 "Infinity", "-infinity"}) {
+            row(locale, text, QString::fromLatin1(text), invalid, 0.0);
+        }
+    }
+    row("C", "a group separator", QStringLiteral("1,000"), invalid, 0.0);
+    row("C", "a decimal comma", QStringLiteral("12,5"), invalid, 0.0);
+    row("de_DE", "a decimal comma", QStringLiteral("6,4"), acceptable, 6.4);
+    row("de_DE", "two decimals after a comma", QStringLiteral("12,25"), acceptable, 12.25);
+    row("de_DE", "a third decimal after a comma", QStringLiteral("1,234"), invalid, 1.234);
+    row("de_DE", "a trailing comma", QStringLiteral("12,"), acceptable, 12.0);
+    row("de_DE", "a group separator", QStringLiteral("1.000"), invalid, 1.0);
+    row("de_DE", "two commas", QStringLiteral("1,2,3"), invalid, 0.0);
 }
 
 void TestPlayerWidget::validatorStates()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, input);
     QFETCH(int, state);
+    QFETCH(double, seconds);
 
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
     QTimeDoubleValidator validator(0.0, 86399.99, 2, nullptr);
+    QLocale::setDefault(previous);
     int pos = input.size();
     QCOMPARE(int(validator.validate(input, pos)), state);
+    QCOMPARE(validator.ReadSeconds(input), seconds);
 }
 
 void TestPlayerWidget::typingRefusesAThirdDecimalAndTooLargeNumbers()
@@ -275,23 +309,78 @@ void TestPlayerWidget::typingRefusesAThirdDecimalAndTooLargeNumbers()
     QVERIFY(!field->hasAcceptableInput());
 }
 
-void TestPlayerWidget::fieldReadsADecimalPointWhateverTheLocale()
+void TestPlayerWidget::fieldReadsThePointAndTheLocalesDecimalComma_data()
 {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");  // the field's text after typing
+    QTest::addColumn<double>("jumped"); // the current time after Enter
+
+    QTest::newRow("de_DE: a point") << "de_DE"
+                                    << "12.5"
+                                    << "12.5" << 12.5;
+    QTest::newRow("de_DE: a comma") << "de_DE"
+                                    << "6,4"
+                                    << "6,4" << 6.4;
+    QTest::newRow("de_DE: a group separator") << "de_DE"
+                                              << "1.000"
+                                              << "1.00" << 1.0;
+    QTest::newRow("C: a point") << "C"
+                                << "12.5"
+                                << "12.5" << 12.5;
+    QTest::newRow("C: a comma") << "C"
+                                << "6,4"
+                                << "64" << 64.0;
+}
+
+void TestPlayerWidget::fieldReadsThePointAndTheLocalesDecimalComma()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(double, jumped);
+
+    testsupport::ScopedHostWindow host;
+    testsupport::ScopedStore store;
+    store.AddScheme(QStringLiteral("A"));
+    testsupport::OpenUiDocument document;
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto page = ActivePage();
+    QLocale::setDefault(QLocale(locale));
+    const bool shown = RoamWidgetUtils::ShowRoamPanel(&document);
     QLocale::setDefault(previous);
+    QVERIFY(shown);
+    host.Window().show();
+    host.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host.Window()));
+    quilo::CRoamPanel *panel = RoamWidgetUtils::GetRoamPanel();
+    QVERIFY(panel);
+    QLineEdit *field = Field(*panel);
+    field->setFocus();
+
+    Type(field, typed);
+    QCOMPARE(field->text(), kept);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(panel->findChild<CKeyframeManagerPage *>()->GetCurrentTime(), jumped);
+}
+
+void TestPlayerWidget::pastedNonFiniteTextIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"nan", "-nan", "inf", "Infinity", "-INF"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestPlayerWidget::pastedNonFiniteTextIsRefused()
+{
+    QFETCH(QString, text);
+    auto page = ActivePage();
     QVERIFY(page);
     QLineEdit *field = Field(*page);
     field->setFocus();
-
-    Type(field, QStringLiteral("12.5"));
-    QCOMPARE(field->text(), QStringLiteral("12.5"));
-    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 12, 500));
-    // A comma would read as 0 s when the time is taken from the field.
-    Type(field, QStringLiteral("12,"));
-    QCOMPARE(field->text(), QStringLiteral("12"));
-    QCOMPARE(Clock(*page)->time(), QTime(0, 0, 12, 0));
+    field->selectAll();
+    field->insert(text); // what a paste does
+    QCOMPARE(field->text(), QStringLiteral("0.00"));
+    QVERIFY(field->hasAcceptableInput());
 }
 
 void TestPlayerWidget::fieldKeepsTheUsersTextWhileFocused()

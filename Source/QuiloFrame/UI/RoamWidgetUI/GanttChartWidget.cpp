@@ -15,6 +15,7 @@ constexpr char kObjectName[] = "GanttChartWidget";
 constexpr QSize kSizeHint(0, 100);
 constexpr int kTopMargin = 1;
 constexpr int kRowSpacing = 1;
+constexpr int kRowHeight = 18; // the fixed height of a CGanttChartRowWidget
 constexpr Qt::GlobalColor kBackgroundColor = Qt::white;
 } // namespace
 
@@ -36,6 +37,9 @@ bool CGanttChartWidget::Initialize()
     pLayout->setContentsMargins(0, kTopMargin, 0, 0);
     pLayout->setSpacing(kRowSpacing);
     setLayout(pLayout);
+    setAccessibleName(tr("关键帧甘特图"));
+    // paintEvent fills every pixel, so scrolling can move what is drawn instead of redrawing it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     return true;
 }
 
@@ -115,6 +119,16 @@ void CGanttChartWidget::OnZoomLevelChanged()
 QSize CGanttChartWidget::sizeHint() const
 {
     return kSizeHint;
+}
+
+int CGanttChartWidget::GetRowPitch()
+{
+    return kRowHeight + kRowSpacing;
+}
+
+int CGanttChartWidget::GetFirstRowTop()
+{
+    return kTopMargin;
 }
 
 void CGanttChartWidget::paintEvent(QPaintEvent *event)

@@ -23,6 +23,11 @@ public:
     void OnZoomLevelChanged();
     QSize sizeHint() const override;
 
+    // Distance from one row's top to the next: the row height and the spacing.
+    static int GetRowPitch();
+    // Top of the first row in the chart.
+    static int GetFirstRowTop();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -58,6 +58,18 @@ void ContainerScrollArea::wheelEvent(QWheelEvent *event)
         QCoreApplication::sendEvent(bar, event);
 }
 
+void ContainerScrollArea::SetTopViewportMargin(int pixels)
+{
+    const QMargins margins = viewportMargins();
+    if (margins.top() != pixels)
+        setViewportMargins(margins.left(), pixels, margins.right(), margins.bottom());
+}
+
+int ContainerScrollArea::GetTopViewportMargin() const
+{
+    return viewportMargins().top();
+}
+
 void ContainerScrollBar::showEvent(QShowEvent *event)
 {
     QScrollBar::showEvent(event);
@@ -322,6 +334,21 @@ CGanttChartWidget *CKeyframeManagerPage::GetGanttChartWidget() const
 CKeyframeToolsWidget *CKeyframeManagerPage::GetKeyframeToolsWidget() const
 {
     return m_pKeyframeToolsWidget;
+}
+
+CPlayerWidget *CKeyframeManagerPage::GetPlayerWidget() const
+{
+    return m_pPlayerWidget;
+}
+
+CTimelineWidget *CKeyframeManagerPage::GetTimelineWidget() const
+{
+    return m_pTimelineWidget;
+}
+
+ContainerScrollArea *CKeyframeManagerPage::GetGanttChartScrollArea() const
+{
+    return m_pGanttChartScrollArea;
 }
 
 void CKeyframeManagerPage::resizeEvent(QResizeEvent *event)

@@ -20,6 +20,10 @@ class ContainerScrollArea : public QScrollArea
 public:
     using QScrollArea::QScrollArea;
 
+    // Empty space above the viewport, inside the frame.
+    void SetTopViewportMargin(int pixels);
+    int GetTopViewportMargin() const;
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
 };
@@ -65,6 +69,10 @@ public:
     QPoint MapToTimeline(const QPoint &pagePos) const;
     CGanttChartWidget *GetGanttChartWidget() const;
     CKeyframeToolsWidget *GetKeyframeToolsWidget() const;
+    // For the module's own navigation; no host needs them.
+    Q_DECL_HIDDEN CPlayerWidget *GetPlayerWidget() const;
+    Q_DECL_HIDDEN CTimelineWidget *GetTimelineWidget() const;
+    Q_DECL_HIDDEN ContainerScrollArea *GetGanttChartScrollArea() const;
 
 signals:
     void OnKeyframeVerticalScrollBarValueChanged(int valueRange, int value);

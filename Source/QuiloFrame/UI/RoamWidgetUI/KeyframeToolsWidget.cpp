@@ -43,6 +43,7 @@ bool CKeyframeToolsWidget::Initialize()
         return false;
     }
     SetUpButton(pSnapBtn, kSnapButtonName, kSnapIcon);
+    pSnapBtn->setAccessibleName(tr("删除关键帧"));
     if (!connect(pSnapBtn, &QAbstractButton::clicked, this,
                  &CKeyframeToolsWidget::OnKeyframeDeleteClick)) {
         PELTA_DEBUG_WARN(L"信号连接失败");
@@ -55,6 +56,7 @@ bool CKeyframeToolsWidget::Initialize()
         return false;
     }
     SetUpButton(pCaptureBtn, kCaptureButtonName, kCaptureIcon);
+    pCaptureBtn->setAccessibleName(tr("添加关键帧"));
     if (!connect(pCaptureBtn, &QAbstractButton::clicked, this,
                  &CKeyframeToolsWidget::OnKeyframeClick)) {
         PELTA_DEBUG_WARN(L"信号连接失败");

@@ -1,5 +1,6 @@
 #include "KeyframeWidget.h"
 
+#include "KeyframeAccessible.h"
 #include "KeyframeManagerPage.h"
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <cmath>
 #include <map>
@@ -106,6 +108,7 @@ CKeyframeWidget::CKeyframeWidget(QWidget *parent, QUuid id, quint32 kind, bool f
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    CKeyframeAccessible::Install();
     show();
 }
 
@@ -181,6 +184,10 @@ bool CKeyframeWidget::event(QEvent *event)
     // from a style, so it skips the style's polish.
     if (event->type() == QEvent::Polish)
         return true;
+    if (event->type() == QEvent::ToolTip) {
+        ShowTimeToolTip(static_cast<QHelpEvent *>(event)->globalPos(), m_time);
+        return true;
+    }
     return QWidget::event(event);
 }
 
@@ -200,6 +207,7 @@ void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
     if (IsPlaying())
         return;
     setMouseTracking(false);
+    QToolTip::hideText();
 
     CKeyframeManagerPage *pKeyframeManagerPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
     if (!pKeyframeManagerPage) {
@@ -229,6 +237,7 @@ void CKeyframeWidget::mouseMoveEvent(QMouseEvent *event)
     const int left = qMax(x() + (event->globalPos().x() - m_lastGlobalPos.x()), -(width() / 2));
     move(left, 0);
     m_lastGlobalPos = event->globalPos();
+    ShowDragToolTip(m_lastGlobalPos);
 }
 
 void CKeyframeWidget::keyPressEvent(QKeyEvent *event)
@@ -245,6 +254,22 @@ void CKeyframeWidget::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
     m_state = kStateNormal;
     repaint();
+}
+
+void CKeyframeWidget::ShowTimeToolTip(const QPoint &globalPos, double time)
+{
+    QToolTip::showText(globalPos, CKeyframeAccessible::Describe(time), this);
+}
+
+void CKeyframeWidget::ShowDragToolTip(const QPoint &globalPos)
+{
+    // The tick the drop would set the current time to.
+    const CKeyframeManagerPage *pPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    if (!pPage)
+        return;
+    const double time =
+        RoamWidgetUtils::GetLocalPositionTime(x() + width() / 2, pPage->GetZoomLevel());
+    ShowTimeToolTip(globalPos, time);
 }
 
 void CKeyframeWidget::paintEvent(QPaintEvent *event)

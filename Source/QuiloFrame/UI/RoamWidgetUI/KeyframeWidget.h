@@ -46,6 +46,8 @@ private:
     // The row re-places all its markers at the zoom level it looked up once.
     friend class CGanttChartRowWidget;
     void UpdatePosition(float zoomLevel);
+    void ShowTimeToolTip(const QPoint &globalPos, double time);
+    void ShowDragToolTip(const QPoint &globalPos);
 
     QPoint m_lastGlobalPos;
     QUuid m_uuid;

@@ -54,9 +54,9 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
 QTimeDoubleValidator::QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)
 {
-    // The field's text is read with QString::toDouble: accept only what it reads,
-    // whatever the user's locale (no decimal comma, no group separators).
-    QLocale locale = QLocale::c();
+    // The user's locale gives the decimal separator typed besides the point;
+    // group separators are never part of a time.
+    QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     setLocale(locale);
 }
@@ -66,17 +66,42 @@ QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
     Q_UNUSED(pos)
     if (input.isEmpty() || input == QLatin1String("-"))
         return QValidator::Intermediate;
-    const auto point = locale().decimalPoint(); // QChar in Qt 5, QString in Qt 6
-    const int pointIndex = input.indexOf(point);
-    if (pointIndex >= 0 && input.size() - pointIndex - 1 > decimals())
+    const QString text = WithDecimalPoint(input);
+    const int pointIndex = text.indexOf(QLatin1Char('.'));
+    if (pointIndex >= 0 && text.size() - pointIndex - 1 > decimals())
         return QValidator::Invalid;
     bool ok = false;
-    const double value = locale().toDouble(input, &ok);
-    if (!ok)
+    const double value = CLocale().toDouble(text, &ok);
+    // "nan" and "inf" read as numbers, but no time is one.
+    if (!ok || !std::isfinite(value))
         return QValidator::Invalid;
     if (value < bottom() || value > top())
         return QValidator::Invalid;
     return QValidator::Acceptable;
+}
+
+double QTimeDoubleValidator::ReadSeconds(const QString &text) const
+{
+    bool ok = false;
+    const double value = CLocale().toDouble(WithDecimalPoint(text), &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString QTimeDoubleValidator::WithDecimalPoint(const QString &text) const
+{
+    const QString localePoint = locale().decimalPoint();
+    if (localePoint == QLatin1String("."))
+        return text;
+    QString result = text;
+    result.replace(localePoint, QStringLiteral("."));
+    return result;
+}
+
+QLocale QTimeDoubleValidator::CLocale()
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    return locale;
 }
 
 namespace quilo {
@@ -101,6 +126,7 @@ bool CPlayerWidget::Initialize()
     m_pTimeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_pTimeEdit->setReadOnly(true);
     m_pTimeEdit->setEnabled(false);
+    m_pTimeEdit->setAccessibleName(tr("当前时间"));
 
     auto *pTimeValidator =
         PELTA_NEW_CHILD(QTimeDoubleValidator, kEarliestTime, kLatestTime, kTimeDecimals, this);
@@ -118,6 +144,7 @@ bool CPlayerWidget::Initialize()
     m_pTimeEditTemp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pTimeEditTemp->setFixedWidth(kTimeFieldWidth);
     m_pTimeEditTemp->setValidator(pTimeValidator);
+    m_pTimeEditTemp->setAccessibleName(tr("跳转到时间（秒）"));
     // Set before the connections, so it reaches no slot.
     m_pTimeEditTemp->setText(QString::number(0.0, 'f', kTimeDecimals));
     connect(m_pTimeEditTemp, SIGNAL(returnPressed()), this, SLOT(OnNavigateToTimeBtnClicked()));
@@ -129,6 +156,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"pBtnPlay为空");
         return false;
     }
+    pBtnPlay->setAccessibleName(tr("播放"));
     connect(pBtnPlay, SIGNAL(clicked()), this, SLOT(OnPlayClicked()));
 
     QPushButton *pBtnPause = CreateButton(this, kPauseButtonName, kPauseIcon);
@@ -136,6 +164,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"pBtnPause为空");
         return false;
     }
+    pBtnPause->setAccessibleName(tr("暂停"));
     connect(pBtnPause, SIGNAL(clicked()), this, SLOT(OnPauseClicked()));
 
     QPushButton *pBtnStop = CreateButton(this, kStopButtonName, kStopIcon);
@@ -143,6 +172,7 @@ bool CPlayerWidget::Initialize()
         PELTA_DEBUG_WARN(L"pBtnStop为空");
         return false;
     }
+    pBtnStop->setAccessibleName(tr("停止"));
     connect(pBtnStop, SIGNAL(clicked()), this, SLOT(OnStopClicked()));
 
     auto *pSliderZoom = PELTA_NEW_CHILD(QSlider, this);
@@ -159,6 +189,7 @@ bool CPlayerWidget::Initialize()
     pSliderZoom->setSingleStep(1);
     pSliderZoom->setPageStep(1);
     pSliderZoom->setFixedWidth(kSliderWidth);
+    pSliderZoom->setAccessibleName(tr("缩放"));
     connect(pSliderZoom, SIGNAL(valueChanged(int)), this, SLOT(ZoomLevelValueChanged(int)));
 
     auto *pHBoxLayout = PELTA_NEW_CHILD(QHBoxLayout, this);
@@ -206,9 +237,23 @@ double CPlayerWidget::GetTime() const
     return time;
 }
 
+QSlider *CPlayerWidget::GetZoomSlider() const
+{
+    return findChild<QSlider *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+float CPlayerWidget::GetZoomStepLevel(int step)
+{
+    return float(std::pow(2.0, step - kSliderStart));
+}
+
 void CPlayerWidget::OnTimeEditTempTextChanged(const QString &text)
 {
-    SetTime(text.toDouble());
+    // The validator reads the locale's decimal separator as well as the point.
+    const auto *pValidator =
+        m_pTimeEditTemp ? dynamic_cast<const QTimeDoubleValidator *>(m_pTimeEditTemp->validator())
+                        : nullptr;
+    SetTime(pValidator ? pValidator->ReadSeconds(text) : text.toDouble());
 }
 
 void CPlayerWidget::OnNavigateToTimeBtnClicked()
@@ -225,8 +270,7 @@ void CPlayerWidget::ZoomLevelValueChanged(int value)
     }
     if (!pStatusMgr->IsStopped())
         return;
-    const float zoomLevel = float(std::pow(2.0, value - kSliderStart));
-    RoamWidgetUtils::SetZoomLevel(this, zoomLevel);
+    RoamWidgetUtils::SetZoomLevel(this, GetZoomStepLevel(value));
 }
 
 void CPlayerWidget::OnPlayClicked()

@@ -3,19 +3,28 @@
 #include "roamwidgetui_export.h"
 
 #include <QDoubleValidator>
+#include <QLocale>
 #include <QWidget>
 
 class QLineEdit;
+class QSlider;
 class QTimeEdit;
 
-// Validator of the seconds field: at most the configured number of decimals,
-// and a value within bottom and top, both inclusive.
+// Validator of the seconds field: a finite value within bottom and top, both
+// inclusive, with at most the configured number of decimals after a point or
+// the locale's decimal separator.
 class QTimeDoubleValidator : public QDoubleValidator
 {
 public:
     QTimeDoubleValidator(double bottom, double top, int decimals, QObject *parent);
 
     QValidator::State validate(QString &input, int &pos) const override;
+    // The seconds a text stands for, read as validate reads it; 0.0 when it is none.
+    double ReadSeconds(const QString &text) const;
+
+private:
+    QString WithDecimalPoint(const QString &text) const;
+    static QLocale CLocale();
 };
 
 namespace quilo {
@@ -33,6 +42,9 @@ public:
     bool Initialize();
     bool SetTime(double time);
     double GetTime() const;
+    // The zoom slider, whose steps stand for zoom levels; null before Initialize.
+    Q_DECL_HIDDEN QSlider *GetZoomSlider() const;
+    Q_DECL_HIDDEN static float GetZoomStepLevel(int step);
 
 signals:
     void PlayClicked();

@@ -6,6 +6,9 @@
 #include "KeyframeToolsWidget.h"
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
+#include "SchemeRowAligner.h"
+#include "SchemeTreeView.h"
+#include "TimelineNavigator.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
@@ -93,6 +96,16 @@ void ChangeGantRowWidgetDraw(CRoamTreeItem *pTreeItem, int mode)
         pGanttChartRowWidget->RemoveFlags(GanttRowFlag::Highlighted);
     pGanttChartRowWidget->repaint();
 }
+
+// Keeps each scheme's name beside its Gantt row, and lets the user move about
+// the timeline by wheel and keyboard.
+void AddNavigation(CRoamSchemeManagerPage *pSchemePage, CKeyframeManagerPage *pKeyframePage,
+                   CRoamPanel *pPanel)
+{
+    if (auto *pTreeView = dynamic_cast<CSchemeTreeView *>(pSchemePage->GetTreeView()))
+        new CSchemeRowAligner(pTreeView, pKeyframePage, pPanel);
+    new CTimelineNavigator(pSchemePage, pKeyframePage, pPanel);
+}
 } // namespace
 
 CRoamPanel::CRoamPanel(pelta::IUiDocument *pUIDoc, QWidget *parent)
@@ -134,6 +147,7 @@ bool CRoamPanel::Initialize()
 
     pSplitter->addWidget(m_pRoamSchemeManagerPage);
     pSplitter->addWidget(m_pKeyframeManagerPage);
+    AddNavigation(m_pRoamSchemeManagerPage, m_pKeyframeManagerPage, this);
 
     auto *pHBoxLayout = PELTA_NEW_CHILD(QHBoxLayout, this);
     if (!pHBoxLayout) {

@@ -1,6 +1,7 @@
 #include "RoamSchemeManagerPage.h"
 
 #include "RoamSchemeToolsWidget.h"
+#include "SchemeTreeView.h"
 
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
@@ -34,7 +35,8 @@ bool CRoamSchemeManagerPage::Initialize()
 {
     setMinimumWidth(kMinimumWidth);
 
-    m_pTreeView = PELTA_NEW_CHILD(QTreeView, this);
+    // Its rows keep the Gantt row pitch.
+    m_pTreeView = PELTA_NEW_CHILD(CSchemeTreeView, this);
     if (!m_pTreeView) {
         PELTA_DEBUG_WARN(L"m_pTreeView为空");
         return false;
@@ -47,6 +49,7 @@ bool CRoamSchemeManagerPage::Initialize()
     m_pTreeView->setRootIsDecorated(false);
     m_pTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTreeView->setAccessibleName(tr("漫游方案"));
     if (!connect(m_pTreeView, &QAbstractItemView::clicked, this,
                  &CRoamSchemeManagerPage::TreeViewClicked)) {
         PELTA_DEBUG_WARN(L"信号连接失败");

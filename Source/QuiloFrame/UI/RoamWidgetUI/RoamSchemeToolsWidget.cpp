@@ -42,6 +42,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         return false;
     }
     SetUpButton(pAddBtn, kAddButtonName, kAddIcon);
+    pAddBtn->setAccessibleName(tr("添加方案"));
 
     // The scheme page is our parent and, until the panel moves it into its
     // splitter, the panel is the page's parent.
@@ -62,6 +63,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         return false;
     }
     SetUpButton(pRemoveBtn, kRemoveButtonName, kRemoveIcon);
+    pRemoveBtn->setAccessibleName(tr("删除方案"));
     if (!connect(pRemoveBtn, &QAbstractButton::clicked, pRoamPanel, &CRoamPanel::OnDeleteScheme)) {
         PELTA_DEBUG_WARN(L"信号连接失败");
         return false;

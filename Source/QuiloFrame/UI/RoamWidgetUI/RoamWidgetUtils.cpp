@@ -5,6 +5,7 @@
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "RoamPanel.h"
+#include "TimelineNavigator.h"
 
 #include <pelta/Constants.h>
 #include <pelta/DebugMessageMgr.h>
@@ -134,6 +135,16 @@ bool RoamWidgetUtils::SetTimeAndUpdate(double currentTime, bool isUpdateImmediat
 {
     CRoamPanel *pRoamPanel = GetRoamPanel();
     return pRoamPanel && pRoamPanel->SetTimeAndUpdate(currentTime, isUpdateImmediately);
+}
+
+bool RoamWidgetUtils::ZoomToFit()
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    auto *pNavigator =
+        pRoamPanel
+            ? pRoamPanel->findChild<CTimelineNavigator *>(QString(), Qt::FindDirectChildrenOnly)
+            : nullptr;
+    return pNavigator && pNavigator->ZoomToFit();
 }
 
 pelta::IDock *RoamWidgetUtils::GetDock(const std::wstring &id)

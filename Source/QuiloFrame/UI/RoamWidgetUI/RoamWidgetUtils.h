@@ -48,6 +48,10 @@ public:
     static CRoamPanel *GetRoamPanel();
     static bool SaveData();
     static bool SetTimeAndUpdate(double currentTime, bool isUpdateImmediately);
+    // Chooses the largest zoom level at which the current scheme's keyframes fit
+    // the visible width and scrolls them into view. False: no panel, playing, no
+    // current scheme or no keyframes.
+    static bool ZoomToFit();
 
     // Time scale.
     static void GetTimeRulerConfiguration(float zoomLevel, TimeRulerConfiguration &config);

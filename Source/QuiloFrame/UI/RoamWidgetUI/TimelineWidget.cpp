@@ -29,6 +29,7 @@ bool CTimelineWidget::Initialize()
     m_pTimeRulerWidget = PELTA_NEW_CHILD(CTimeRulerWidget, this);
     if (!m_pTimeRulerWidget)
         return false;
+    m_pTimeRulerWidget->setAccessibleName(tr("时间标尺"));
     auto *pVBoxLayout = PELTA_NEW_CHILD(QVBoxLayout, this);
     if (!pVBoxLayout)
         return false;

@@ -1,0 +1,57 @@
+#include "KeyframeAccessible.h"
+
+#include "KeyframeWidget.h"
+
+#include <QCoreApplication>
+
+namespace quilo {
+
+namespace {
+constexpr int kShownDecimals = 2; // as the seconds field shows a time
+
+QAccessibleInterface *CreateInterface(const QString &key, QObject *object)
+{
+    if (key != QLatin1String(CKeyframeWidget::staticMetaObject.className()))
+        return nullptr;
+    auto *pMarker = qobject_cast<CKeyframeWidget *>(object);
+    return pMarker ? new CKeyframeAccessible(pMarker) : nullptr;
+}
+
+// Removes the factory when the module is unloaded, so Qt never calls into it afterwards.
+struct FactoryRegistration
+{
+    FactoryRegistration() { QAccessible::installFactory(CreateInterface); }
+    ~FactoryRegistration() { QAccessible::removeFactory(CreateInterface); }
+};
+} // namespace
+
+CKeyframeAccessible::CKeyframeAccessible(CKeyframeWidget *pMarker)
+    : QAccessibleWidget(pMarker, QAccessible::Button)
+{}
+
+QString CKeyframeAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name) {
+        if (const auto *pMarker = qobject_cast<const CKeyframeWidget *>(object()))
+            return Describe(pMarker->GetTime());
+    }
+    return QAccessibleWidget::text(t);
+}
+
+void CKeyframeAccessible::Install()
+{
+    static const FactoryRegistration registration;
+}
+
+QString CKeyframeAccessible::Describe(double time)
+{
+    // At most two decimals, without trailing zeros: 12.4, not 12.40.
+    QString seconds = QString::number(time, 'f', kShownDecimals);
+    while (seconds.endsWith(QLatin1Char('0')))
+        seconds.chop(1);
+    if (seconds.endsWith(QLatin1Char('.')))
+        seconds.chop(1);
+    return QCoreApplication::translate("quilo::CKeyframeWidget", "关键帧 %1 s").arg(seconds);
+}
+
+} // namespace quilo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+namespace quilo {
+
+class CKeyframeWidget;
+
+// What assistive tools read of a keyframe marker: "关键帧 12.4 s", kept up to
+// date with the marker's time without storing a name on every marker.
+class CKeyframeAccessible : public QAccessibleWidget
+{
+public:
+    explicit CKeyframeAccessible(CKeyframeWidget *pMarker);
+
+    QString text(QAccessible::Text t) const override;
+
+    // Makes Qt's accessibility use this class for every marker; done once.
+    static void Install();
+    // The text a marker of this time is read and shown as.
+    static QString Describe(double time);
+};
+
+} // namespace quilo
