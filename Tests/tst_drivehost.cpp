@@ -59,7 +59,7 @@ void TestDriveHost::dialogTakesItsDefaultsFromTheRoad()
     QVERIFY(!settings.reverse);
     QCOMPARE(*settings.startChainage, 0.0);
     QCOMPARE(*settings.endChainage, scene::Length(project.roads[0])); // not the rounded box
-    QCOMPARE(*settings.lateralOffset, -1.88); // the first lane, to two decimals
+    QCOMPARE(*settings.lateralOffset, -1.875); // the centre of the first lane
     QCOMPARE(*settings.speed, 80.0);
     QCOMPARE(settings.eyeHeight, 1.2);
     QCOMPARE(*settings.targetHeight, 1.2);

@@ -51,7 +51,7 @@ DriveThroughDialog::DriveThroughDialog(const scene::RoadProject &project, QWidge
     m_pEyeHeightBox = NewSpinBox(this, QStringLiteral("driveEyeHeightBox"), 0.0, 1000.0, 2, metres,
                                  defaults.eyeHeight);
     m_pOffsetBox =
-        NewSpinBox(this, QStringLiteral("driveOffsetBox"), -1000.0, 1000.0, 2, metres, 0.0);
+        NewSpinBox(this, QStringLiteral("driveOffsetBox"), -1000.0, 1000.0, 3, metres, 0.0);
     m_pOffsetBox->setToolTip(tr("Left of the direction of travel; negative is right."));
     m_pTargetDistanceBox = NewSpinBox(this, QStringLiteral("driveTargetDistanceBox"), 0.0, 10000.0,
                                       1, metres, defaults.targetDistance);
