@@ -3,14 +3,15 @@
 #   ./build.sh run [host options]  build, then show the host window on the sample schemes
 #                                  (an offscreen screenshot, roamhost.png, without a display)
 #   ./build.sh test                build plain and with ASan + UBSan + LSan on Qt 5, and plain on
-#                                  Qt 6; run every test in each
+#                                  Qt 6; run every test in each, then fuzz the scheme store
+#                                  for a minute
 #   ./build.sh bench               build optimised and run the benchmark program
 # JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-base-dev
-          libbenchmark-dev fonts-wqy-microhei)
+          libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 # The consumer projects that the tests build take the same limit.
@@ -76,6 +77,18 @@ test)
         run_tests build/sanitize
     build build/qt6 -DCMAKE_BUILD_TYPE=Debug -DROAM_QT_MAJOR=6
     run_tests build/qt6
+    # The store's fuzz target (libFuzzer); a finding stops it, and the run, with its input
+    # saved in build/fuzz. New inputs collect in build/fuzz/corpus for the next run.
+    cmake -S Tests/Fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    cmake --build build/fuzz -j "$jobs"
+    mkdir -p build/fuzz/corpus
+    if ! build/fuzz/store_fuzzer -max_total_time=60 -dict=Tests/Fuzz/store.dict \
+            -artifact_prefix=build/fuzz/ build/fuzz/corpus Tests/Fuzz/corpus Examples \
+            2> build/fuzz/fuzz.log; then
+        tail -n 60 build/fuzz/fuzz.log >&2
+        exit 1
+    fi
+    grep '^Done' build/fuzz/fuzz.log
     ;;
 bench)
     shift
@@ -84,7 +97,7 @@ bench)
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)
-    sed -n '2,8p' "$0" >&2
+    sed -n '2,9p' "$0" >&2
     exit 2
     ;;
 esac

@@ -1,4 +1,5 @@
-// Loading and saving the JSON scheme store, against parsing and writing the same bytes.
+// Loading and saving the JSON scheme store, against parsing and writing the same bytes;
+// keyframe writes, against finding the scheme and changing its map by hand.
 #include "Fixtures.h"
 #include "ResultTable.h"
 #include "Scenarios.h"
@@ -7,6 +8,11 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace roambench {
 
@@ -18,6 +24,10 @@ constexpr int kIterations = 3;
 constexpr int kRepetitions = 5;
 constexpr char kStoreFile[] = "schemes.json";
 constexpr char kFloorFile[] = "floor.json";
+// Keyframe writes timed together, each on the last scheme (the longest name lookup).
+constexpr int kEdits = 1000;
+constexpr int kEditIterations = 20;
+constexpr double kMoveOffset = 0.001; // between two ticks, so never onto another keyframe
 
 // A saved store file of kSchemes x kKeyframes in a directory of its own.
 class SavedStore
@@ -144,6 +154,165 @@ void StoreSaveFloor(benchmark::State &state)
     }
 }
 
+using KeyframeMap = std::map<double, quilo::CameraPositionParam>;
+
+quilo::CameraPositionParam EditedCamera(int n)
+{
+    quilo::CameraPositionParam camera;
+    camera.eye = pelta::Vector3d(n, n + 1.0, 12.0);
+    camera.target = pelta::Vector3d(n + 60.0, n + 1.0, 11.0);
+    camera.up = pelta::Vector3d(0.0, 0.0, 1.0);
+    return camera;
+}
+
+// The writes' floor: schemes as a plain list of named maps, looked up by name.
+class BareSchemes
+{
+public:
+    BareSchemes()
+    {
+        quilo::CRoamSchemeManager store;
+        FillSchemes(store, kSchemes, kKeyframes);
+        std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+        store.Items(schemes);
+        for (const auto &scheme : schemes)
+            m_schemes.emplace_back(scheme->GetName(), scheme->GetSchemeData());
+    }
+    QString LastName() const { return m_schemes.back().first; }
+    KeyframeMap *Find(const QString &name)
+    {
+        for (auto &scheme : m_schemes) {
+            if (scheme.first == name)
+                return &scheme.second;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<QString, KeyframeMap>> m_schemes;
+};
+
+// A store of kSchemes x kKeyframes and the name of its last scheme.
+struct EditedStore
+{
+    EditedStore()
+    {
+        FillSchemes(store, kSchemes, kKeyframes);
+        std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+        store.Items(schemes);
+        name = schemes.back()->GetName();
+        original = schemes.back()->GetSchemeData();
+    }
+    quilo::CRoamSchemeManager store;
+    QString name;
+    KeyframeMap original;
+};
+
+// Moves keyframes 0 .. kEdits - 1 off their ticks and, the next iteration, back.
+void StoreMove(benchmark::State &state)
+{
+    EditedStore edited;
+    bool back = false;
+    for (auto _ : state) {
+        bool moved = true;
+        const auto start = Clock::now();
+        for (int k = 0; k < kEdits; ++k) {
+            const double time = KeyframeTime(k);
+            moved &= back ? edited.store.MoveKeyframe(edited.name, time + kMoveOffset, time)
+                          : edited.store.MoveKeyframe(edited.name, time, time + kMoveOffset);
+        }
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        back = !back;
+        if (!moved) {
+            state.SkipWithError("MoveKeyframe refused a move");
+            break;
+        }
+    }
+}
+
+void StoreMoveFloor(benchmark::State &state)
+{
+    BareSchemes bare;
+    const QString name = bare.LastName();
+    bool back = false;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < kEdits; ++k) {
+            KeyframeMap *pData = bare.Find(name);
+            const double time = KeyframeTime(k);
+            auto node = pData->extract(back ? time + kMoveOffset : time);
+            node.key() = back ? time : time + kMoveOffset;
+            pData->insert(std::move(node));
+        }
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        back = !back;
+    }
+}
+
+// Replaces the cameras of keyframes 0 .. kEdits - 1.
+void StoreSet(benchmark::State &state)
+{
+    EditedStore edited;
+    int round = 0;
+    for (auto _ : state) {
+        bool set = true;
+        const auto start = Clock::now();
+        for (int k = 0; k < kEdits; ++k)
+            set &= edited.store.SetKeyframe(edited.name, KeyframeTime(k), EditedCamera(k + round));
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        ++round;
+        if (!set) {
+            state.SkipWithError("SetKeyframe refused a keyframe");
+            break;
+        }
+    }
+}
+
+void StoreSetFloor(benchmark::State &state)
+{
+    BareSchemes bare;
+    const QString name = bare.LastName();
+    int round = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < kEdits; ++k)
+            (*bare.Find(name))[KeyframeTime(k)] = EditedCamera(k + round);
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        ++round;
+    }
+}
+
+// Removes keyframes 0 .. kEdits - 1; they come back untimed.
+void StoreRemove(benchmark::State &state)
+{
+    EditedStore edited;
+    for (auto _ : state) {
+        bool removed = true;
+        const auto start = Clock::now();
+        for (int k = 0; k < kEdits; ++k)
+            removed &= edited.store.RemoveKeyframe(edited.name, KeyframeTime(k));
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        if (!removed || !edited.store.SetKeyframes(edited.name, edited.original)) {
+            state.SkipWithError("RemoveKeyframe refused a keyframe");
+            break;
+        }
+    }
+}
+
+void StoreRemoveFloor(benchmark::State &state)
+{
+    BareSchemes bare;
+    const QString name = bare.LastName();
+    const KeyframeMap original = *bare.Find(name);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < kEdits; ++k)
+            bare.Find(name)->erase(KeyframeTime(k));
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        *bare.Find(name) = original;
+    }
+}
+
 } // namespace
 
 void RegisterStore(ResultTable &table)
@@ -157,8 +326,27 @@ void RegisterStore(ResultTable &table)
                   Unit::Seconds});
     table.AddRow({"store Save", size, "store/save", "store/save-floor", 1.0, Target{2.0, 0.0},
                   Unit::Seconds});
+    const struct
+    {
+        const char *scenario;
+        const char *name;
+        void (*ours)(benchmark::State &);
+        void (*floor)(benchmark::State &);
+    } writes[] = {{"moves", "move", StoreMove, StoreMoveFloor},
+                  {"sets", "set", StoreSet, StoreSetFloor},
+                  {"removes", "remove", StoreRemove, StoreRemoveFloor}};
+    for (const auto &write : writes) {
+        const std::string ours = std::string("store/") + write.name;
+        RegisterTimed(ours, write.ours, kEditIterations, kRepetitions);
+        RegisterTimed(ours + "-floor", write.floor, kEditIterations, kRepetitions);
+        table.AddRow({"store " + Thousands(kEdits) + " " + write.scenario, size, ours,
+                      ours + "-floor", 1.0, Target{1.5, 2e-3}, Unit::Seconds});
+    }
     table.AddLegend("store Load: reading the saved file and parsing it with QJsonDocument");
     table.AddLegend("store Save: writing the same bytes with QSaveFile");
+    table.AddLegend("store moves, sets, removes: MoveKeyframe, SetKeyframe, RemoveKeyframe on "
+                    "the last scheme; floor: finding it by name in a plain list and changing its "
+                    "std::map");
 }
 
 } // namespace roambench

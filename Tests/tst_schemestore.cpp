@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -21,6 +22,15 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #endif
 
 using quilo::CameraPositionParam;
@@ -30,6 +40,12 @@ using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 
 Q_DECLARE_METATYPE(std::function<void(CRoamSchemeManager &)>)
 Q_DECLARE_METATYPE(std::function<bool(CRoamSchemeManager &)>)
+// Puts a file, folder, pipe or link at a path; whether it could.
+using PathMaker = std::function<bool(const QString &path)>;
+// Turns a save fault on for a folder and a file in it; how to undo it, or empty to skip.
+using SaveFault = std::function<std::function<void()>(const QString &folder, const QString &file)>;
+Q_DECLARE_METATYPE(PathMaker)
+Q_DECLARE_METATYPE(SaveFault)
 
 namespace {
 
@@ -275,6 +291,23 @@ private slots:
     void saveAndLoadClearTheModifiedMark();
     void failedSaveKeepsTheModifiedMark();
     void storeSavedAfterEditsReloadsIdentically();
+
+    void namesUtf8CannotCarrySaveAndLoadBackExactly();
+    void loadedLoneSurrogatesAreSavedAsTheEscapesTheyCameFrom();
+    void saveRefusesADocumentLargerThanLoadReads();
+    void saveOfANameBeyondIntSizesFailsCleanly();
+    void loadRefusesWhatIsNoRegularFileWithoutBlocking_data();
+    void loadRefusesWhatIsNoRegularFileWithoutBlocking();
+    void loadRefusesAFileOver256MiBBeforeReadingIt();
+    void foreignMembersSurviveLoadAndSaveByteForByte();
+    void foreignKeyframeMembersFollowTheirKeyframe();
+    void loadRefusesADuplicatedKey_data();
+    void loadRefusesADuplicatedKey();
+    void saveThroughALinkKeepsTheLink();
+    void danglingLinkLoadsEmptyAndSaveWritesItsTarget();
+    void saveFaultLeavesThePreviousFileByteIdentical_data();
+    void saveFaultLeavesThePreviousFileByteIdentical();
+    void saveOntoAFullDiskLeavesThePreviousFileByteIdentical();
 };
 
 void TestSchemeStore::savedSchemesLoadIntoAFreshStoreExactly()
@@ -407,6 +440,10 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
         "A",
         KeyframeWithCamera(R"({"eye": [-1e999, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]})")))
                                                       << "not valid JSON (illegal number";
+    QTest::newRow("nested deeper than the parser allows")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [], "x": )"
+                      + QByteArray(5000, '[') + QByteArray(5000, ']') + "}")
+        << "not valid JSON (too deeply nested document";
     QTest::newRow("top level is an array")
         << QByteArray("[]") << "the document is not a JSON object";
 
@@ -1432,6 +1469,535 @@ void TestSchemeStore::storeSavedAfterEditsReloadsIdentically()
     pFresh->SetFilePath(againPath);
     QVERIFY(pFresh->Save());
     QCOMPARE(ReadBytes(againPath), ReadBytes(path));
+}
+
+namespace {
+
+// Names that UTF-8 cannot hold as they are: lone and misordered surrogates.
+const QString kLoneHigh = QStringLiteral("A") + QChar(0xD800);
+const QString kLoneLow = QStringLiteral("A") + QChar(0xDC00);
+const QString kMisordered = QString(QChar(0xDC00)) + QChar(0xD83D) + QStringLiteral("x");
+const QString kTrailingHigh = QStringLiteral("主线") + QChar(0xDBFF);
+const QString kPair = QStringLiteral("🚗") + QChar(0xDFFF);
+// Qt's parser drops a byte order mark that opens a string written without escapes.
+const QString kLeadingMark = QString(QChar(0xFEFF)) + QStringLiteral("÷");
+const QString kInnerMark = QStringLiteral("÷") + QChar(0xFEFF);
+
+#ifdef Q_OS_LINUX
+// Takes away, for one scope, what lets root write past file permissions, so that a
+// read-only file or folder refuses root as it refuses everyone else.
+class ScopedFilePermissionsEnforced
+{
+public:
+    ScopedFilePermissionsEnforced()
+    {
+        if (geteuid() != 0)
+            return;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_reduced = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~ScopedFilePermissionsEnforced()
+    {
+        if (m_reduced)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_reduced = false;
+};
+
+// A small tmpfs mounted on a folder for one scope; root only.
+class ScopedSmallDisk
+{
+public:
+    ScopedSmallDisk(const QString &folder, const char *size) : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = QByteArray("size=") + size;
+        m_mounted = geteuid() == 0
+                    && mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~ScopedSmallDisk()
+    {
+        if (m_mounted)
+            umount(m_folder.constData());
+    }
+    bool IsMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+#endif
+
+// Writes to store's file what the store holds, then adds a scheme large enough that a
+// later save takes far more room than this one.
+QByteArray SaveSmallThenGrow(CRoamSchemeManager &store)
+{
+    store.Create(QStringLiteral("主线漫游"))->SetKeyframe(0.0, Camera(0.0, -50.0, 12.0, 0, 0, 0));
+    if (!store.Save())
+        return QByteArray();
+    const QByteArray saved = ReadBytes(store.GetFilePath());
+    std::map<double, CameraPositionParam> data;
+    for (int n = 0; n < 2000; ++n)
+        data.emplace(n * 0.2, Camera(n, n + 0.5, 10.0, n + 1.0, n + 1.5, 9.0));
+    store.Create(QStringLiteral("匝道A漫游"))->SetSchemeData(data);
+    return saved;
+}
+
+} // namespace
+
+void TestSchemeStore::namesUtf8CannotCarrySaveAndLoadBackExactly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    const QStringList names{kLoneHigh, kLoneLow,     kMisordered, kTrailingHigh,
+                            kPair,     kLeadingMark, kInnerMark};
+    for (const QString &name : names)
+        QVERIFY(pStore->Create(name));
+    pStore->Item(kLoneLow)->SetKeyframe(1.0, CameraPositionParam());
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Save());
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(warnings.Texts(), QStringList());
+    QCOMPARE(NamesOf(*pFresh), names);
+    QCOMPARE(Snapshot(*pFresh), Snapshot(*pStore));
+
+    const QByteArray saved = ReadBytes(path);
+    QVERIFY(saved.contains(R"("A\ud800")"));
+    QVERIFY(saved.contains(R"("A\udc00")"));
+    QVERIFY(saved.contains(R"("\udc00\ud83dx")"));
+    QVERIFY(saved.contains("\"主线\\udbff\""));
+    QVERIFY(saved.contains("\"🚗\\udfff\""));
+    QVERIFY(saved.contains("\"\\ufeff÷\""));
+}
+
+void TestSchemeStore::loadedLoneSurrogatesAreSavedAsTheEscapesTheyCameFrom()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, Document(Scheme(R"(A\ud800)", Keyframe("0")) + ","
+                                      + Scheme(R"(A\udc00)", Keyframe("0")) + ","
+                                      + Scheme(R"(\ud83d\ude97)", ""))));
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+    QCOMPARE(NamesOf(*pStore), (QStringList{kLoneHigh, kLoneLow, QStringLiteral("🚗")}));
+
+    const QString savedPath = dir.filePath(QStringLiteral("saved.json"));
+    pStore->SetFilePath(savedPath);
+    QVERIFY(pStore->Save());
+    auto pFresh = StoreAt(savedPath);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(NamesOf(*pFresh), NamesOf(*pStore));
+    // A lone surrogate differs from every other name, as the rename check sees it.
+    QVERIFY(!pFresh->CheckName(kLoneHigh));
+    QVERIFY(pFresh->CheckName(QStringLiteral("A?")));
+}
+
+void TestSchemeStore::saveRefusesADocumentLargerThanLoadReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("A"));
+    // Each control character takes six bytes as an escape: 45 Mi of them make 270 MiB.
+    const QString hugeName(45 * 1024 * 1024, QChar(0x01));
+    VerifyEditRefusedOnSave(
+        *pStore, path, [&hugeName](CRoamSchemeManager &store) { store.Create(hugeName); },
+        QStringLiteral("schemes[1] makes the document larger than the 268435456 bytes (256 MiB) "
+                       "a scheme file may hold"));
+}
+
+void TestSchemeStore::saveOfANameBeyondIntSizesFailsCleanly()
+{
+    // 360 million characters: sizes of six bytes each overflowed an int in the writer.
+    if (qEnvironmentVariableIsEmpty("ROAM_LARGE_TESTS"))
+        QSKIP("allocates 720 MB; set ROAM_LARGE_TESTS=1 to run it");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    pStore->Create(QString(360 * 1000 * 1000, QLatin1Char('x')));
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(
+                                   path, QStringLiteral("schemes[0] makes the document "
+                                                        "larger than the 268435456 bytes "
+                                                        "(256 MiB) a scheme file may hold"))});
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSchemeStore::loadRefusesWhatIsNoRegularFileWithoutBlocking_data()
+{
+    QTest::addColumn<PathMaker>("make");  // puts the thing at the scheme path
+    QTest::addColumn<QString>("problem"); // in the warnings of Load and Save
+
+#ifdef Q_OS_UNIX
+    using Make = PathMaker;
+    const auto native = [](const QString &path) { return QFile::encodeName(path); };
+    QTest::newRow("named pipe") << Make([=](const QString &path) {
+        return mkfifo(native(path).constData(), 0600) == 0;
+    }) << "it is a named pipe, not a regular file";
+    QTest::newRow("directory") << Make([](const QString &path) { return QDir().mkdir(path); })
+                               << "it is a directory, not a regular file";
+    QTest::newRow("link to /dev/zero")
+        << Make([](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); })
+        << "it is a character device, not a regular file";
+    QTest::newRow("link to a named pipe") << Make([=](const QString &path) {
+        return mkfifo(native(path + QStringLiteral(".fifo")).constData(), 0600) == 0
+               && QFile::link(path + QStringLiteral(".fifo"), path);
+    }) << "it is a named pipe, not a regular file";
+    QTest::newRow("socket") << Make([=](const QString &path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = native(path);
+        if (fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        close(fd);
+        return bound;
+    }) << "it is a socket, not a regular file";
+    QTest::newRow("link to itself")
+        << Make([](const QString &path) { return QFile::link(path, path); })
+        << "it is a symbolic link that leads round in a loop";
+    QTest::newRow("two links leading to each other") << Make([](const QString &path) {
+        return QFile::link(path + QStringLiteral(".other"), path)
+               && QFile::link(path, path + QStringLiteral(".other"));
+    }) << "it is a symbolic link that leads round in a loop";
+#endif
+}
+
+void TestSchemeStore::loadRefusesWhatIsNoRegularFileWithoutBlocking()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(PathMaker, make);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(make(path));
+    const QFileInfo before(path);
+    auto pStore = StoreAt(path);
+    pStore->Create(QStringLiteral("held before the load"));
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Load());
+    QCOMPARE(warnings.Texts(), QStringList{kLoadFailurePrefix.arg(path) + problem});
+    QCOMPARE(NamesOf(*pStore), QStringList());
+
+    // Nor does Save replace it with a file.
+    warnings.Clear();
+    pStore->Create(QStringLiteral("A"));
+    QVERIFY(!pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(path, problem)});
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), false);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::Files | QDir::System | QDir::Hidden)
+                 .filter(QStringLiteral(".unreadable")),
+             QStringList());
+#else
+    QSKIP("named pipes, sockets and links are POSIX files");
+#endif
+}
+
+void TestSchemeStore::loadRefusesAFileOver256MiBBeforeReadingIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    {
+        // Sparse: no disk and no memory is spent on it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(256) * 1024 * 1024 + 1));
+    }
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!StoreAt(path)->Load());
+    QCOMPARE(warnings.Texts(),
+             QStringList{kLoadFailurePrefix.arg(path)
+                         + QStringLiteral("it holds 268435457 bytes, more than the 268435456 "
+                                          "bytes (256 MiB) a scheme file may hold")});
+}
+
+void TestSchemeStore::foreignMembersSurviveLoadAndSaveByteForByte()
+{
+    // Members a newer writer or another tool added, at every level, written in their own way.
+    const QByteArray documentMember = R"("writer": {"tool": "road designer", "build": [4, 2]})";
+    const QByteArray schemeMember = R"("colour":"#52915d")";
+    const QByteArray keyframeMember = R"("easing" :  "ease-in\u0041")";
+    const QByteArray cameraMember = R"("fov": 45.000)";
+    const QByteArray bigInteger = R"("id": 12345678901234567890)";
+    const QByteArray nested = "\"extra\": [\n  {\"a\": null, \"b\": [true, false, -0.0e-0]}\n]";
+    const QByteArray content = "{\"format\": \"QuiloRoamSchemes\", " + documentMember
+                               + ", \"version\": 1, \"schemes\": [{\"name\": \"A\", " + schemeMember
+                               + ", " + bigInteger + ", \"keyframes\": [{" + keyframeMember
+                               + R"(, "time": 1.5, "camera": {"eye": [1, 2, 3], )" + cameraMember
+                               + R"(, "target": [4, 5, 6], "up": [0, 0, 1]}}, )" + Keyframe("2")
+                               + "]}, " + Scheme("B", "") + "], " + nested + "}";
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, content));
+    auto pStore = StoreAt(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Load());
+    QCOMPARE(NamesOf(*pStore), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QVERIFY(pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList());
+
+    const QByteArray saved = ReadBytes(path);
+    for (const QByteArray &member :
+         {documentMember, schemeMember, keyframeMember, cameraMember, bigInteger, nested}) {
+        QVERIFY2(saved.contains(member), member.constData());
+    }
+    // Each stays in its object.
+    QVERIFY(saved.contains(R"("up": [0, 0, 1], "fov": 45.000 }, "easing" :  "ease-in\u0041" })"));
+    QVERIFY(saved.contains(R"("colour":"#52915d", "id": 12345678901234567890)"));
+
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(Snapshot(*pFresh), Snapshot(*pStore));
+    const QString againPath = dir.filePath(QStringLiteral("again.json"));
+    pFresh->SetFilePath(againPath);
+    QVERIFY(pFresh->Save());
+    QCOMPARE(ReadBytes(againPath), saved);
+
+    // A rename keeps the scheme's members; a scheme made here has none.
+    pFresh->Item(QStringLiteral("A"))->SetName(QStringLiteral("A2"));
+    pFresh->Create(QStringLiteral("C"));
+    QVERIFY(pFresh->Save());
+    const QByteArray renamed = ReadBytes(againPath);
+    QVERIFY(renamed.contains(R"("colour":"#52915d")"));
+    QCOMPARE(renamed.count("colour"), 1);
+}
+
+void TestSchemeStore::foreignKeyframeMembersFollowTheirKeyframe()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    const QByteArray tagged = R"({"time": 1, "tag": 1, "camera": {"eye": [0, 0, 0], "target": )"
+                              R"([1, 0, 0], "up": [0, 0, 1], "lens": "wide"}})";
+    QVERIFY(WriteBytes(path, Document(Scheme("A", tagged + "," + Keyframe("2")))));
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+
+    QVERIFY(pStore->MoveKeyframe(QStringLiteral("A"), 1.0, 3.0));
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 3.0, Camera(5, 5, 5, 6, 6, 6)));
+    QVERIFY(pStore->Save());
+    QByteArray saved = ReadBytes(path);
+    QVERIFY2(saved.contains(R"({ "time": 3, "camera": { "eye": [5, 5, 5], "target": [6, 6, 6], )"
+                            R"("up": [0, 0, 1], "lens": "wide" }, "tag": 1 })"),
+             saved.constData());
+    QVERIFY(saved.contains(R"({ "time": 2, "camera": { "eye": [0, -50, 12], "target": [0, 0, 0], )"
+                           R"("up": [0, 0, 1] } })"));
+
+    // Gone with their keyframe, not passed on to another at its time.
+    QVERIFY(pStore->RemoveKeyframe(QStringLiteral("A"), 3.0));
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 3.0, CameraPositionParam()));
+    QVERIFY(pStore->Save());
+    saved = ReadBytes(path);
+    QVERIFY(!saved.contains("tag"));
+    QVERIFY(!saved.contains("lens"));
+}
+
+void TestSchemeStore::loadRefusesADuplicatedKey_data()
+{
+    QTest::addColumn<QByteArray>("content"); // the whole file
+    QTest::addColumn<QByteArray>("second");  // where the second of the keys begins
+    QTest::addColumn<QString>("problem");    // the reason in the warning; %1 the offset
+
+    QTest::newRow("format twice") << QByteArray(
+        R"({"format": "QuiloRoamSchemes", "format": "QuiloRoamSchemes", )"
+        R"("version": 1, "schemes": []})")
+                                  << QByteArray(R"("format": "QuiloRoamSchemes", "version")")
+                                  << R"(the document has the member "format" twice (offset %1))";
+    QTest::newRow("schemes twice, the first lost to Qt")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [)"
+                      + Scheme("A", "") + R"(], "schemes": []})")
+        << QByteArray(R"("schemes": []})")
+        << R"(the document has the member "schemes" twice (offset %1))";
+    QTest::newRow("name twice") << Document(Scheme("A", "")
+                                            + R"(, {"name": "B", "keyframes": [], "name": "C"})")
+                                << QByteArray(R"("name": "C")")
+                                << R"(schemes[1] has the member "name" twice (offset %1))";
+    QTest::newRow("time twice in the second keyframe")
+        << Document(Scheme("A", Keyframe("0") + "," + R"({"time": 1, "time": 2, "camera": {}})"))
+        << QByteArray(R"("time": 2)")
+        << R"(schemes[0].keyframes[1] has the member "time" twice (offset %1))";
+    QTest::newRow("eye twice")
+        << Document(Scheme(
+               "A", KeyframeWithCamera(R"({"eye": [0, 0, 0], "eye": [1, 1, 1], "target": [0, 0, )"
+                                       R"(0], "up": [0, 0, 1]})")))
+        << QByteArray(R"("eye": [1, 1, 1])")
+        << R"(schemes[0].keyframes[0].camera has the member "eye" twice (offset %1))";
+    QTest::newRow("the same key written with an escape")
+        << Document(R"({"name": "A", "n\u0061me": "B", "keyframes": []})")
+        << QByteArray(R"("n\u0061me")") << R"(schemes[0] has the member "name" twice (offset %1))";
+    QTest::newRow("twice inside a foreign member")
+        << QByteArray(R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [], )"
+                      R"("x": [{"a": 1}, {"b": [], "b": {}}]})")
+        << QByteArray(R"("b": {})") << R"(x[1] has the member "b" twice (offset %1))";
+    QByteArray manyKeys = R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [])";
+    for (int n = 0; n < 40; ++n)
+        manyKeys += ", \"k" + QByteArray::number(n % 30) + "\": " + QByteArray::number(n);
+    QTest::newRow("among many keys") << manyKeys + "}" << QByteArray(R"("k0": 30)")
+                                     << R"(the document has the member "k0" twice (offset %1))";
+}
+
+void TestSchemeStore::loadRefusesADuplicatedKey()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, problem);
+    const int offset = content.indexOf(second);
+    QVERIFY(offset >= 0 && content.indexOf(second, offset + 1) < 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, content));
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!StoreAt(path)->Load());
+    QCOMPARE(warnings.Texts(), QStringList{kLoadFailurePrefix.arg(path) + problem.arg(offset)});
+}
+
+void TestSchemeStore::saveThroughALinkKeepsTheLink()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("real/schemes.json"));
+    const QString link = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    QVERIFY(WriteBytes(target, Document(Scheme("A", Keyframe("1")))));
+    QVERIFY(QFile::link(QStringLiteral("real/schemes.json"), link));
+
+    auto pStore = StoreAt(link);
+    QVERIFY(pStore->Load());
+    QCOMPARE(NamesOf(*pStore), QStringList{QStringLiteral("A")});
+    pStore->Create(QStringLiteral("B"));
+    QVERIFY(pStore->Save());
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    auto pFresh = StoreAt(target);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(NamesOf(*pFresh), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+void TestSchemeStore::danglingLinkLoadsEmptyAndSaveWritesItsTarget()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("not-yet.json"));
+    const QString link = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(QFile::link(QStringLiteral("not-yet.json"), link));
+
+    auto pStore = StoreAt(link);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Load());
+    QCOMPARE(NamesOf(*pStore), QStringList());
+    pStore->Create(QStringLiteral("A"));
+    QVERIFY(pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList());
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    auto pFresh = StoreAt(target);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(NamesOf(*pFresh), QStringList{QStringLiteral("A")});
+}
+
+void TestSchemeStore::saveFaultLeavesThePreviousFileByteIdentical_data()
+{
+    using Fault = SaveFault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("problem"); // %1 the folder
+
+#ifdef Q_OS_UNIX
+    QTest::newRow("read-only folder") << Fault([](const QString &folder, const QString &) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        return std::function<void()>([folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+    })
+                                      << QStringLiteral("the folder \"%1\" is read-only (%2)")
+                                             .arg(QStringLiteral("%1"), qt_error_string(EACCES));
+    QTest::newRow("read-only file") << Fault([](const QString &, const QString &file) {
+        QFile::setPermissions(file, QFile::ReadOwner);
+        return std::function<void()>(
+            [file] { QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner); });
+    }) << QStringLiteral("the file is read-only (%1)").arg(qt_error_string(EACCES));
+    // A file size limit: saveThatFailsWhileWritingLeavesThePreviousFileByteIdentical.
+#endif
+}
+
+void TestSchemeStore::saveFaultLeavesThePreviousFileByteIdentical()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(SaveFault, fault);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("store")));
+    const QString path = QDir(folder).filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    const QByteArray previous = SaveSmallThenGrow(*pStore);
+    QVERIFY(!previous.isEmpty());
+
+    pelta::DebugWarningCapture warnings;
+    bool saved = true;
+    {
+#ifdef Q_OS_LINUX
+        ScopedFilePermissionsEnforced enforced;
+#endif
+        const std::function<void()> undo = fault(folder, path);
+        if (!undo)
+            QSKIP("the fault cannot be made here");
+        saved = pStore->Save();
+        undo();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(path, problem.arg(folder))});
+    QCOMPARE(ReadBytes(path), previous);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("schemes.json")});
+    QVERIFY(pStore->IsModified());
+#else
+    QSKIP("needs POSIX permissions and limits");
+#endif
+}
+
+void TestSchemeStore::saveOntoAFullDiskLeavesThePreviousFileByteIdentical()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    // Room for the small document, not for the grown one (about 400 kB).
+    ScopedSmallDisk disk(folder, "64k");
+    if (!disk.IsMounted())
+        QSKIP("mounting a small tmpfs needs root");
+    const QString path = QDir(folder).filePath(QStringLiteral("schemes.json"));
+    auto pStore = StoreAt(path);
+    const QByteArray previous = SaveSmallThenGrow(*pStore);
+    QVERIFY(!previous.isEmpty());
+
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!pStore->Save());
+    QCOMPARE(warnings.Texts(), QStringList{kSaveFailure.arg(path, qt_error_string(ENOSPC))});
+    QCOMPARE(ReadBytes(path), previous);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("schemes.json")});
+#else
+    QSKIP("needs a tmpfs");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSchemeStore)

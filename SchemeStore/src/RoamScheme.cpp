@@ -15,6 +15,8 @@ CRoamScheme &CRoamScheme::operator=(const CRoamScheme &other)
     if (this != &other) {
         m_name = other.m_name;
         m_data = other.m_data;
+        m_foreignMembers = other.m_foreignMembers;
+        m_foreignKeyframeMembers = other.m_foreignKeyframeMembers;
         NoteChange();
     }
     return *this;
@@ -39,12 +41,14 @@ const std::map<double, CameraPositionParam> &CRoamScheme::GetSchemeData() const
 void CRoamScheme::SetSchemeData(const std::map<double, CameraPositionParam> &data)
 {
     m_data = data;
+    DropForeignKeyframeMembers();
     NoteChange();
 }
 
 void CRoamScheme::SetSchemeData(std::map<double, CameraPositionParam> &&data)
 {
     m_data = std::move(data);
+    DropForeignKeyframeMembers();
     NoteChange();
 }
 
@@ -52,6 +56,16 @@ void CRoamScheme::SetKeyframe(double time, const CameraPositionParam &camera)
 {
     m_data[time] = camera;
     NoteChange();
+}
+
+void CRoamScheme::DropForeignKeyframeMembers()
+{
+    for (auto it = m_foreignKeyframeMembers.begin(); it != m_foreignKeyframeMembers.end();) {
+        if (m_data.count(it->first) == 0)
+            it = m_foreignKeyframeMembers.erase(it);
+        else
+            ++it;
+    }
 }
 
 void CRoamScheme::NoteChange()

@@ -1,5 +1,7 @@
 #include "QuiloRoam/RoamSchemeManager.h"
 
+#include "DocumentScanner.h"
+
 #include <pelta/DebugMessageMgr.h>
 
 #include <QFile>
@@ -11,6 +13,14 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +45,9 @@ constexpr int kKeyframeBytesEstimate = 256;
 // Below this many keyframes a save is quicker than starting threads for it.
 constexpr size_t kParallelSaveKeyframes = 4096;
 constexpr int kMaxSaveThreads = 8;
+constexpr char32_t kByteOrderMark = 0xFEFF;
+// The largest scheme file Load reads, and so the largest Save writes.
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 using KeyframeMap = std::map<double, CameraPositionParam>;
@@ -286,15 +299,131 @@ bool DocumentReader::ReadVector(const QJsonObject &camera, const char *name, int
     return true;
 }
 
-// Reads the file at path into schemes; the problem text, or empty on success.
-QString ReadSchemeFile(const QString &path, SchemeList &schemes)
+// What a file holds besides the schemes' names and keyframes: the members this program
+// does not read, to be given to the schemes and written back.
+struct LoadedForeignMembers
 {
+    QByteArray document;
+    std::vector<QByteArray> schemes; // by scheme index
+    // By scheme index, then keyframe time: the keyframe's members, then its camera's.
+    std::vector<std::map<double, std::pair<QByteArray, QByteArray>>> keyframes;
+};
+
+#ifdef Q_OS_UNIX
+// "a named pipe": what a file of this mode is, for a file that is not a regular one.
+QString FileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
+QString NotRegular(mode_t mode)
+{
+    return QStringLiteral("it is %1, not a regular file").arg(FileKind(mode));
+}
+#endif
+
+QString TooLarge(qint64 size)
+{
+    return QStringLiteral("it holds %1 bytes, more than the %2 bytes (256 MiB) a scheme file may "
+                          "hold")
+        .arg(size)
+        .arg(kMaxFileBytes);
+}
+
+QString SymbolicLinkLoop()
+{
+    return QStringLiteral("it is a symbolic link that leads round in a loop");
+}
+
+// Reads the whole file at path into bytes. Anything but a regular file (a named pipe, a
+// device, a directory, also behind a link) is refused before it is opened for reading,
+// so that nothing blocks, and so is a file larger than kMaxFileBytes. A path that names
+// nothing sets missing. The problem text, or empty.
+QString ReadFileBytes(const QString &path, QByteArray &bytes, bool &missing)
+{
+    missing = false;
+#ifdef Q_OS_UNIX
+    const QByteArray nativePath = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(nativePath.constData(), &status) != 0) {
+        if (errno == ELOOP)
+            return SymbolicLinkLoop();
+        // As before: whatever cannot be looked at is no file yet.
+        missing = true;
+        return QString();
+    }
+    if (!S_ISREG(status.st_mode))
+        return NotRegular(status.st_mode);
+    if (status.st_size > kMaxFileBytes)
+        return TooLarge(status.st_size);
+    // Non-blocking, should a named pipe have taken the file's place since.
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return qt_error_string(errno);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    if (::fstat(fd, &status) != 0)
+        return qt_error_string(errno);
+    if (!S_ISREG(status.st_mode))
+        return NotRegular(status.st_mode);
+    if (status.st_size > kMaxFileBytes)
+        return TooLarge(status.st_size);
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        missing = true;
+        return QString();
+    }
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    if (info.size() > kMaxFileBytes)
+        return TooLarge(info.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    const QByteArray bytes = file.readAll();
+#endif
+    // A byte more than the file holds tells one that grew meanwhile; only then is a buffer
+    // of the largest size allowed worth its cost.
+    const qint64 expectedSize = file.size();
+    bytes = file.read(expectedSize + 1);
+    if (bytes.size() > expectedSize && file.error() == QFileDevice::NoError)
+        bytes += file.read(kMaxFileBytes + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
+    if (bytes.size() > kMaxFileBytes)
+        return TooLarge(bytes.size());
+    return QString();
+}
+
+// Reads the file at path into schemes and foreign; the problem text, or empty on success.
+QString ReadSchemeFile(const QString &path, SchemeList &schemes, LoadedForeignMembers &foreign,
+                       bool &missing)
+{
+    QByteArray bytes;
+    const QString readProblem = ReadFileBytes(path, bytes, missing);
+    if (!readProblem.isEmpty() || missing)
+        return readProblem;
+
+    // Qt keeps the last of duplicated keys and drops the rest unseen; the scan finds them,
+    // and the members this program does not read.
+    ForeignMembers members;
+    CDocumentScanner scanner;
+    const bool scanned = scanner.Scan(bytes, members);
+    if (!scanned && scanner.FoundDuplicate())
+        return scanner.Problem();
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -303,82 +432,163 @@ QString ReadSchemeFile(const QString &path, SchemeList &schemes)
             .arg(parseError.errorString())
             .arg(parseError.offset);
     }
+    if (!scanned)
+        return scanner.Problem();
     DocumentReader reader;
     if (!reader.Read(document, schemes))
         return reader.Problem();
+
+    foreign.document = members.document;
+    foreign.schemes = members.schemes;
+    foreign.schemes.resize(schemes.size());
+    foreign.keyframes.resize(schemes.size());
+    if (!members.keyframes.empty()) {
+        const QJsonArray schemeArray = document.object().value(QLatin1String("schemes")).toArray();
+        for (const auto &entry : members.keyframes) {
+            const int nScheme = entry.first.first;
+            const QJsonObject keyframe = schemeArray.at(nScheme)
+                                             .toObject()
+                                             .value(QLatin1String("keyframes"))
+                                             .toArray()
+                                             .at(entry.first.second)
+                                             .toObject();
+            const double time = keyframe.value(QLatin1String("time")).toDouble();
+            foreign.keyframes[size_t(nScheme)][time] = entry.second;
+        }
+    }
     return QString();
 }
 
 // Appends to a byte array through a raw cursor. A save is number formatting
 // and many short appends; QByteArray's checks on each append cost a tenth of it.
+// It writes at most kMaxFileBytes, the most Load reads; past that it only notes the
+// overflow.
 class ByteWriter
 {
 public:
     explicit ByteWriter(QByteArray &out) : m_out(out), m_size(out.size()) {}
-    ~ByteWriter() { m_out.resize(m_size); }
+    ~ByteWriter() { m_out.resize(static_cast<int>(m_size)); }
     ByteWriter(const ByteWriter &) = delete;
     ByteWriter &operator=(const ByteWriter &) = delete;
+
+    bool Overflowed() const { return m_overflowed; }
 
     template <int N>
     void Literal(const char (&text)[N])
     {
-        Ensure(N - 1);
+        if (!Ensure(N - 1))
+            return;
         std::memcpy(m_pData + m_size, text, N - 1);
         m_size += N - 1;
     }
+    void Bytes(const QByteArray &bytes)
+    {
+        if (!Ensure(bytes.size()))
+            return;
+        std::memcpy(m_pData + m_size, bytes.constData(), size_t(bytes.size()));
+        m_size += bytes.size();
+    }
     void Char(char c)
     {
-        Ensure(1);
+        if (!Ensure(1))
+            return;
         m_pData[m_size++] = c;
     }
     // The shortest text that reads back as the same double.
     void Number(double value) { Formatted<32>(value); }
     void Number(int value) { Formatted<12>(value); }
+    // A JSON string that reads back as exactly text: UTF-8, with escapes for quotes,
+    // backslashes, control characters, lone surrogates (which UTF-8 cannot hold) and the
+    // byte order mark (Qt's parser drops one that opens a string without escapes).
     void String(const QString &text)
     {
-        static constexpr char kHexDigits[] = "0123456789abcdef";
-        const QByteArray utf8 = text.toUtf8();
-        Ensure(utf8.size() * 6 + 2);
-        char *p = m_pData + m_size;
-        *p++ = '"';
-        for (const char c : utf8) {
-            if (c == '"' || c == '\\') {
-                *p++ = '\\';
-                *p++ = c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                std::memcpy(p, "\\u00", 4);
-                p[4] = kHexDigits[(c >> 4) & 0xf];
-                p[5] = kHexDigits[c & 0xf];
-                p += 6;
+        // Every UTF-16 unit takes a byte at least.
+        if (text.size() > kMaxFileBytes - m_size) {
+            m_overflowed = true;
+            return;
+        }
+        Char('"');
+        const QChar *const pEnd = text.constData() + text.size();
+        for (const QChar *p = text.constData(); p < pEnd; ++p) {
+            const char32_t unit = p->unicode();
+            if (unit == u'"' || unit == u'\\') {
+                Char('\\');
+                Char(static_cast<char>(unit));
+            } else if (unit < 0x20) {
+                Escape(unit);
+            } else if (unit < 0x80) {
+                Char(static_cast<char>(unit));
+            } else if (unit < 0x800) {
+                Encoded({0xC0 | (unit >> 6), 0x80 | (unit & 0x3F)});
+            } else if (QChar::isHighSurrogate(unit) && p + 1 < pEnd
+                       && QChar::isLowSurrogate(p[1].unicode())) {
+                const char32_t code =
+                    QChar::surrogateToUcs4(static_cast<char16_t>(unit), p[1].unicode());
+                ++p;
+                Encoded({0xF0 | (code >> 18), 0x80 | ((code >> 12) & 0x3F),
+                         0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F)});
+            } else if (QChar::isSurrogate(unit) || unit == kByteOrderMark) {
+                Escape(unit);
             } else {
-                *p++ = c;
+                Encoded({0xE0 | (unit >> 12), 0x80 | ((unit >> 6) & 0x3F), 0x80 | (unit & 0x3F)});
             }
         }
-        *p++ = '"';
-        m_size = static_cast<int>(p - m_pData);
+        Char('"');
     }
 
 private:
-    void Ensure(int nMore)
+    bool Ensure(qint64 nMore)
     {
-        if (m_size + nMore <= m_out.size())
-            return;
-        m_out.resize(std::max<qsizetype>(m_size + nMore, m_out.size() * 2));
+        if (m_overflowed)
+            return false;
+        const qint64 needed = m_size + nMore;
+        if (needed > kMaxFileBytes) {
+            m_overflowed = true;
+            return false;
+        }
+        if (needed <= m_out.size())
+            return true;
+        const qint64 grown = std::min(std::max(needed, qint64(m_out.size()) * 2), kMaxFileBytes);
+        m_out.resize(static_cast<int>(grown));
         m_pData = m_out.data();
+        return true;
+    }
+    void Escape(char32_t unit)
+    {
+        static constexpr char kHexDigits[] = "0123456789abcdef";
+        const char text[] = {'\\',
+                             'u',
+                             kHexDigits[(unit >> 12) & 0xf],
+                             kHexDigits[(unit >> 8) & 0xf],
+                             kHexDigits[(unit >> 4) & 0xf],
+                             kHexDigits[unit & 0xf]};
+        if (!Ensure(sizeof(text)))
+            return;
+        std::memcpy(m_pData + m_size, text, sizeof(text));
+        m_size += qint64(sizeof(text));
+    }
+    void Encoded(std::initializer_list<unsigned> bytes)
+    {
+        if (!Ensure(qint64(bytes.size())))
+            return;
+        for (const unsigned byte : bytes)
+            m_pData[m_size++] = static_cast<char>(byte);
     }
     // kMaxLength: the longest text to_chars can give for a T.
     template <int kMaxLength, typename T>
     void Formatted(T value)
     {
-        Ensure(kMaxLength);
+        if (!Ensure(kMaxLength))
+            return;
         char *pBegin = m_pData + m_size;
         const std::to_chars_result result = std::to_chars(pBegin, pBegin + kMaxLength, value);
-        m_size += static_cast<int>(result.ptr - pBegin);
+        m_size += result.ptr - pBegin;
     }
 
     QByteArray &m_out;
     char *m_pData = m_out.data();
-    int m_size = 0;
+    qint64 m_size = 0;
+    bool m_overflowed = false;
 };
 
 // Runs task(0), ..., task(count - 1) on up to kMaxSaveThreads threads, the calling one
@@ -427,20 +637,41 @@ bool WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme, i
     return true;
 }
 
+// Appends the foreign members of an object after its own ones.
+void WriteForeign(const QByteArray &members, ByteWriter &writer)
+{
+    if (members.isEmpty())
+        return;
+    writer.Literal(", ");
+    writer.Bytes(members);
+}
+
+// What the writer needs of one scheme.
+struct SchemeToWrite
+{
+    QString name;
+    const KeyframeMap *pData = nullptr;
+    const QByteArray *pForeign = nullptr;
+    const std::map<double, std::pair<QByteArray, QByteArray>> *pForeignKeyframes = nullptr;
+};
+
 // Appends one scheme's object to out; the reason Load would refuse its keyframes, or
 // empty. Touches nothing shared, so that schemes can be written on several threads.
-QString WriteScheme(const QString &name, const KeyframeMap &data, int nScheme, QByteArray &out)
+// A scheme too large for a file leaves out overflowed.
+QString WriteScheme(const SchemeToWrite &scheme, int nScheme, QByteArray &out, bool &overflowed)
 {
+    const KeyframeMap &data = *scheme.pData;
     out.reserve(static_cast<int>(
-        std::min<size_t>((data.size() + 1) * kKeyframeBytesEstimate + 256, 1 << 30)));
+        std::min<qint64>(qint64(data.size() + 1) * kKeyframeBytesEstimate + 256, 1 << 28)));
     ByteWriter writer(out);
     if (nScheme > 0)
         writer.Char(',');
     writer.Literal("\n        {\n            \"name\": ");
-    writer.String(name);
+    writer.String(scheme.name);
     writer.Literal(",\n            \"keyframes\": [");
     QString problem;
     int nKeyframe = 0;
+    auto itForeign = scheme.pForeignKeyframes->begin();
     for (const auto &keyframe : data) {
         const double time = keyframe.first;
         if (!std::isfinite(time))
@@ -460,12 +691,27 @@ QString WriteScheme(const QString &name, const KeyframeMap &data, int nScheme, Q
         writer.Literal(", \"up\": ");
         if (!WriteVector(keyframe.second.up, "up", nScheme, nKeyframe, writer, problem))
             return problem;
-        writer.Literal(" } }");
+        // Both maps are ordered by time.
+        while (itForeign != scheme.pForeignKeyframes->end() && itForeign->first < time)
+            ++itForeign;
+        const bool hasForeign =
+            itForeign != scheme.pForeignKeyframes->end() && itForeign->first == time;
+        if (hasForeign)
+            WriteForeign(itForeign->second.second, writer);
+        writer.Literal(" }");
+        if (hasForeign)
+            WriteForeign(itForeign->second.first, writer);
+        writer.Literal(" }");
         ++nKeyframe;
+        if (writer.Overflowed())
+            break;
     }
     if (nKeyframe > 0)
         writer.Literal("\n            ");
-    writer.Literal("]\n        }");
+    writer.Char(']');
+    WriteForeign(*scheme.pForeign, writer);
+    writer.Literal("\n        }");
+    overflowed = writer.Overflowed();
     return QString();
 }
 
@@ -476,7 +722,8 @@ QString WriteScheme(const QString &name, const KeyframeMap &data, int nScheme, Q
 class DocumentWriter
 {
 public:
-    bool Write(const SchemeList &schemes, std::vector<QByteArray> &parts);
+    bool Write(const std::vector<SchemeToWrite> &schemes, const QByteArray &foreign,
+               std::vector<QByteArray> &parts);
     QString Problem() const { return m_problem; }
 
 private:
@@ -489,19 +736,17 @@ private:
     QString m_problem;
 };
 
-bool DocumentWriter::Write(const SchemeList &schemes, std::vector<QByteArray> &parts)
+bool DocumentWriter::Write(const std::vector<SchemeToWrite> &schemes, const QByteArray &foreign,
+                           std::vector<QByteArray> &parts)
 {
     const int schemeCount = static_cast<int>(schemes.size());
-    std::vector<QString> names;
     std::vector<QString> nameProblems(schemes.size());
-    names.reserve(schemes.size());
     QHash<QString, int> schemeIndexByName;
     size_t keyframeCount = 0;
     for (int nScheme = 0; nScheme < schemeCount; ++nScheme) {
-        const CRoamScheme &scheme = *schemes[static_cast<size_t>(nScheme)];
-        names.push_back(scheme.GetName());
-        keyframeCount += scheme.GetSchemeData().size();
-        const QString &name = names.back();
+        const SchemeToWrite &scheme = schemes[static_cast<size_t>(nScheme)];
+        keyframeCount += scheme.pData->size();
+        const QString &name = scheme.name;
         QString &problem = nameProblems[static_cast<size_t>(nScheme)];
         const auto earlier = schemeIndexByName.constFind(name);
         if (name.isEmpty()) {
@@ -525,10 +770,12 @@ bool DocumentWriter::Write(const SchemeList &schemes, std::vector<QByteArray> &p
         writer.Literal(",\n    \"schemes\": [");
     }
     std::vector<QString> keyframeProblems(schemes.size());
+    std::vector<char> overflowed(schemes.size(), false);
     const auto writeScheme = [&](int nScheme) {
         const size_t n = static_cast<size_t>(nScheme);
-        keyframeProblems[n] =
-            WriteScheme(names[n], schemes[n]->GetSchemeData(), nScheme, parts[n + 1]);
+        bool schemeOverflowed = false;
+        keyframeProblems[n] = WriteScheme(schemes[n], nScheme, parts[n + 1], schemeOverflowed);
+        overflowed[n] = schemeOverflowed;
     };
     if (keyframeCount >= kParallelSaveKeyframes) {
         RunInParallel(schemeCount, writeScheme);
@@ -536,18 +783,37 @@ bool DocumentWriter::Write(const SchemeList &schemes, std::vector<QByteArray> &p
         for (int nScheme = 0; nScheme < schemeCount; ++nScheme)
             writeScheme(nScheme);
     }
+    bool tailOverflowed = false;
+    {
+        ByteWriter writer(parts.back());
+        if (!schemes.empty())
+            writer.Literal("\n    ");
+        writer.Char(']');
+        if (!foreign.isEmpty()) {
+            writer.Literal(",\n    ");
+            writer.Bytes(foreign);
+        }
+        writer.Literal("\n}\n");
+        tailOverflowed = writer.Overflowed();
+    }
+    qint64 size = parts.front().size();
+    const auto tooLarge = [](const QString &where) {
+        return QStringLiteral("%1 makes the document larger than the %2 bytes (256 MiB) a scheme "
+                              "file may hold")
+            .arg(where)
+            .arg(kMaxFileBytes);
+    };
     for (size_t n = 0; n < schemes.size(); ++n) {
         if (!nameProblems[n].isEmpty())
             return Fail(nameProblems[n]);
         if (!keyframeProblems[n].isEmpty())
             return Fail(keyframeProblems[n]);
+        size += parts[n + 1].size();
+        if (overflowed[n] || size > kMaxFileBytes)
+            return Fail(tooLarge(SchemeWhere(int(n))));
     }
-    {
-        ByteWriter writer(parts.back());
-        if (!schemes.empty())
-            writer.Literal("\n    ");
-        writer.Literal("]\n}\n");
-    }
+    if (tailOverflowed || size + parts.back().size() > kMaxFileBytes)
+        return Fail(tooLarge(QStringLiteral("what follows the schemes")));
     return true;
 }
 
@@ -565,6 +831,38 @@ bool WriteAll(QSaveFile &file, const std::vector<QByteArray> &parts)
         }
     }
     return true;
+}
+
+// Why a save cannot replace what is at path, or empty: a path that is no regular file or
+// a loop of links, a file or a folder the process may not write.
+QString SaveTargetProblem(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray nativePath = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(nativePath.constData(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return NotRegular(status.st_mode);
+        // With the effective ids, as the kernel checks the writes (root may lack the right).
+        if (::faccessat(AT_FDCWD, nativePath.constData(), W_OK, AT_EACCESS) != 0)
+            return QStringLiteral("the file is read-only (%1)").arg(qt_error_string(errno));
+    } else if (errno == ELOOP) {
+        return SymbolicLinkLoop();
+    }
+    // The new file is written beside the one it replaces (through a link, beside its target).
+    const QString folder =
+        QFileInfo(QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path)
+            .absolutePath();
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    if (::stat(nativeFolder.constData(), &status) == 0
+        && ::faccessat(AT_FDCWD, nativeFolder.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return QStringLiteral("the folder \"%1\" is read-only (%2)")
+            .arg(folder, qt_error_string(errno));
+    }
+#else
+    Q_UNUSED(path)
+#endif
+    return QString();
 }
 
 // The first of "<file>.unreadable", "<file>.unreadable.1", ... that is free.
@@ -616,22 +914,31 @@ bool CRoamSchemeManager::Load()
         m_savedRevision = m_revision;
         return true;
     }
-    if (!QFileInfo::exists(m_filePath)) {
+
+    SchemeList schemes;
+    LoadedForeignMembers foreign;
+    bool missing = false;
+    const QString problem = ReadSchemeFile(m_filePath, schemes, foreign, missing);
+    if (missing) {
         Replace({});
+        m_foreignMembers.clear();
         m_savedRevision = m_revision;
         return true;
     }
-
-    SchemeList schemes;
-    const QString problem = ReadSchemeFile(m_filePath, schemes);
     if (!problem.isEmpty()) {
         Replace({});
+        m_foreignMembers.clear();
         m_unreadableFilePath = m_filePath;
         PELTA_DEBUG_WARN(QStringLiteral("Cannot load roam schemes from \"%1\": %2")
                              .arg(m_filePath, problem)
                              .toStdWString());
         return false;
     }
+    for (size_t n = 0; n < schemes.size(); ++n) {
+        schemes[n]->m_foreignMembers = foreign.schemes[n];
+        schemes[n]->m_foreignKeyframeMembers = std::move(foreign.keyframes[n]);
+    }
+    m_foreignMembers = foreign.document;
     Replace(std::move(schemes));
     m_savedRevision = m_revision;
     if (m_unreadableFilePath == m_filePath)
@@ -646,11 +953,25 @@ bool CRoamSchemeManager::Save() const
         return false;
     }
 
+    std::vector<SchemeToWrite> schemes;
+    schemes.reserve(m_schemes.size());
+    for (const auto &pScheme : m_schemes) {
+        schemes.push_back({pScheme->m_name, &pScheme->m_data, &pScheme->m_foreignMembers,
+                           &pScheme->m_foreignKeyframeMembers});
+    }
     std::vector<QByteArray> parts;
     DocumentWriter writer;
-    if (!writer.Write(m_schemes, parts)) {
+    if (!writer.Write(schemes, m_foreignMembers, parts)) {
         PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
                              .arg(m_filePath, writer.Problem())
+                             .toStdWString());
+        return false;
+    }
+
+    const QString targetProblem = SaveTargetProblem(m_filePath);
+    if (!targetProblem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
+                             .arg(m_filePath, targetProblem)
                              .toStdWString());
         return false;
     }
@@ -728,7 +1049,7 @@ void CRoamSchemeManager::Remove(const QString &name)
 {
     const auto removed =
         std::stable_partition(m_schemes.begin(), m_schemes.end(),
-                              [&name](const auto &pScheme) { return pScheme->GetName() != name; });
+                              [&name](const auto &pScheme) { return pScheme->m_name != name; });
     if (removed == m_schemes.end())
         return;
     for (auto it = removed; it != m_schemes.end(); ++it)
@@ -773,6 +1094,7 @@ bool CRoamSchemeManager::RemoveKeyframe(const QString &schemeName, double time)
         return false;
     }
     pScheme->m_data.erase(it);
+    pScheme->m_foreignKeyframeMembers.erase(time);
     pScheme->NoteChange();
     return true;
 }
@@ -802,6 +1124,11 @@ bool CRoamSchemeManager::MoveKeyframe(const QString &schemeName, double fromTime
     auto node = pScheme->m_data.extract(it);
     node.key() = toTime;
     pScheme->m_data.insert(std::move(node));
+    auto foreignNode = pScheme->m_foreignKeyframeMembers.extract(fromTime);
+    if (!foreignNode.empty()) {
+        foreignNode.key() = toTime;
+        pScheme->m_foreignKeyframeMembers.insert(std::move(foreignNode));
+    }
     pScheme->NoteChange();
     return true;
 }
@@ -865,9 +1192,9 @@ bool CRoamSchemeManager::Insert(int index, const std::shared_ptr<CRoamScheme> &s
 
 int CRoamSchemeManager::IndexOf(const QString &name) const
 {
-    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(), [&name](const auto &pScheme) {
-        return pScheme->GetName() == name;
-    });
+    // The name itself, not a copy: a copy costs a reference count on every scheme passed.
+    const auto it = std::find_if(m_schemes.begin(), m_schemes.end(),
+                                 [&name](const auto &pScheme) { return pScheme->m_name == name; });
     return it == m_schemes.end() ? -1 : static_cast<int>(it - m_schemes.begin());
 }
 

@@ -3,9 +3,11 @@
 #include "CameraPositionParam.h"
 #include <QuiloRoam/quiloroam_export.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
+#include <utility>
 
 namespace quilo {
 
@@ -13,6 +15,8 @@ class CRoamSchemeManager;
 
 // A named camera fly-through: keyframe time in seconds -> camera placement.
 // While a store holds the scheme, each of its writes advances the store's revision.
+// Members of the scheme file that this program does not read stay with the scheme and
+// with their keyframe's time, and are written back by the next save.
 class QUILOROAM_EXPORT CRoamScheme
 {
 public:
@@ -34,9 +38,14 @@ public:
 private:
     friend class CRoamSchemeManager;
     void NoteChange();
+    // Forgets the foreign members of keyframes that are gone.
+    void DropForeignKeyframeMembers();
 
     QString m_name;
     std::map<double, CameraPositionParam> m_data;
+    QByteArray m_foreignMembers; // JSON text: "key": value, ...
+    // By keyframe time: foreign members of the keyframe, then of its camera.
+    std::map<double, std::pair<QByteArray, QByteArray>> m_foreignKeyframeMembers;
     CRoamSchemeManager *m_pStore = nullptr; // the store holding the scheme, if any
 };
 

@@ -3,6 +3,7 @@
 #include "RoamScheme.h"
 #include <QuiloRoam/quiloroam_export.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,9 +47,15 @@ public:
     // store; a file that cannot be read as a whole leaves the store empty, posts
     // a warning and returns false. Without a file path the store is in memory
     // only and Load keeps what it holds.
+    // Refused up front: anything but a regular file (a named pipe, a device, a socket, a
+    // directory, also behind a symbolic link), a loop of links, and a file larger than
+    // 256 MiB. Refused after parsing: a key that occurs twice in one object. Members this
+    // program does not read, at any level, are kept and written back by Save.
     virtual bool Load();
     // Writes every scheme atomically; the previous file stays intact on error.
-    // A file that failed to load is first copied to a backup name.
+    // A file that failed to load is first copied to a backup name. A symbolic link at
+    // the path stays one: Save writes its target, also one that does not exist yet.
+    // Refuses what Load would refuse, so that a saved file always loads again.
     virtual bool Save() const;
 
     // Appends every scheme, in display order; returns how many it appended.
@@ -104,6 +111,8 @@ private:
     // The file that last failed to load, if any: Save keeps a copy of it
     // before writing over it. Cleared by Save once the copy exists.
     mutable QString m_unreadableFilePath;
+    // Members of the document this program does not read, as JSON text, kept for Save.
+    QByteArray m_foreignMembers;
     quint64 m_revision = 0;
     mutable quint64 m_savedRevision = 0; // the revision the file holds
 };
