@@ -1,16 +1,24 @@
 #include "Drive/ChainageOverlay.h"
 #include "Drive/DriveThroughActions.h"
 #include "Drive/DriveThroughDialog.h"
+#include "Drive/ModuleEditing.h"
 #include "Scene/RoadProjectReader.h"
 #include "TestSupport.h"
+
+#include "KeyframeManagerPage.h"
+#include "RoamPanel.h"
+#include "RoamWidgetUtils.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 using drive::DriveThroughActions;
 using drive::DriveThroughDialog;
+using quilo::RoamWidgetUtils;
 using testsupport::ScopedStore;
 
 namespace {
@@ -30,6 +38,45 @@ T *Child(QObject *parent, const char *pName)
     return parent->findChild<T *>(QLatin1String(pName));
 }
 
+// The roam panel shown in a host window over a store with one scheme, editing on.
+struct ShownPanel
+{
+    explicit ShownPanel(const QString &schemeFile)
+    {
+        store.SetFilePath(schemeFile); // written by Save, never read: Load keeps what is here
+        store.loadResult = true;
+        store.AddScheme(QStringLiteral("P"), {0.0, 4.0});
+        host.Window().resize(1000, 400);
+        host.Window().show();
+        shown = RoamWidgetUtils::ShowRoamPanel(&document)
+                && QTest::qWaitForWindowExposed(&host.Window());
+        editing = drive::ModuleEnableEditing(true);
+    }
+    ~ShownPanel() { drive::ModuleEnableEditing(false); }
+
+    QStringList Names() const
+    {
+        std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+        store.Items(schemes);
+        QStringList names;
+        for (const auto &pScheme : schemes)
+            names << pScheme->GetName();
+        return names;
+    }
+    double CurrentTime() const
+    {
+        const auto *pPage =
+            RoamWidgetUtils::GetRoamPanel()->findChild<quilo::CKeyframeManagerPage *>();
+        return pPage ? pPage->GetCurrentTime() : -1.0;
+    }
+
+    ScopedStore store;
+    testsupport::ScopedHostWindow host;
+    testsupport::OpenUiDocument document;
+    bool shown = false;
+    bool editing = false; // the module has keyframe editing
+};
+
 } // namespace
 
 class TestDriveHost : public QObject
@@ -47,6 +94,9 @@ private slots:
     void goToChainageRefusesWhatItCannotReach();
     void overlayShowsTheChainageInTheBottomLeftCorner();
     void commandsNeedRoads();
+    void generatedDriveIsOneUndoStepAndSurvivesSaveAndReload();
+    void goToChainageMovesTheTimeToWhereTheDrivePassesIt_data();
+    void goToChainageMovesTheTimeToWhereTheDrivePassesIt();
 };
 
 void TestDriveHost::dialogTakesItsDefaultsFromTheRoad()
@@ -224,6 +274,93 @@ void TestDriveHost::commandsNeedRoads()
     const scene::RoadProject empty;
     actions.SetRoadProject(&empty);
     QVERIFY(!actions.GenerateAction()->isEnabled());
+}
+
+void TestDriveHost::generatedDriveIsOneUndoStepAndSurvivesSaveAndReload()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drive-schemes.json"));
+    ShownPanel panel(file);
+    QVERIFY(panel.shown);
+    if (!panel.editing)
+        QSKIP("the module has no keyframe editing to add the drive through");
+    const scene::RoadProject project = SampleProject();
+    DriveThroughActions actions(&panel.host.Window(), nullptr);
+    actions.SetRoadProject(&project);
+    drive::DriveSettings settings;
+    settings.speed = 80.0;
+
+    QString name;
+    QString problem;
+    QVERIFY2(actions.Generate(0, settings, &problem, &name), qPrintable(problem));
+    QCOMPARE(name, QStringLiteral("主线 forward 80 km/h"));
+    const drive::Keyframes expected = drive::GenerateDrive(project.roads[0], settings).keyframes;
+    QVERIFY(panel.store.Item(name)->GetSchemeData() == expected);
+    QCOMPARE(drive::ModuleCurrentSchemeName(), name);
+    QCOMPARE(panel.Names(), (QStringList{QStringLiteral("P"), name}));
+
+    // A second drive takes the next free name.
+    QString second;
+    QVERIFY(actions.Generate(0, settings, &problem, &second));
+    QCOMPARE(second, QStringLiteral("主线 forward 80 km/h 2"));
+
+    QUndoStack *pStack = drive::ModuleUndoStack();
+    pStack->undo();
+    pStack->undo();
+    QCOMPARE(panel.Names(), QStringList{QStringLiteral("P")});
+    pStack->redo();
+    QCOMPARE(panel.Names(), (QStringList{QStringLiteral("P"), name}));
+    QVERIFY(panel.store.Item(name)->GetSchemeData() == expected);
+
+    QVERIFY(RoamWidgetUtils::SaveData());
+    quilo::CRoamSchemeManager reloaded;
+    reloaded.SetFilePath(file);
+    QVERIFY(reloaded.Load());
+    QVERIFY(reloaded.Item(name) && reloaded.Item(name)->GetSchemeData() == expected);
+}
+
+void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("chainage");
+
+    QTest::newRow("a station") << QStringLiteral("K1+000") << 1000.0;
+    QTest::newRow("plain metres") << QStringLiteral("552.3") << 552.3;
+    QTest::newRow("the start") << QStringLiteral("K0+000") << 0.0;
+}
+
+void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt()
+{
+    QFETCH(QString, text);
+    QFETCH(double, chainage);
+
+    QTemporaryDir dir;
+    ShownPanel panel(dir.filePath(QStringLiteral("drive-schemes.json")));
+    QVERIFY(panel.shown);
+    if (!panel.editing)
+        QSKIP("the module has no keyframe editing to add the drive through");
+    const scene::RoadProject project = SampleProject();
+    QWidget view;
+    view.resize(400, 300);
+    DriveThroughActions actions(&panel.host.Window(), &view);
+    actions.SetRoadProject(&project);
+    drive::DriveSettings settings;
+    settings.speed = 72.0;
+    QVERIFY(actions.Generate(0, settings));
+
+    QString problem;
+    QVERIFY2(actions.GoToChainage(text, &problem), qPrintable(problem));
+    const drive::Keyframes keyframes =
+        panel.store.Item(drive::ModuleCurrentSchemeName())->GetSchemeData();
+    const double time = *drive::TimeNearestChainage(project.roads[0], keyframes, chainage);
+    // The panel keeps its time to the hundredth of a second.
+    QVERIFY2(std::abs(panel.CurrentTime() - time) <= 0.005,
+             qPrintable(QStringLiteral("%1, expected %2").arg(panel.CurrentTime()).arg(time)));
+    QCOMPARE(actions.Overlay()->Text(), drive::ChainageLabel(QStringLiteral("主线"), chainage));
+
+    QVERIFY(!actions.GoToChainage(QStringLiteral("K9+000"), &problem));
+    QCOMPARE(problem, QStringLiteral("K9+000.0 is off the road \"主线\", which runs from "
+                                     "K0+000.0 to K1+794.5."));
 }
 
 QTEST_MAIN(TestDriveHost)

@@ -6,7 +6,8 @@ namespace drive {
 
 namespace {
 
-// The first overload exists only when the module declares the call.
+// Each first overload exists only when the module declares the call; the
+// second (a template too, so that it is not compiled when unused) stands in.
 template <typename Utils = quilo::RoamWidgetUtils>
 auto AddScheme(int, const QString &name, const Keyframes &keyframes)
     -> decltype(Utils::AddSchemeWithKeyframes(name, keyframes), std::optional<bool>())
@@ -14,6 +15,7 @@ auto AddScheme(int, const QString &name, const Keyframes &keyframes)
     return Utils::AddSchemeWithKeyframes(name, keyframes);
 }
 
+template <typename Utils = quilo::RoamWidgetUtils>
 std::optional<bool> AddScheme(long, const QString &, const Keyframes &)
 {
     return std::nullopt;
@@ -25,6 +27,7 @@ auto CurrentSchemeName(int) -> decltype(Utils::GetCurrentSchemeName())
     return Utils::GetCurrentSchemeName();
 }
 
+template <typename Utils = quilo::RoamWidgetUtils>
 QString CurrentSchemeName(long)
 {
     return QString();
@@ -36,9 +39,22 @@ auto EnableEditing(int, bool enabled) -> decltype(Utils::SetKeyframeEditingEnabl
     return Utils::SetKeyframeEditingEnabled(enabled);
 }
 
+template <typename Utils = quilo::RoamWidgetUtils>
 bool EnableEditing(long, bool)
 {
     return false;
+}
+
+template <typename Utils = quilo::RoamWidgetUtils>
+auto UndoStack(int) -> decltype(Utils::GetUndoStack())
+{
+    return Utils::GetUndoStack();
+}
+
+template <typename Utils = quilo::RoamWidgetUtils>
+QUndoStack *UndoStack(long)
+{
+    return nullptr;
 }
 
 } // namespace
@@ -56,6 +72,11 @@ std::optional<bool> ModuleAddScheme(const QString &name, const Keyframes &keyfra
 QString ModuleCurrentSchemeName()
 {
     return CurrentSchemeName(0);
+}
+
+QUndoStack *ModuleUndoStack()
+{
+    return UndoStack(0);
 }
 
 } // namespace drive

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QUndoStack;
+
 #include <optional>
 
 // The module's editing calls the drive-through needs. They come with the
@@ -18,5 +20,7 @@ std::optional<bool> ModuleAddScheme(const QString &name, const Keyframes &keyfra
 bool ModuleEnableEditing(bool enabled);
 // RoamWidgetUtils::GetCurrentSchemeName, or empty.
 QString ModuleCurrentSchemeName();
+// RoamWidgetUtils::GetUndoStack, or null.
+QUndoStack *ModuleUndoStack();
 
 } // namespace drive
