@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RoamPanelHooks.h"
+
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>
 #include <pelta/DockWidget.h>
@@ -14,7 +16,9 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <initializer_list>
@@ -25,8 +29,11 @@
 #include <vector>
 
 namespace quilo {
+class CRoamPanel;
 class CKeyframeManagerPage;
-}
+class CKeyframeWidget;
+class CGanttChartRowWidget;
+} // namespace quilo
 
 namespace testsupport {
 
@@ -35,8 +42,101 @@ namespace testsupport {
 std::unique_ptr<quilo::CKeyframeManagerPage> ShownKeyframeManagerPage(int width = 600,
                                                                        int height = 300);
 
+// Stands in for the roam panel around the widgets of a test: records the hooks
+// of the markers and the page inside it and hands every row the spans set here.
+class PanelHooks : public QWidget, public quilo::IRoamPanelHooks
+{
+public:
+    using Spans = std::vector<std::tuple<double, double, QColor>>;
+    struct TimeChange
+    {
+        quilo::CKeyframeWidget *marker;
+        double time;
+        bool flag;
+    };
+
+    void OnKeyframeTimeChanged(quilo::CKeyframeWidget *pKeyframe, double time, bool flag) override
+    {
+        timeChanges.push_back({pKeyframe, time, flag});
+    }
+    void OnKeyframeDeletePressed(quilo::CKeyframeWidget *pKeyframe) override
+    {
+        deletePresses.push_back(pKeyframe);
+    }
+    bool GetKeyFrameTransactionTimeSpans(quilo::CGanttChartRowWidget *, Spans &out) override
+    {
+        if (!spans)
+            return false;
+        out = *spans;
+        return true;
+    }
+    void OnCurrentTimeChanged(double time) override { currentTimes.push_back(time); }
+
+    std::optional<Spans> spans; // unset: no spans, as without a panel
+    std::vector<TimeChange> timeChanges;
+    std::vector<quilo::CKeyframeWidget *> deletePresses;
+    std::vector<double> currentTimes;
+};
+
+// A fully initialised keyframe manager page filling a PanelHooks shown as its own
+// window; reads like a page pointer.
+struct HookedPage
+{
+    std::unique_ptr<PanelHooks> hooks;
+    quilo::CKeyframeManagerPage *page = nullptr;
+    quilo::CKeyframeManagerPage *operator->() const { return page; }
+};
+HookedPage HookedKeyframeManagerPage(int width = 600, int height = 300);
+
+// What keeps the store, the scheme tree and the Gantt rows of a panel from agreeing,
+// or an empty string: tree row i shows the store's scheme i (text and role 257);
+// Gantt row i is the layout's item i, the chart's row i in creation order, stands at
+// y = 1 + 19 i when shown and is linked both ways with tree row i; it holds one
+// marker per keyframe of the scheme, in ascending time, each centred on the pixel
+// the time scale gives its time at the page's zoom level. Rows not yet shown are
+// not checked for their place on screen.
+QString PanelDisagreement(quilo::CRoamPanel &panel);
+
+// What a modal message box showed, recorded while it was open.
+struct ShownBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText; // of the label that renders the text
+    QWidget *parent = nullptr;
+};
+
+// Answers the modal message boxes of one test as they come up: records each
+// and presses the next scripted button. A box beyond the script is answered
+// No (or with its only button) so that a test never hangs on it.
+class MessageBoxDriver
+{
+public:
+    explicit MessageBoxDriver(QList<QMessageBox::StandardButton> answers = {})
+        : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(10);
+    }
+
+    QList<ShownBox> boxes;
+
+private:
+    void Poll();
+
+    QList<QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
+
 // "rgba(r, g, b, a)": names a pixel's colour in a failed check's message.
 QString DescribeColour(const QColor &colour);
+// Whether every channel, alpha included, differs by at most tolerance.
+bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1);
+// colour painted with source-over onto an opaque base.
+QColor Over(const QColor &colour, const QColor &base);
 
 // A host window registered as the platform's UI manager for one test.
 class ScopedHostWindow
@@ -216,3 +316,22 @@ private:
 };
 
 } // namespace testsupport
+
+// Fails the test with what disagrees unless store, tree and Gantt rows agree (new
+// rows are shown and laid out by queued calls, hence the wait).
+#define VERIFY_PANEL_AGREES(panel)                                                                 \
+    QTRY_VERIFY2(testsupport::PanelDisagreement(panel).isEmpty(),                                  \
+                 qPrintable(testsupport::PanelDisagreement(panel)))
+
+// Checks an image's pixel at (x, y) within one step per channel and says which
+// pixel it was when it fails.
+#define VERIFY_PIXEL_NEAR(image, x, y, expected)                                                   \
+    do {                                                                                           \
+        const QColor actual_ = (image).pixelColor((x), (y));                                       \
+        QVERIFY2(testsupport::SameColour(actual_, (expected)),                                     \
+                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
+                                .arg(x)                                                            \
+                                .arg(y)                                                            \
+                                .arg(testsupport::DescribeColour(actual_),                         \
+                                     testsupport::DescribeColour(expected))));                     \
+    } while (false)

@@ -16,63 +16,20 @@
 
 using namespace quilo;
 using testsupport::DescribeColour;
+using testsupport::Over;
+using testsupport::SameColour;
 
 namespace {
 
 constexpr int kRowHeight = 18;
 
-// A keyframe manager page holding an empty Gantt chart, shown and laid out.
-std::unique_ptr<CKeyframeManagerPage> MakePage()
+// A keyframe manager page holding an empty Gantt chart, shown and laid out, inside
+// a stand-in for the panel that hands its rows the spans a test sets.
+testsupport::HookedPage MakePage()
 {
-    auto page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    page->Initialize();
-    page->resize(600, 300);
-    page->show();
-    return page;
+    return testsupport::HookedKeyframeManagerPage(600, 300);
 }
 
-bool SameColour(const QColor &actual, const QColor &expected, int tolerance = 1)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance
-           && qAbs(actual.green() - expected.green()) <= tolerance
-           && qAbs(actual.blue() - expected.blue()) <= tolerance
-           && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-// colour painted with source-over onto an opaque base.
-QColor Over(const QColor &colour, const QColor &base)
-{
-    const double a = colour.alphaF();
-    const auto blend = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
-    return QColor(blend(colour.red(), base.red()), blend(colour.green(), base.green()),
-                  blend(colour.blue(), base.blue()));
-}
-
-// Checks the chart's pixel at (x, y) and says which pixel it was when it fails.
-#define VERIFY_PIXEL(image, x, y, expected)                                                        \
-    do {                                                                                           \
-        const QColor actual_ = (image).pixelColor((x), (y));                                       \
-        QVERIFY2(SameColour(actual_, (expected)),                                                  \
-                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                    \
-                                .arg(x)                                                            \
-                                .arg(y)                                                            \
-                                .arg(DescribeColour(actual_), DescribeColour(expected))));         \
-    } while (false)
-
-// The spans a test hands to every row while it lives.
-class ScopedSpans
-{
-public:
-    explicit ScopedSpans(std::vector<std::tuple<double, double, QColor>> spans)
-    {
-        RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider(
-            [spans](CGanttChartRowWidget *, std::vector<std::tuple<double, double, QColor>> &out) {
-                out = spans;
-                return true;
-            });
-    }
-    ~ScopedSpans() { RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider({}); }
-};
 
 } // namespace
 
@@ -85,6 +42,9 @@ private slots:
     void clearingTheMiddleRowMovesTheThirdUp();
     void clearingNoRowReturnsFalseSilently();
     void clearingAllRowsEmptiesTheChart();
+    void insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder();
+    void insertingOutsideTheRowsIsRefused();
+    void aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers();
     void rowsNeedTheLayoutOfInitialize();
     void aRowThatCannotBeCreatedIsReported();
     void anInvalidRowIsFlaggedInvalid();
@@ -113,14 +73,7 @@ private slots:
     void rowRemovedFromChartLeavesItsTreeItemWithoutRow();
     void clearingAllRowsLeavesEveryTreeItemWithoutRow();
     void deletedTreeItemLeavesItsRowWithoutItem();
-
-    void cleanup();
 };
-
-void TestGanttChart::cleanup()
-{
-    RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider({});
-}
 
 void TestGanttChart::threeRowsStackOneBelowTheOther()
 {
@@ -280,12 +233,12 @@ void TestGanttChart::highlightedRowPaintsTheHighlightOverWhite()
 
     const QColor expected = Over(QColor(204, 232, 255, 179), Qt::white);
     const QRect area = highlighted->geometry();
-    VERIFY_PIXEL(image, area.left(), area.top(), expected);
-    VERIFY_PIXEL(image, area.center().x(), area.center().y(), expected);
-    VERIFY_PIXEL(image, area.right(), area.bottom(), expected);
-    VERIFY_PIXEL(image, area.center().x(), plain->geometry().center().y(), QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, area.left(), area.top(), expected);
+    VERIFY_PIXEL_NEAR(image, area.center().x(), area.center().y(), expected);
+    VERIFY_PIXEL_NEAR(image, area.right(), area.bottom(), expected);
+    VERIFY_PIXEL_NEAR(image, area.center().x(), plain->geometry().center().y(), QColor(Qt::white));
     // The spacing line between the rows stays white.
-    VERIFY_PIXEL(image, area.center().x(), area.top() - 1, QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, area.center().x(), area.top() - 1, QColor(Qt::white));
 }
 
 void TestGanttChart::removingTheHighlightShowsWhiteAgain()
@@ -300,7 +253,7 @@ void TestGanttChart::removingTheHighlightShowsWhiteAgain()
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
 
     const QPoint centre = row->geometry().center();
-    VERIFY_PIXEL(image, centre.x(), centre.y(), QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, centre.x(), centre.y(), QColor(Qt::white));
 }
 
 void TestGanttChart::invalidAndHighlightedRowPaintsOnlyLightGrey()
@@ -308,23 +261,23 @@ void TestGanttChart::invalidAndHighlightedRowPaintsOnlyLightGrey()
     auto page = MakePage();
     CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
     row->SetFlags(GanttRowFlag::Invalid | GanttRowFlag::Highlighted);
-    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    page.hooks->spans = testsupport::PanelHooks::Spans{{1.0, 2.5, QColor(Qt::red)}};
     QTRY_COMPARE(row->y(), 1);
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
 
     const QRect area = row->geometry();
     const QColor grey(Qt::lightGray);
-    VERIFY_PIXEL(image, area.left(), area.top(), grey);
-    VERIFY_PIXEL(image, 100, area.center().y(), grey); // inside the span's time
-    VERIFY_PIXEL(image, area.right(), area.bottom(), grey);
+    VERIFY_PIXEL_NEAR(image, area.left(), area.top(), grey);
+    VERIFY_PIXEL_NEAR(image, 100, area.center().y(), grey); // inside the span's time
+    VERIFY_PIXEL_NEAR(image, area.right(), area.bottom(), grey);
 }
 
 void TestGanttChart::spanFromOneToTwoAndAHalfSecondsFillsItsPixels()
 {
     auto page = MakePage();
     CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
-    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    page.hooks->spans = testsupport::PanelHooks::Spans{{1.0, 2.5, QColor(Qt::red)}};
     QTRY_COMPARE(row->y(), 1);
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
@@ -337,10 +290,10 @@ void TestGanttChart::spanFromOneToTwoAndAHalfSecondsFillsItsPixels()
     const QColor red(Qt::red);
     const QColor white(Qt::white);
     for (int y : {area.top(), area.center().y(), area.bottom()}) {
-        VERIFY_PIXEL(image, x1 - 1, y, white);
-        VERIFY_PIXEL(image, x1, y, red);
-        VERIFY_PIXEL(image, x2, y, red);
-        VERIFY_PIXEL(image, x2 + 1, y, white);
+        VERIFY_PIXEL_NEAR(image, x1 - 1, y, white);
+        VERIFY_PIXEL_NEAR(image, x1, y, red);
+        VERIFY_PIXEL_NEAR(image, x2, y, red);
+        VERIFY_PIXEL_NEAR(image, x2 + 1, y, white);
     }
 }
 
@@ -348,12 +301,12 @@ void TestGanttChart::spanShorterThanAMicrosecondPaintsNothing()
 {
     auto page = MakePage();
     CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
-    ScopedSpans spans({{1.0, 1.0000005, QColor(Qt::red)}});
+    page.hooks->spans = testsupport::PanelHooks::Spans{{1.0, 1.0000005, QColor(Qt::red)}};
     QTRY_COMPARE(row->y(), 1);
 
     const QImage image = page->GetGanttChartWidget()->grab().toImage();
 
-    VERIFY_PIXEL(image, 80, row->geometry().center().y(), QColor(Qt::white));
+    VERIFY_PIXEL_NEAR(image, 80, row->geometry().center().y(), QColor(Qt::white));
 }
 
 void TestGanttChart::noSpansAreSuppliedByDefault()
@@ -367,11 +320,11 @@ void TestGanttChart::noSpansAreSuppliedByDefault()
 
 void TestGanttChart::rowOutsideAPageWarnsOnEveryPaint()
 {
-    QWidget host;
+    testsupport::PanelHooks host;
     auto *row = new CGanttChartRowWidget(&host);
     row->SetFlags(GanttRowFlag::Highlighted);
     row->setGeometry(0, 0, 300, kRowHeight);
-    ScopedSpans spans({{1.0, 2.5, QColor(Qt::red)}});
+    host.spans = testsupport::PanelHooks::Spans{{1.0, 2.5, QColor(Qt::red)}};
     pelta::DebugWarningCapture warnings;
 
     const QImage image = row->grab().toImage();
@@ -379,7 +332,7 @@ void TestGanttChart::rowOutsideAPageWarnsOnEveryPaint()
     QCOMPARE(warnings.Texts(), (QStringList{"pKeyframeManagerPage为空", "GetZoomLevel失败"}));
     // The flag fill is drawn over the host's background; the span is not.
     const QColor background = host.palette().color(QPalette::Window);
-    VERIFY_PIXEL(image, 100, 9, Over(QColor(204, 232, 255, 179), background));
+    VERIFY_PIXEL_NEAR(image, 100, 9, Over(QColor(204, 232, 255, 179), background));
 }
 
 void TestGanttChart::markerIsCentredOnItsTime()
@@ -549,6 +502,63 @@ void TestGanttChart::deletedTreeItemLeavesItsRowWithoutItem()
     item.reset();
 
     QCOMPARE(row->GetRoamTreeItem(), nullptr);
+}
+
+void TestGanttChart::insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    CGanttChartRowWidget *a = chart->AddRowWidget();
+    CGanttChartRowWidget *b = chart->AddRowWidget();
+
+    CGanttChartRowWidget *middle = chart->InsertRowWidget(1);
+    CGanttChartRowWidget *first = chart->InsertRowWidget(0);
+    CGanttChartRowWidget *last = chart->InsertRowWidget(4);
+
+    const QList<CGanttChartRowWidget *> expected{first, a, middle, b, last};
+    QCOMPARE(chart->findChildren<CGanttChartRowWidget *>(), expected);
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(chart->layout()->itemAt(i)->widget(), expected[i]);
+        QTRY_COMPARE(expected[i]->geometry().top(), 1 + 19 * i);
+    }
+    QList<CKeyframeWidget *> none;
+    middle->GetKeyframeWidgets(none);
+    QVERIFY(none.isEmpty());
+}
+
+void TestGanttChart::insertingOutsideTheRowsIsRefused()
+{
+    auto page = MakePage();
+    CGanttChartWidget *chart = page->GetGanttChartWidget();
+    chart->AddRowWidget();
+    pelta::DebugWarningCapture warnings;
+
+    QVERIFY(!chart->InsertRowWidget(-1));
+    QVERIFY(!chart->InsertRowWidget(2));
+
+    QCOMPARE(warnings.Texts(), (QStringList{"Invalid parameter", "Invalid parameter"}));
+    QCOMPARE(chart->findChildren<CGanttChartRowWidget *>().size(), 1);
+}
+
+void TestGanttChart::aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    CKeyframeWidget *one = row->AddKeyframeWidget(1.0, QUuid::createUuid(), 1, false);
+    CKeyframeWidget *three = row->AddKeyframeWidget(3.0, QUuid::createUuid(), 1, false);
+    CKeyframeWidget *two = row->AddKeyframeWidget(2.0, QUuid::createUuid(), 1, false);
+
+    row->KeepInTimeOrder(two);
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    QCOMPARE(markers, (QList<CKeyframeWidget *>{one, two, three}));
+
+    one->SetTime(4.0);
+    row->KeepInTimeOrder(one);
+    row->GetKeyframeWidgets(markers);
+    QCOMPARE(markers, (QList<CKeyframeWidget *>{two, three, one}));
+    QCOMPARE(row->FindKeyframeWidget(3.0), three);
+    QVERIFY(!row->FindKeyframeWidget(1.0));
 }
 
 QTEST_MAIN(TestGanttChart)

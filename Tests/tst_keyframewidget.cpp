@@ -23,24 +23,30 @@ namespace {
 constexpr float kZoom = 1.0f;
 const QColor kMarkerBlue(82, 145, 221);
 
-// A shown keyframe manager page with one Gantt row, and a line edit that can
-// take the focus away from a marker.
+// A shown keyframe manager page with one Gantt row, inside a stand-in for the
+// panel that records the markers' hooks, and a line edit that can take the
+// focus away from a marker.
 struct Fixture
 {
-    std::unique_ptr<CKeyframeManagerPage> page;
+    testsupport::HookedPage hooked;
+    CKeyframeManagerPage *page = nullptr;
     CGanttChartRowWidget *row = nullptr;
     QLineEdit *focusThief = nullptr;
+    const std::vector<testsupport::PanelHooks::TimeChange> &TimeHookCalls() const
+    {
+        return hooked.hooks->timeChanges;
+    }
+    int DeleteHookCalls() const { return int(hooked.hooks->deletePresses.size()); }
 };
 
 std::unique_ptr<Fixture> MakeFixture()
 {
     auto fixture = std::make_unique<Fixture>();
-    fixture->page = std::make_unique<CKeyframeManagerPage>(nullptr);
-    fixture->page->Initialize();
+    fixture->hooked = testsupport::HookedKeyframeManagerPage(600, 300);
+    fixture->page = fixture->hooked.page;
     fixture->row = fixture->page->GetGanttChartWidget()->AddRowWidget();
-    fixture->focusThief = new QLineEdit(fixture->page.get());
-    fixture->page->resize(600, 300);
-    fixture->page->show();
+    fixture->focusThief = new QLineEdit(fixture->page);
+    fixture->focusThief->show();
     return fixture;
 }
 
@@ -97,14 +103,6 @@ protected:
     }
 };
 
-// One call of the time-changed hook.
-struct TimeHookCall
-{
-    CKeyframeWidget *marker;
-    double time;
-    bool flag;
-};
-
 } // namespace
 
 class TestKeyframeWidget : public QObject
@@ -112,7 +110,6 @@ class TestKeyframeWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void markerIsAnEighteenPixelSquareCentredOnItsTime();
@@ -137,26 +134,10 @@ private slots:
     void markerUnderAStyleSheetStaysOutOfTheStyleSheetEngine();
     void markerOutsideAPageIsNotPlaced();
     void releaseOutsideAPageSetsNoTime();
-
-private:
-    std::vector<TimeHookCall> m_timeHookCalls;
-    int m_deleteHookCalls = 0;
 };
-
-void TestKeyframeWidget::init()
-{
-    m_timeHookCalls.clear();
-    m_deleteHookCalls = 0;
-    CKeyframeWidget::SetTimeChangedHandler([this](CKeyframeWidget *marker, double time, bool flag) {
-        m_timeHookCalls.push_back({marker, time, flag});
-    });
-    CKeyframeWidget::SetDeletePressedHandler([this](CKeyframeWidget *) { ++m_deleteHookCalls; });
-}
 
 void TestKeyframeWidget::cleanup()
 {
-    CKeyframeWidget::SetTimeChangedHandler({});
-    CKeyframeWidget::SetDeletePressedHandler({});
     CPlayStatusManager::GetInstance()->SetStopped();
 }
 
@@ -205,8 +186,8 @@ void TestKeyframeWidget::selectedMarkerIsWhiteInsideABlueOutline()
 void TestKeyframeWidget::selectedMarkerTurnsBlueAgainWhenItLosesTheFocus()
 {
     auto fixture = MakeFixture();
-    QApplication::setActiveWindow(fixture->page.get());
-    QVERIFY(QTest::qWaitForWindowActive(fixture->page.get()));
+    QApplication::setActiveWindow(fixture->hooked.hooks.get());
+    QVERIFY(QTest::qWaitForWindowActive(fixture->hooked.hooks.get()));
     CKeyframeWidget *marker = AddMarker(fixture->row, 1.0);
     QTRY_VERIFY(marker->isVisible());
 
@@ -231,10 +212,10 @@ void TestKeyframeWidget::dragOfTwentyPixelsSetsTheTickTimeAndLeavesTheMarkerTher
 
     QCOMPARE(marker->x(), LeftFor(1.0) + 20);
     QCOMPARE(marker->x(), 91);
-    QCOMPARE(m_timeHookCalls.size(), std::size_t(1));
-    QCOMPARE(m_timeHookCalls[0].marker, marker);
-    QCOMPARE(m_timeHookCalls[0].time, 1.2000000178813934);
-    QCOMPARE(m_timeHookCalls[0].flag, false);
+    QCOMPARE(fixture->TimeHookCalls().size(), std::size_t(1));
+    QCOMPARE(fixture->TimeHookCalls()[0].marker, marker);
+    QCOMPARE(fixture->TimeHookCalls()[0].time, 1.2000000178813934);
+    QCOMPARE(fixture->TimeHookCalls()[0].flag, false);
     QCOMPARE(fixture->page->GetCurrentTime(), 1.2000000178813934);
     QCOMPARE(marker->GetTime(), 1.0);
 }
@@ -261,8 +242,8 @@ void TestKeyframeWidget::dragOfFivePixelsSnapsBackOntoTheStoredTime()
     Drag(marker, 5);
 
     QCOMPARE(marker->x(), 71);
-    QCOMPARE(m_timeHookCalls.size(), std::size_t(1));
-    QCOMPARE(m_timeHookCalls[0].time, 1.0);
+    QCOMPARE(fixture->TimeHookCalls().size(), std::size_t(1));
+    QCOMPARE(fixture->TimeHookCalls()[0].time, 1.0);
     QCOMPARE(fixture->page->GetCurrentTime(), 1.0000000149011612);
 }
 
@@ -275,8 +256,8 @@ void TestKeyframeWidget::pressAndReleaseHalfwayBetweenTicksGoesToTheUpperTick()
     Drag(marker, 0);
 
     QCOMPARE(fixture->page->GetCurrentTime(), 1.2000000178813934);
-    QCOMPARE(m_timeHookCalls.size(), std::size_t(1));
-    QCOMPARE(m_timeHookCalls[0].time, 1.2000000178813934);
+    QCOMPARE(fixture->TimeHookCalls().size(), std::size_t(1));
+    QCOMPARE(fixture->TimeHookCalls()[0].time, 1.2000000178813934);
     QCOMPARE(marker->x(), LeftFor(1.1));
 }
 
@@ -302,8 +283,8 @@ void TestKeyframeWidget::dragLeftStopsWithTheCentreOnTimeZero()
 
     QCOMPARE(marker->x(), -9);
     QCOMPARE(fixture->page->GetCurrentTime(), 0.0);
-    QCOMPARE(m_timeHookCalls.size(), std::size_t(1));
-    QCOMPARE(m_timeHookCalls[0].time, 0.0);
+    QCOMPARE(fixture->TimeHookCalls().size(), std::size_t(1));
+    QCOMPARE(fixture->TimeHookCalls()[0].time, 0.0);
 }
 
 void TestKeyframeWidget::markerFollowsTheMousePixelByPixel()
@@ -323,7 +304,7 @@ void TestKeyframeWidget::markerFollowsTheMousePixelByPixel()
     // Moving changes neither the stored nor the current time.
     QCOMPARE(marker->GetTime(), 1.0);
     QCOMPARE(fixture->page->GetCurrentTime(), 0.0);
-    QVERIFY(m_timeHookCalls.empty());
+    QVERIFY(fixture->TimeHookCalls().empty());
 }
 
 void TestKeyframeWidget::whilePlayingTheMarkerRefusesMouseInput()
@@ -336,7 +317,7 @@ void TestKeyframeWidget::whilePlayingTheMarkerRefusesMouseInput()
 
     QCOMPARE(marker->x(), 71);
     QCOMPARE(fixture->page->GetCurrentTime(), 0.0);
-    QVERIFY(m_timeHookCalls.empty());
+    QVERIFY(fixture->TimeHookCalls().empty());
     VERIFY_PIXEL(marker->grab().toImage(), 9, 9, kMarkerBlue);
 }
 
@@ -348,7 +329,7 @@ void TestKeyframeWidget::whilePlayingDeleteDoesNothing()
 
     QTest::keyClick(marker, Qt::Key_Delete);
 
-    QCOMPARE(m_deleteHookCalls, 0);
+    QCOMPARE(fixture->DeleteHookCalls(), 0);
 }
 
 void TestKeyframeWidget::deleteKeyCallsTheDeleteHookOnce()
@@ -358,8 +339,8 @@ void TestKeyframeWidget::deleteKeyCallsTheDeleteHookOnce()
 
     QTest::keyClick(marker, Qt::Key_Delete);
 
-    QCOMPARE(m_deleteHookCalls, 1);
-    QVERIFY(m_timeHookCalls.empty());
+    QCOMPARE(fixture->DeleteHookCalls(), 1);
+    QVERIFY(fixture->TimeHookCalls().empty());
 }
 
 void TestKeyframeWidget::otherKeysCallNothingAndStayWithTheMarker_data()
@@ -381,7 +362,7 @@ void TestKeyframeWidget::otherKeysCallNothingAndStayWithTheMarker()
 
     QTest::keyClick(marker, Qt::Key(key));
 
-    QCOMPARE(m_deleteHookCalls, 0);
+    QCOMPARE(fixture->DeleteHookCalls(), 0);
     QCOMPARE(keysReachingTheRow.count, 0);
 }
 
@@ -420,7 +401,7 @@ void TestKeyframeWidget::markerOutsideAPageIsNotPlaced()
 
 void TestKeyframeWidget::releaseOutsideAPageSetsNoTime()
 {
-    QWidget host;
+    testsupport::PanelHooks host;
     CGanttChartRowWidget row(&host);
     CKeyframeWidget *marker = AddMarker(&row, 1.0);
     pelta::DebugWarningCapture warnings;
@@ -428,7 +409,7 @@ void TestKeyframeWidget::releaseOutsideAPageSetsNoTime()
     Drag(marker, 20);
 
     QCOMPARE(warnings.Texts(), QStringList{"pKeyframeManagerPage为空"});
-    QVERIFY(m_timeHookCalls.empty());
+    QVERIFY(host.timeChanges.empty());
     QVERIFY(!marker->hasMouseTracking());
 }
 

@@ -27,6 +27,9 @@ using namespace quilo;
 
 namespace {
 
+using testsupport::MessageBoxDriver;
+using testsupport::ShownBox;
+
 constexpr int kSchemeNameRole = Qt::UserRole + 1;
 constexpr char kTitle[] = "提示";
 constexpr char kEmptyNameText[] = "方案名不能为空!";
@@ -49,66 +52,6 @@ QString NameTakenText(const QString &name)
 {
     return QStringLiteral("\"%1\"和已有的方案名字重复").arg(name);
 }
-
-// What a modal message box showed, recorded while it was open.
-struct ShownBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    Qt::TextFormat textFormat = Qt::AutoText;
-    Qt::TextFormat labelFormat = Qt::AutoText; // of the label that renders the text
-    QWidget *parent = nullptr;
-};
-
-// Answers the modal message boxes of one test as they come up: records each
-// and presses the next scripted button. A box beyond the script is answered
-// No (or with its only button) so that a test never hangs on it.
-class MessageBoxDriver
-{
-public:
-    explicit MessageBoxDriver(QList<QMessageBox::StandardButton> answers = {})
-        : m_answers(std::move(answers))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(10);
-    }
-
-    QList<ShownBox> boxes;
-
-private:
-    void Poll()
-    {
-        auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!pBox || !pBox->isVisible())
-            return;
-        ShownBox shown;
-        shown.title = pBox->windowTitle();
-        shown.text = pBox->text();
-        shown.icon = pBox->icon();
-        shown.buttons = pBox->standardButtons();
-        shown.textFormat = pBox->textFormat();
-        if (auto *pLabel = pBox->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-            shown.labelFormat = pLabel->textFormat();
-        shown.parent = pBox->parentWidget();
-        boxes.append(shown);
-
-        QMessageBox::StandardButton answer = QMessageBox::No;
-        if (!m_answers.isEmpty())
-            answer = m_answers.takeFirst();
-        QAbstractButton *pButton = pBox->button(answer);
-        if (!pButton && !pBox->buttons().isEmpty())
-            pButton = pBox->buttons().first();
-        if (pButton)
-            pButton->click();
-        else
-            pBox->reject();
-    }
-
-    QList<QMessageBox::StandardButton> m_answers;
-    QTimer m_timer;
-};
 
 // A store that counts the calls the commands make to it.
 class CountingStore : public testsupport::ScopedStore
@@ -191,45 +134,14 @@ QList<CGanttChartRowWidget *> GanttRows(CRoamPanel &panel)
     return rows;
 }
 
-// The three-way agreement the commands keep: the store holds names in this
-// order; tree row i shows names[i] and holds it under role 257; Gantt row i
-// is the only row in the chart's layout at that place and is linked both ways
-// with tree row i. Returns what is wrong, or an empty string.
+// The three-way agreement the commands keep, with the store holding names in
+// this order. Returns what is wrong, or an empty string.
 QString CheckInvariant(CRoamPanel &panel, const CountingStore &store, const QStringList &names)
 {
     if (store.Names() != names)
         return QStringLiteral("store holds [%1], expected [%2]")
             .arg(store.Names().join(QLatin1String(", ")), names.join(QLatin1String(", ")));
-    QStandardItemModel *pModel = TreeModel(panel);
-    if (pModel->rowCount() != names.size())
-        return QStringLiteral("tree has %1 rows, expected %2")
-            .arg(pModel->rowCount())
-            .arg(names.size());
-    const QList<CGanttChartRowWidget *> rows = GanttRows(panel);
-    if (rows.size() != names.size())
-        return QStringLiteral("Gantt chart has %1 rows, expected %2")
-            .arg(rows.size())
-            .arg(names.size());
-    if (GanttChart(panel)->findChildren<CGanttChartRowWidget *>().size() != names.size())
-        return QStringLiteral("Gantt chart keeps rows outside its layout");
-    for (int i = 0; i < names.size(); ++i) {
-        auto *pItem = dynamic_cast<CRoamTreeItem *>(pModel->item(i));
-        if (!pItem)
-            return QStringLiteral("tree row %1 is no scheme row").arg(i);
-        if (pItem->text() != names[i])
-            return QStringLiteral("tree row %1 shows '%2', expected '%3'")
-                .arg(i)
-                .arg(pItem->text(), names[i]);
-        if (pItem->data(kSchemeNameRole).toString() != names[i])
-            return QStringLiteral("tree row %1 holds '%2' under role 257, expected '%3'")
-                .arg(i)
-                .arg(pItem->data(kSchemeNameRole).toString(), names[i]);
-        if (pItem->GetGanttChartRowWidget() != rows[i])
-            return QStringLiteral("tree row %1 is not linked to Gantt row %1").arg(i);
-        if (rows[i]->GetRoamTreeItem() != pItem)
-            return QStringLiteral("Gantt row %1 is not linked back to tree row %1").arg(i);
-    }
-    return QString();
+    return testsupport::PanelDisagreement(panel);
 }
 
 // The current tree row is nCurrent (-1: none) and only Gantt row nHighlighted

@@ -89,6 +89,64 @@ void CGanttChartRowWidget::GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets)
     widgets = findChildren<CKeyframeWidget *>();
 }
 
+CKeyframeWidget *CGanttChartRowWidget::FindKeyframeWidget(double time) const
+{
+    // The markers are kept in ascending time, so a binary search finds the marker
+    // of a row built from the store at once; children in another order (markers
+    // added by hand) are looked through one by one.
+    const QObjectList &list = children();
+    int low = 0;
+    int high = list.size();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(list[middle]);
+        if (!pMarker)
+            break;
+        if (pMarker->GetTime() < time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < list.size()) {
+        auto *pMarker = qobject_cast<CKeyframeWidget *>(list[low]);
+        if (pMarker && pMarker->GetTime() == time)
+            return pMarker;
+    }
+    for (QObject *pChild : list) {
+        auto *pMarker = qobject_cast<CKeyframeWidget *>(pChild);
+        if (pMarker && pMarker->GetTime() == time)
+            return pMarker;
+    }
+    return nullptr;
+}
+
+void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe || pKeyframe->parentWidget() != this)
+        return;
+    // A binary search among the other children, which are in time order: the
+    // first one later than the marker is the one to stack it under.
+    const QObjectList &list = children();
+    const int self = list.indexOf(pKeyframe);
+    const auto other = [&list, self](int n) { return list[n < self ? n : n + 1]; };
+    const double time = pKeyframe->GetTime();
+    int low = 0;
+    int high = list.size() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(other(middle));
+        if (pMarker && pMarker->GetTime() <= time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // Stacking order is child order.
+    if (auto *pNext = low < list.size() - 1 ? qobject_cast<QWidget *>(other(low)) : nullptr)
+        pKeyframe->stackUnder(pNext);
+    else
+        pKeyframe->raise();
+}
+
 void CGanttChartRowWidget::OnZoomLevelChanged()
 {
     UpdateKeyframePositions();

@@ -30,6 +30,11 @@ public:
     CKeyframeWidget *AddKeyframeWidget(double time, QUuid id, quint32 kind, bool flag);
     bool RemoveKeyFrame(CKeyframeWidget *pKeyframe);
     void GetKeyframeWidgets(QList<CKeyframeWidget *> &widgets) const;
+    // The marker standing for the keyframe stored exactly at time, or null.
+    CKeyframeWidget *FindKeyframeWidget(double time) const;
+    // Moves the marker among the row's children to its place in ascending time,
+    // where the child search of a row built from the store finds it.
+    void KeepInTimeOrder(CKeyframeWidget *pKeyframe);
     void OnZoomLevelChanged();
     void SetFlags(quint32 flags);
     bool HasFlags(quint32 flags) const;

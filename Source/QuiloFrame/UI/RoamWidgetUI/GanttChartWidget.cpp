@@ -60,6 +60,33 @@ CGanttChartRowWidget *CGanttChartWidget::AddRowWidget()
     return pRow;
 }
 
+CGanttChartRowWidget *CGanttChartWidget::InsertRowWidget(int nIndex)
+{
+    const QList<CGanttChartRowWidget *> rows = findChildren<CGanttChartRowWidget *>();
+    if (nIndex < 0 || nIndex > rows.size()) {
+        PELTA_DEBUG_WARN(L"Invalid parameter");
+        return nullptr;
+    }
+    auto *pLayout = qobject_cast<QBoxLayout *>(layout());
+    if (!pLayout) {
+        PELTA_DEBUG_WARN(L"pLayout为空");
+        return nullptr;
+    }
+    auto *pRow = PELTA_NEW_CHILD(CGanttChartRowWidget, this, 0u);
+    if (!pRow) {
+        PELTA_DEBUG_WARN(L"pRow为空");
+        return nullptr;
+    }
+    pRow->Initialize();
+    // The rows are the layout's only items, so row positions are item positions.
+    pLayout->insertWidget(nIndex, pRow, 0);
+    // Children are kept in stacking order: stacking the row under the one it
+    // precedes moves it there in the child list as well.
+    if (nIndex < rows.size())
+        pRow->stackUnder(rows[nIndex]);
+    return pRow;
+}
+
 CGanttChartRowWidget *CGanttChartWidget::AddInvalidRowWidget()
 {
     CGanttChartRowWidget *pRow = AddRowWidget();

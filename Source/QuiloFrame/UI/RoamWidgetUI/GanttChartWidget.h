@@ -17,6 +17,10 @@ public:
 
     bool Initialize();
     CGanttChartRowWidget *AddRowWidget();
+    // A new row at layout position nIndex (0 to the row count), also placed there
+    // among the chart's children, so that the child search keeps yielding the
+    // rows top to bottom.
+    CGanttChartRowWidget *InsertRowWidget(int nIndex);
     CGanttChartRowWidget *AddInvalidRowWidget();
     bool Clear();
     bool Clear(CGanttChartRowWidget *pRow);

@@ -4,6 +4,7 @@
 #include "KeyframeToolsWidget.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
+#include "RoamPanelHooks.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
 #include "TimelineWidget.h"
@@ -235,6 +236,8 @@ void CKeyframeManagerPage::SetCurrentTime(double time)
     // A scroll repositions the indicator through HorizontalScrollBarValueChanged.
     if (!EnsureCurrentTimeVisible())
         UpdateTimeIndicatorPosition();
+    if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnCurrentTimeChanged(time);
 }
 
 bool CKeyframeManagerPage::EnsureCurrentTimeVisible()

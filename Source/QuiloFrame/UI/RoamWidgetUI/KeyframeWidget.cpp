@@ -3,6 +3,7 @@
 #include "KeyframeAccessible.h"
 #include "KeyframeManagerPage.h"
 #include "PlayStatusManager.h"
+#include "RoamPanelHooks.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -40,18 +41,6 @@ const QString &ObjectName()
 {
     static const QString name = QString::fromLatin1(kObjectName);
     return name;
-}
-
-CKeyframeWidget::TimeChangedHandler &TimeChangedHook()
-{
-    static CKeyframeWidget::TimeChangedHandler handler;
-    return handler;
-}
-
-CKeyframeWidget::DeletePressedHandler &DeletePressedHook()
-{
-    static CKeyframeWidget::DeletePressedHandler handler;
-    return handler;
 }
 
 void DrawDiamond(QPainter &painter, const QColor &outline, const QColor &fill)
@@ -156,24 +145,14 @@ void CKeyframeWidget::OnTimeChanged(double time)
 
 void CKeyframeWidget::OnTimeChanged(double time, bool flag)
 {
-    if (const auto &handler = TimeChangedHook())
-        handler(this, time, flag);
+    if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnKeyframeTimeChanged(this, time, flag);
 }
 
 void CKeyframeWidget::OnDeletePressed()
 {
-    if (const auto &handler = DeletePressedHook())
-        handler(this);
-}
-
-void CKeyframeWidget::SetTimeChangedHandler(TimeChangedHandler handler)
-{
-    TimeChangedHook() = std::move(handler);
-}
-
-void CKeyframeWidget::SetDeletePressedHandler(DeletePressedHandler handler)
-{
-    DeletePressedHook() = std::move(handler);
+    if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnKeyframeDeletePressed(this);
 }
 
 bool CKeyframeWidget::event(QEvent *event)

@@ -5,8 +5,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
-
 namespace quilo {
 
 // The diamond marker of one keyframe on a Gantt row, centred on its time.
@@ -22,16 +20,10 @@ public:
     double GetTime() const;
     QUuid GetId() const;
     void UpdatePosition();
+    // The editing hooks: they ask the roam panel that contains the marker.
     void OnTimeChanged(double time);
     void OnTimeChanged(double time, bool flag);
     void OnDeletePressed();
-
-    // Where the two editing hooks lead. The module installs no handler, so by
-    // default the hooks do nothing; one handler serves every marker.
-    using TimeChangedHandler = std::function<void(CKeyframeWidget *, double time, bool flag)>;
-    using DeletePressedHandler = std::function<void(CKeyframeWidget *)>;
-    static void SetTimeChangedHandler(TimeChangedHandler handler);
-    static void SetDeletePressedHandler(DeletePressedHandler handler);
 
 protected:
     bool event(QEvent *event) override;

@@ -88,6 +88,12 @@ bool RoamPanelEvent::OnCurrentTimeChanged(double currentTime, bool isUpdateImmed
                      currentTime, isUpdateImmediately);
 }
 
+bool RoamPanelEvent::OnCurrentSchemeChanged(CRoamScheme *pRoamScheme)
+{
+    return Broadcast(Q_FUNC_INFO, m_handlers, &IRoamPanelEventHandler::OnCurrentSchemeChanged,
+                     pRoamScheme);
+}
+
 bool RoamPanelEvent::SelectedTreeItemsChanged(const QList<QStandardItem *> &items)
 {
     return Broadcast(Q_FUNC_INFO, m_handlers, &IRoamPanelEventHandler::SelectedTreeItemsChanged,

@@ -26,7 +26,8 @@ public:
     virtual bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time) = 0;
     virtual bool DumpRoamObject(QStandardItem *pItem) = 0;
     virtual bool OnCurrentTimeChanged(double currentTime, bool isUpdateImmediately) = 0;
-    // Reserved: no broadcast calls it.
+    // The scheme now current in the panel (null when none is); broadcast by the
+    // panel only while keyframe editing is on.
     virtual bool OnCurrentSchemeChanged(CRoamScheme *pRoamScheme) = 0;
     virtual bool SelectedTreeItemsChanged(const QList<QStandardItem *> &items) = 0;
     // The rename operations receive the object already renamed and its former name.
@@ -63,6 +64,7 @@ public:
     bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time);
     bool DumpRoamObject(QStandardItem *pItem);
     bool OnCurrentTimeChanged(double currentTime, bool isUpdateImmediately);
+    bool OnCurrentSchemeChanged(CRoamScheme *pRoamScheme);
     bool SelectedTreeItemsChanged(const QList<QStandardItem *> &items);
     bool RenameRoamSubAction(QStandardItem *pSubActionItem, const QString &oldName);
     bool RenameRoamAction(QStandardItem *pActionItem, const QString &oldName);

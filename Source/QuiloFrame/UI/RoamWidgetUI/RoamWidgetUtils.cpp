@@ -5,6 +5,7 @@
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "RoamPanel.h"
+#include "RoamPanelHooks.h"
 #include "TimelineNavigator.h"
 
 #include <pelta/Constants.h>
@@ -26,12 +27,6 @@ namespace quilo {
 namespace {
 constexpr int kAddDockArea = 8; // Qt::BottomDockWidgetArea on the host window
 constexpr int kAddDockOptions = 1;
-
-RoamWidgetUtils::TransactionTimeSpanProvider &SpanProvider()
-{
-    static RoamWidgetUtils::TransactionTimeSpanProvider provider;
-    return provider;
-}
 
 // Truncates toward zero. Values past the int range (times far outside the
 // timeline, which a host may still pass in) saturate instead of being undefined.
@@ -313,13 +308,57 @@ std::vector<CKeyframeWidget *> RoamWidgetUtils::GetAllKeyFrameWidget(CKeyframeMa
 bool RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(
     CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans)
 {
-    const TransactionTimeSpanProvider &provider = SpanProvider();
-    return provider ? provider(pRow, spans) : false;
+    IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(pRow);
+    return pHooks && pHooks->GetKeyFrameTransactionTimeSpans(pRow, spans);
 }
 
-void RoamWidgetUtils::SetKeyFrameTransactionTimeSpanProvider(TransactionTimeSpanProvider provider)
+bool RoamWidgetUtils::SetKeyframeEditingEnabled(bool enabled)
 {
-    SpanProvider() = std::move(provider);
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetKeyframeEditingEnabled(enabled);
+}
+
+bool RoamWidgetUtils::IsKeyframeEditingEnabled()
+{
+    const CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->IsKeyframeEditingEnabled();
+}
+
+bool RoamWidgetUtils::SetSpeedStripShown(bool shown)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetSpeedStripShown(shown);
+}
+
+RoamPanelEvent *RoamWidgetUtils::GetRoamPanelEvent()
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel ? pRoamPanel->GetRoamPanelEvent() : nullptr;
+}
+
+QUndoStack *RoamWidgetUtils::GetUndoStack()
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel ? pRoamPanel->GetUndoStack() : nullptr;
+}
+
+QString RoamWidgetUtils::GetCurrentSchemeName()
+{
+    const CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel ? pRoamPanel->GetCurrentSchemeName() : QString();
+}
+
+bool RoamWidgetUtils::RetimeScheme(const QString &schemeName, double metresPerSecond)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->RetimeScheme(schemeName, metresPerSecond);
+}
+
+bool RoamWidgetUtils::AddSchemeWithKeyframes(const QString &name,
+                                             const std::map<double, CameraPositionParam> &keyframes)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->AddSchemeWithKeyframes(name, keyframes);
 }
 
 } // namespace quilo

@@ -3,12 +3,14 @@
 #include "roamwidgetui_export.h"
 
 #include <QColor>
+#include <QString>
 
-#include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+class QUndoStack;
 class QWidget;
 
 namespace pelta {
@@ -23,6 +25,8 @@ class CGanttChartRowWidget;
 class CKeyframeManagerPage;
 class CKeyframeWidget;
 class CRoamPanel;
+class RoamPanelEvent;
+struct CameraPositionParam;
 
 // Ruler layout at one zoom level. The defaults are the zoom 1.0 layout.
 struct TimeRulerConfiguration
@@ -35,7 +39,7 @@ struct TimeRulerConfiguration
 };
 
 // The module's face towards the host and the other modules: the roam panel,
-// the time scale, the zoom level and the keyframe queries.
+// the time scale, the zoom level, the keyframe queries and keyframe editing.
 class ROAMWIDGETUI_EXPORT RoamWidgetUtils
 {
 public:
@@ -69,12 +73,29 @@ public:
 
     // Keyframe queries.
     static std::vector<CKeyframeWidget *> GetAllKeyFrameWidget(CKeyframeManagerPage *pPage);
+    // The spans of the camera speed strip while it is shown; otherwise false and
+    // spans unchanged.
     static bool GetKeyFrameTransactionTimeSpans(
         CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans);
-    // Where the spans come from; the module installs none, so rows paint no spans.
-    using TransactionTimeSpanProvider = std::function<bool(
-        CGanttChartRowWidget *, std::vector<std::tuple<double, double, QColor>> &)>;
-    static void SetKeyFrameTransactionTimeSpanProvider(TransactionTimeSpanProvider provider);
+
+    // Keyframe editing, through the panel of the dock "RoamPanel"; without a panel
+    // every call gives false or null. Editing is off until a host turns it on.
+    static bool SetKeyframeEditingEnabled(bool enabled);
+    static bool IsKeyframeEditingEnabled();
+    // The camera speed strip behind every row's markers; off by default.
+    static bool SetSpeedStripShown(bool shown);
+    // The panel's broadcaster, for the host's IRoamPanelEventHandler.
+    static RoamPanelEvent *GetRoamPanelEvent();
+    // The panel's undo stack, for the host's Edit menu.
+    static QUndoStack *GetUndoStack();
+    // The stored name of the scheme current in the panel, or an empty string.
+    static QString GetCurrentSchemeName();
+    // Moves every keyframe after the first so that the eye travels at metresPerSecond
+    // (store coordinates are metres) along the straight segments between keyframe eyes.
+    static bool RetimeScheme(const QString &schemeName, double metresPerSecond);
+    // Adds a whole scheme as one undo step; it becomes current.
+    static bool AddSchemeWithKeyframes(const QString &name,
+                                       const std::map<double, CameraPositionParam> &keyframes);
 
 private:
     static pelta::IDock *GetDock(const std::wstring &id);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+#include <tuple>
+#include <vector>
+
+class QWidget;
+
+namespace quilo {
+
+class CGanttChartRowWidget;
+class CKeyframeWidget;
+
+// What the widgets inside a roam panel ask of the panel that contains them: the
+// markers' editing hooks, the rows' transaction spans and the page's time changes.
+// The roam panel is the one implementation; the module's tests stand in their own.
+class IRoamPanelHooks
+{
+public:
+    // The nearest enclosing widget that takes the hooks, found the way the zoom
+    // level is found (walking up the parents); null when there is none.
+    static IRoamPanelHooks *Find(const QWidget *pWidget);
+
+    virtual void OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag) = 0;
+    virtual void OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe) = 0;
+    // False and spans unchanged when the panel supplies no spans for the row.
+    virtual bool GetKeyFrameTransactionTimeSpans(
+        CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans) = 0;
+    virtual void OnCurrentTimeChanged(double time) = 0;
+
+protected:
+    ~IRoamPanelHooks() = default;
+};
+
+} // namespace quilo
