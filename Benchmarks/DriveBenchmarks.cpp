@@ -5,6 +5,12 @@
 
 #include "Drive/DriveThrough.h"
 
+#include "KeyframeWidget.h"
+#include "RoamPanel.h"
+#include "RoamWidgetUtils.h"
+
+#include <QUndoStack>
+
 #include <cmath>
 
 namespace roambench {
@@ -76,6 +82,52 @@ void GenerateFloor(benchmark::State &state)
     }
 }
 
+constexpr int kRowSchemes = 20;
+constexpr int kRowKeyframes = 500;
+
+// The generated drive added to a shown panel of kRowSchemes x kRowKeyframes:
+// one new row with its markers, through the editing path; undone between runs.
+void AddRow(benchmark::State &state)
+{
+    const drive::DriveResult drive = drive::GenerateDrive(TenKilometreRoad());
+    ShownPanel panel(kRowSchemes, kRowKeyframes);
+    if (!drive.ok || !panel.Panel() || !quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true)) {
+        state.SkipWithError("no panel with keyframe editing");
+        return;
+    }
+    FlushEvents();
+    const int before = panel.MarkerCount();
+    const QString name = QStringLiteral("drive");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool added = quilo::RoamWidgetUtils::AddSchemeWithKeyframes(name, drive.keyframes);
+        FlushEvents();
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        if (!added || panel.MarkerCount() != before + static_cast<int>(drive.keyframes.size())) {
+            state.SkipWithError("the drive's row does not show its markers");
+            break;
+        }
+        quilo::RoamWidgetUtils::GetUndoStack()->undo();
+        FlushEvents();
+    }
+    quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(false);
+}
+
+// One row of as many bare widgets, docked and scrolled like the chart.
+void AddRowFloor(benchmark::State &state)
+{
+    const size_t markers = drive::GenerateDrive(TenKilometreRoad()).keyframes.size();
+    const std::vector<int> lefts = MarkerLefts(static_cast<int>(markers), 1.0f);
+    for (auto _ : state) {
+        auto host = std::make_unique<HostWindow>();
+        const auto start = Clock::now();
+        BareGrid grid(host->Window(), 1, lefts);
+        FlushEvents();
+        state.SetIterationTime(Seconds(Clock::now() - start));
+        host.reset();
+    }
+}
+
 } // namespace
 
 void RegisterDrive(ResultTable &table)
@@ -84,8 +136,14 @@ void RegisterDrive(ResultTable &table)
     RegisterTimed("drive/generate-floor", GenerateFloor, kIterations, kRepetitions);
     table.AddRow({"drive-through generation", "10 km", "drive/generate", "drive/generate-floor",
                   1.0, Target{3.0, 0.05}, Unit::Seconds});
+    RegisterTimed("drive/add-row", AddRow, kIterations, kRepetitions);
+    RegisterTimed("drive/add-row-floor", AddRowFloor, kIterations, kRepetitions);
+    table.AddRow({"10 km drive's row added", "1 row", "drive/add-row", "drive/add-row-floor", 1.0,
+                  Target{1.5, 0.0}, Unit::Seconds});
     table.AddLegend("drive-through generation: the eye's position every 0.25 m of the road "
                     "(the generator's sample step)");
+    table.AddLegend("10 km drive's row added: as many bare 18 x 18 widgets in one row of a "
+                    "vertical layout, scrolled and docked like the panel");
 }
 
 } // namespace roambench

@@ -1,7 +1,6 @@
 #include "Drive/ChainageOverlay.h"
 #include "Drive/DriveThroughActions.h"
 #include "Drive/DriveThroughDialog.h"
-#include "Drive/ModuleEditing.h"
 #include "Scene/RoadProjectReader.h"
 #include "TestSupport.h"
 
@@ -50,9 +49,8 @@ struct ShownPanel
         host.Window().show();
         shown = RoamWidgetUtils::ShowRoamPanel(&document)
                 && QTest::qWaitForWindowExposed(&host.Window());
-        editing = drive::ModuleEnableEditing(true);
     }
-    ~ShownPanel() { drive::ModuleEnableEditing(false); }
+    ~ShownPanel() { RoamWidgetUtils::SetKeyframeEditingEnabled(false); }
 
     QStringList Names() const
     {
@@ -74,7 +72,6 @@ struct ShownPanel
     testsupport::ScopedHostWindow host;
     testsupport::OpenUiDocument document;
     bool shown = false;
-    bool editing = false; // the module has keyframe editing
 };
 
 } // namespace
@@ -282,8 +279,6 @@ void TestDriveHost::generatedDriveIsOneUndoStepAndSurvivesSaveAndReload()
     const QString file = dir.filePath(QStringLiteral("drive-schemes.json"));
     ShownPanel panel(file);
     QVERIFY(panel.shown);
-    if (!panel.editing)
-        QSKIP("the module has no keyframe editing to add the drive through");
     const scene::RoadProject project = SampleProject();
     DriveThroughActions actions(&panel.host.Window(), nullptr);
     actions.SetRoadProject(&project);
@@ -296,7 +291,7 @@ void TestDriveHost::generatedDriveIsOneUndoStepAndSurvivesSaveAndReload()
     QCOMPARE(name, QStringLiteral("主线 forward 80 km/h"));
     const drive::Keyframes expected = drive::GenerateDrive(project.roads[0], settings).keyframes;
     QVERIFY(panel.store.Item(name)->GetSchemeData() == expected);
-    QCOMPARE(drive::ModuleCurrentSchemeName(), name);
+    QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), name);
     QCOMPARE(panel.Names(), (QStringList{QStringLiteral("P"), name}));
 
     // A second drive takes the next free name.
@@ -304,7 +299,7 @@ void TestDriveHost::generatedDriveIsOneUndoStepAndSurvivesSaveAndReload()
     QVERIFY(actions.Generate(0, settings, &problem, &second));
     QCOMPARE(second, QStringLiteral("主线 forward 80 km/h 2"));
 
-    QUndoStack *pStack = drive::ModuleUndoStack();
+    QUndoStack *pStack = RoamWidgetUtils::GetUndoStack();
     pStack->undo();
     pStack->undo();
     QCOMPARE(panel.Names(), QStringList{QStringLiteral("P")});
@@ -337,8 +332,6 @@ void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt()
     QTemporaryDir dir;
     ShownPanel panel(dir.filePath(QStringLiteral("drive-schemes.json")));
     QVERIFY(panel.shown);
-    if (!panel.editing)
-        QSKIP("the module has no keyframe editing to add the drive through");
     const scene::RoadProject project = SampleProject();
     QWidget view;
     view.resize(400, 300);
@@ -351,7 +344,7 @@ void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt()
     QString problem;
     QVERIFY2(actions.GoToChainage(text, &problem), qPrintable(problem));
     const drive::Keyframes keyframes =
-        panel.store.Item(drive::ModuleCurrentSchemeName())->GetSchemeData();
+        panel.store.Item(RoamWidgetUtils::GetCurrentSchemeName())->GetSchemeData();
     const double time = *drive::TimeNearestChainage(project.roads[0], keyframes, chainage);
     // The panel keeps its time to the hundredth of a second.
     QVERIFY2(std::abs(panel.CurrentTime() - time) <= 0.005,

@@ -1,7 +1,6 @@
 #include "DriveCommandLine.h"
 
 #include "Drive/DriveThroughActions.h"
-#include "Drive/ModuleEditing.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <RoamWidgetUtils.h>
@@ -91,7 +90,6 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
     if (problem.isEmpty() && road < 0)
         problem = QStringLiteral("there is no road \"%1\" in the road project").arg(roadName);
     if (problem.isEmpty()) {
-        ModuleEnableEditing(true);
         if (actions.Generate(road, settings, &problem, &name)
             && !quilo::RoamWidgetUtils::SaveData())
             problem = QStringLiteral("the schemes could not be saved");

@@ -3,7 +3,6 @@
 #include "Drive/ChainageOverlay.h"
 #include "Drive/DriveThroughDialog.h"
 #include "Drive/DriveTimeline.h"
-#include "Drive/ModuleEditing.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <RoamWidgetUtils.h>
@@ -84,12 +83,17 @@ bool DriveThroughActions::Generate(int road, const DriveSettings &settings, QStr
     const QString name =
         FreeSchemeName(SchemeName(selected.name, settings.reverse, result.speed),
                        [pStore](const QString &candidate) { return pStore->CheckName(candidate); });
-    const std::optional<bool> added = ModuleAddScheme(name, result.keyframes);
-    if (!added)
-        return fail(tr("This roam panel cannot add schemes: it has no keyframe editing."));
-    if (!*added)
-        return fail(tr("The roam panel did not take the drive: keyframe editing is off or a "
-                       "fly-through is playing."));
+    // The drive is an edit like any other: it needs the panel's keyframe editing, which stays
+    // on once the drive is in (its undo step lives there), and is one undo step.
+    const bool editing = quilo::RoamWidgetUtils::IsKeyframeEditingEnabled();
+    if (!editing)
+        quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true);
+    if (!quilo::RoamWidgetUtils::AddSchemeWithKeyframes(name, result.keyframes)) {
+        if (!editing)
+            quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(false);
+        return fail(tr("The roam panel did not take the drive: it is not shown or a fly-through "
+                       "is playing."));
+    }
     if (pName)
         *pName = name;
     ShowCamera(result.keyframes.begin()->second);
@@ -98,7 +102,7 @@ bool DriveThroughActions::Generate(int road, const DriveSettings &settings, QStr
 
 bool DriveThroughActions::CurrentKeyframes(Keyframes *pKeyframes, QString *pProblem) const
 {
-    const QString name = ModuleCurrentSchemeName();
+    const QString name = quilo::RoamWidgetUtils::GetCurrentSchemeName();
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const auto pScheme = pStore && !name.isEmpty() ? pStore->Item(name) : nullptr;
     if (!pScheme) {

@@ -15,7 +15,8 @@ class ChainageOverlay;
 
 // The host's drive-through commands and the chainage shown in the 3D view:
 // Generate drive-through… adds a drive along a road as a new scheme through
-// the module's editing path (one undo step); Go to chainage… sets the current
+// the module's editing path (one undo step; it turns the panel's keyframe
+// editing on when it is off); Go to chainage… sets the current
 // time to when the current scheme's eye passes nearest to a chainage.
 // The window wires it in: AddActionsTo(a menu), SetRoadProject, and
 // ShowCamera whenever the view's camera moves.
