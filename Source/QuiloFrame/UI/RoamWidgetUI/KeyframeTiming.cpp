@@ -84,20 +84,6 @@ TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes
     return SpansOf(keyframes.begin(), keyframes.end(), jumpHalfWidth);
 }
 
-TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,
-                          double jumpHalfWidth, double from, double to)
-{
-    // The keyframes of the segments that reach into the times, and one more on
-    // each side for the jump marks at their ends.
-    auto first = keyframes.upper_bound(from - jumpHalfWidth);
-    for (int i = 0; i < 2 && first != keyframes.begin(); ++i)
-        --first;
-    auto last = keyframes.lower_bound(to + jumpHalfWidth);
-    for (int i = 0; i < 2 && last != keyframes.end(); ++i)
-        ++last;
-    return SpansOf(first, last, jumpHalfWidth);
-}
-
 std::map<double, CameraPositionParam> RetimedKeyframes(
     const std::map<double, CameraPositionParam> &keyframes, double metresPerSecond)
 {

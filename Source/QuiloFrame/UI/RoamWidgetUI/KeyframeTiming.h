@@ -36,9 +36,6 @@ QColor SpeedStripColour(double metresPerSecond);
 // where the speed jumps by more than kSpeedJumpFactor.
 TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,
                           double jumpHalfWidth);
-// The same spans where they reach into the times from .. to, and maybe a few more.
-TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,
-                          double jumpHalfWidth, double from, double to);
 // The keyframes moved so that the eye travels at metresPerSecond along the
 // straight segments between their eyes: the first time and the order stay, and
 // coincident eyes are kRetimeMinimalGap apart.

@@ -39,6 +39,7 @@
 #include <QUuid>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -141,13 +142,19 @@ QRect ShownPart(const QWidget *pWidget)
     return QRect();
 }
 
-// The spans of spans that reach into the times from .. to, in their order.
-TimeSpans SpansBetween(const TimeSpans &spans, double from, double to)
+// The spans that reach into the times from .. to, in their order: speed spans,
+// the first speedCount, one after the other, then the jump marks.
+TimeSpans SpansBetween(const TimeSpans &spans, size_t speedCount, double from, double to)
 {
     TimeSpans between;
-    for (const auto &span : spans) {
-        if (std::get<1>(span) >= from && std::get<0>(span) <= to)
-            between.push_back(span);
+    const auto speedEnd = spans.begin() + std::ptrdiff_t(speedCount);
+    auto span = std::lower_bound(spans.begin(), speedEnd, from,
+                                 [](const auto &s, double time) { return std::get<1>(s) < time; });
+    for (; span != speedEnd && std::get<0>(*span) <= to; ++span)
+        between.push_back(*span);
+    for (span = speedEnd; span != spans.end(); ++span) {
+        if (std::get<1>(*span) >= from && std::get<0>(*span) <= to)
+            between.push_back(*span);
     }
     return between;
 }
@@ -968,6 +975,7 @@ bool CRoamPanel::GetKeyFrameTransactionTimeSpans(
         cached.scheme = pRoamScheme.get();
         cached.spans =
             SpeedStripSpans(pRoamScheme->GetSchemeData(), kJumpMarkHalfWidth * secondsPerPixel);
+        cached.speedCount = std::max<size_t>(pRoamScheme->GetSchemeData().size(), 1) - 1;
     }
     // A row a thousand keyframes long shows a few of them: only the spans on screen
     // are worth painting. A row off screen (rendered into an image) gets them all.
@@ -975,7 +983,7 @@ bool CRoamPanel::GetKeyFrameTransactionTimeSpans(
     if (visible.isEmpty())
         spans = cached.spans;
     else
-        spans = SpansBetween(cached.spans, visible.left() * secondsPerPixel,
+        spans = SpansBetween(cached.spans, cached.speedCount, visible.left() * secondsPerPixel,
                              (visible.right() + 1) * secondsPerPixel);
     return true;
 }

@@ -161,6 +161,7 @@ private:
         float zoom = 0.0f;
         const CRoamScheme *scheme = nullptr;
         std::vector<std::tuple<double, double, QColor>> spans;
+        size_t speedCount = 0; // the speed spans come first, the jump marks after them
     };
     std::unordered_map<const CGanttChartRowWidget *, RowSpans> m_spanCache;
     const CRoamSchemeManager *m_spanCacheStore = nullptr;
