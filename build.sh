@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-base-dev
-          libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev)
+          libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev xvfb xauth)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 # The consumer projects that the tests build take the same limit.

@@ -1,43 +1,92 @@
 #include "HostWindow.h"
 
+#include "Document/FileSizeLimit.h"
+#include "Document/RecentFiles.h"
+#include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
+#include "Export/ExportDialog.h"
+#include "HostSettings.h"
 #include "Scene/RoadProjectReader.h"
-#include "ViewportWidget.h"
+#include "View/PlanView.h"
+#include "View/RoadMesh.h"
+#include "View/ViewportWidget.h"
 
+#include <QuiloRoam/RoamSchemeManager.h>
 #include <RoamWidgetUtils.h>
 #include <pelta/DebugMessageMgr.h>
+#include <pelta/IDockManager.h>
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QUndoStack>
 
 namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a dozen scheme rows
 constexpr char kRoamPanelDockName[] = "RoamPanel";
-constexpr int kMessageTimeout = 5000; // ms
+constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
+constexpr int kMessageTimeout = 5000;            // ms
+constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
+constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
+constexpr int kPlanPathPoints = 1500;
+constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
 constexpr char kObjectName[] = "HostWindow";
-constexpr char kTitle[] = "RoamHost - road.prj";
+constexpr char kApplicationTitle[] = "RoamHost";
 constexpr char kProjectFile[] = "road.prj";
+constexpr char kSchemeFileFilter[] = "Roam schemes (*.json);;All files (*)";
 constexpr char kFileMenuText[] = "&File";
-constexpr char kSaveText[] = "&Save Schemes";
+constexpr char kNewText[] = "&New";
+constexpr char kOpenText[] = "&Open…";
+constexpr char kRecentText[] = "Open &Recent";
+constexpr char kSaveText[] = "&Save";
 constexpr char kSaveObjectName[] = "saveSchemesAction";
+constexpr char kSaveAsText[] = "Save &As…";
+constexpr char kExportText[] = "&Export Fly-Through…";
 constexpr char kQuitText[] = "&Quit";
+constexpr char kEditMenuText[] = "&Edit";
+constexpr char kEditMenuObjectName[] = "editMenu";
+constexpr char kUndoText[] = "&Undo";
+constexpr char kRedoText[] = "&Redo";
+constexpr char kRoamMenuText[] = "&Roam";
 constexpr char kViewMenuText[] = "&View";
 constexpr char kViewMenuObjectName[] = "viewMenu";
 constexpr char kRoamPanelText[] = "视点漫游面板";
 constexpr char kRoamPanelObjectName[] = "roamPanelAction";
+constexpr char kLinearText[] = "&Linear Camera Interpolation";
+constexpr char kLinearObjectName[] = "linearInterpolationAction";
+constexpr char kLoopText[] = "L&oop Playback";
+constexpr char kLoopObjectName[] = "loopPlaybackAction";
+constexpr char kFollowText[] = "&Back to the Fly-Through Camera";
+constexpr char kUnreachableObjectName[] = "unreachableKeyframesLabel";
+constexpr char kTimeLabelObjectName[] = "timeLabel";
 constexpr char kSavedMessage[] = "Schemes saved to %1";
 constexpr char kSaveFailedMessage[] = "Saving the schemes to %1 failed";
 constexpr char kShowFailedMessage[] = "The roam panel could not be shown";
-constexpr char kRoamMenuText[] = "&Roam";
+constexpr char kRoadFailedMessage[] = "No road shown: %1";
+constexpr char kNothingToPlay[] = "The current scheme has no keyframes to play";
+
+// The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
+QString Reason(const QString &warning)
+{
+    const int at = warning.lastIndexOf(QLatin1String("\": "));
+    return at < 0 ? warning : warning.mid(at + 3);
+}
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -45,25 +94,56 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
       m_uiManager(this),
       m_document(QString::fromLatin1(kProjectFile)),
       m_uiDocument(&m_document),
-      m_schemeFile(schemeFile)
+      m_pStoreWatch(std::make_unique<roamhost::StoreChanges>())
 {
+    // A file-size limit must fail a save, not end the program with unsaved work.
+    roamhost::IgnoreFileSizeSignal();
     setObjectName(QString::fromLatin1(kObjectName));
-    setWindowTitle(QString::fromLatin1(kTitle));
     resize(kWidth, kHeight);
-    auto *pViewport = new ViewportWidget(this);
-    setCentralWidget(pViewport);
-    m_pDriveThrough = new drive::DriveThroughActions(this, pViewport);
+    m_pViewport = new roamhost::ViewportWidget(this);
+    setCentralWidget(m_pViewport);
+    m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
+    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
+    CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
         [this](const pelta::DebugWarning &warning) { statusBar()->showMessage(warning.message); });
-    LoadRoadProject();
+
+    connect(&m_schemeDocument, &roamhost::SchemeDocument::ModifiedChanged, this,
+            &HostWindow::UpdateTitle);
+    connect(&m_schemeDocument, &roamhost::SchemeDocument::FilePathChanged, this,
+            &HostWindow::UpdateTitle);
+    connect(&m_clock, &roamhost::PlaybackClock::TimeChanged, this, &HostWindow::OnClockTime);
+    connect(&m_clock, &roamhost::PlaybackClock::StateChanged, this, &HostWindow::OnClockState);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::TimeChanged, this, &HostWindow::OnPanelTime);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::PlayClicked, this, &HostWindow::Play);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::PauseClicked, this, &HostWindow::Pause);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::StopClicked, this, &HostWindow::Stop);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
+            &HostWindow::OnCurrentSchemeChanged);
+    m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
+            [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
+    m_storeWatchTimer.setInterval(kStoreWatchInterval);
+    connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
+    m_storeWatchTimer.start();
+
+    m_schemeDocument.Adopt(schemeFile);
+    LoadRoadFor(schemeFile);
+    m_pStoreWatch->MarkClean();
+    m_currentScheme = m_panelLink.CurrentSchemeName();
+    OnSchemesChanged();
+    UpdateTitle();
+    RestoreLayout();
 }
 
 // The UI manager unregisters before the window takes its docks down.
 HostWindow::~HostWindow()
 {
     pelta::DebugMessageMgr::GetDebugMessageMgr()->RemoveListener(m_warningListenerId);
+    if (quilo::RoamWidgetUtils::IsPlaying())
+        quilo::RoamWidgetUtils::SetPlaying(false);
 }
 
 bool HostWindow::ShowRoamPanel()
@@ -75,31 +155,112 @@ bool HostWindow::ShowRoamPanel()
     if (shown && pDock && !m_roamPanelSized) {
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
+        // restoreState finds the docks by object name: only now is the roam panel's there.
+        restoreState(
+            m_settings.value(QLatin1String(roamhost::settings::kWindowState)).toByteArray());
+    }
+    QWidget *pPanel = pDock ? pDock->widget() : nullptr;
+    if (pPanel && pPanel != m_pAttachedPanel) {
+        // A new panel has just read the store from the document's file.
+        m_pAttachedPanel = pPanel;
+        m_schemeDocument.Adopt(m_schemeDocument.FilePath());
+        m_pStoreWatch->MarkClean();
+        m_currentScheme.clear();
+        m_panelLink.Attach(pPanel);
+        m_currentScheme = m_panelLink.CurrentSchemeName();
+        OnSchemesChanged();
+        UpdateEditMenu();
     }
     SyncRoamPanelAction();
     return shown;
 }
 
+QMenu *HostWindow::AddMenu(const QString &title)
+{
+    auto *pMenu = new QMenu(title, menuBar());
+    menuBar()->insertMenu(m_pViewMenu->menuAction(), pMenu);
+    return pMenu;
+}
+
 void HostWindow::CreateMenus()
 {
     QMenu *pFileMenu = menuBar()->addMenu(tr(kFileMenuText));
+    pFileMenu->addAction(tr(kNewText), this, &HostWindow::NewFile)->setShortcut(QKeySequence::New);
+    pFileMenu->addAction(tr(kOpenText), this, &HostWindow::OpenFileDialog)
+        ->setShortcut(QKeySequence::Open);
+    m_pRecentMenu = pFileMenu->addMenu(tr(kRecentText));
+    m_pRecentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_pRecentMenu, &QMenu::aboutToShow, this, &HostWindow::UpdateRecentMenu);
+    UpdateRecentMenu();
     QAction *pSave = pFileMenu->addAction(tr(kSaveText), this, &HostWindow::SaveSchemes);
     pSave->setObjectName(QString::fromLatin1(kSaveObjectName));
     pSave->setShortcut(QKeySequence::Save);
+    pFileMenu->addAction(tr(kSaveAsText), this, &HostWindow::SaveFileDialog)
+        ->setShortcut(QKeySequence::SaveAs);
+    pFileMenu->addSeparator();
+    pFileMenu->addAction(tr(kExportText), this, &HostWindow::ExportDialog)
+        ->setObjectName(QStringLiteral("exportAction"));
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
 
-    m_pDriveThrough->AddActionsTo(menuBar()->addMenu(tr(kRoamMenuText)));
+    // Filled from the panel's undo stack once a panel with keyframe editing is there.
+    m_pEditMenu = menuBar()->addMenu(tr(kEditMenuText));
+    m_pEditMenu->setObjectName(QString::fromLatin1(kEditMenuObjectName));
+    m_pEditMenu->menuAction()->setVisible(false);
 
-    QMenu *pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
-    pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
-    m_pRoamPanelAction = pViewMenu->addAction(QString::fromUtf8(kRoamPanelText));
+    m_pViewMenu = menuBar()->addMenu(tr(kViewMenuText));
+    m_pViewMenu->setObjectName(QString::fromLatin1(kViewMenuObjectName));
+    m_pRoamPanelAction = m_pViewMenu->addAction(QString::fromUtf8(kRoamPanelText));
     m_pRoamPanelAction->setObjectName(QString::fromLatin1(kRoamPanelObjectName));
     m_pRoamPanelAction->setCheckable(true);
     connect(m_pRoamPanelAction, &QAction::toggled, this, &HostWindow::SetRoamPanelShown);
     // The dock can also be closed by its own button: ask again each time.
-    connect(pViewMenu, &QMenu::aboutToShow, this, &HostWindow::SyncRoamPanelAction);
+    connect(m_pViewMenu, &QMenu::aboutToShow, this, &HostWindow::SyncRoamPanelAction);
+    m_pViewMenu->addSeparator();
+
+    m_pLinearAction = m_pViewMenu->addAction(tr(kLinearText));
+    m_pLinearAction->setObjectName(QString::fromLatin1(kLinearObjectName));
+    m_pLinearAction->setCheckable(true);
+    m_pLinearAction->setChecked(
+        m_settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool());
+    connect(m_pLinearAction, &QAction::toggled, this, [this](bool linear) {
+        m_settings.setValue(QLatin1String(roamhost::settings::kLinearInterpolation), linear);
+        OnSchemesChanged();
+    });
+    m_pLoopAction = m_pViewMenu->addAction(tr(kLoopText));
+    m_pLoopAction->setObjectName(QString::fromLatin1(kLoopObjectName));
+    m_pLoopAction->setCheckable(true);
+    m_pLoopAction->setChecked(
+        m_settings.value(QLatin1String(roamhost::settings::kLoopPlayback), false).toBool());
+    m_clock.SetLooping(m_pLoopAction->isChecked());
+    connect(m_pLoopAction, &QAction::toggled, this, [this](bool loop) {
+        m_settings.setValue(QLatin1String(roamhost::settings::kLoopPlayback), loop);
+        m_clock.SetLooping(loop);
+    });
+    QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
+    // Home only in the 3D view: on the timeline it goes to the first keyframe.
+    pFollow->setShortcut(QKeySequence(Qt::Key_Home));
+    pFollow->setShortcutContext(Qt::WidgetShortcut);
+    m_pViewport->addAction(pFollow);
+}
+
+void HostWindow::CreateStatusBar()
+{
+    m_pTimeLabel = new QLabel(this);
+    m_pTimeLabel->setObjectName(QString::fromLatin1(kTimeLabelObjectName));
+    m_pUnreachableLabel = new QLabel(this);
+    m_pUnreachableLabel->setObjectName(QString::fromLatin1(kUnreachableObjectName));
+    m_pUnreachableLabel->hide();
+    statusBar()->addPermanentWidget(m_pUnreachableLabel);
+    statusBar()->addPermanentWidget(m_pTimeLabel);
+}
+
+void HostWindow::RestoreLayout()
+{
+    restoreGeometry(
+        m_settings.value(QLatin1String(roamhost::settings::kWindowGeometry)).toByteArray());
+    // The dock layout is restored once the roam panel dock exists (restoreState matches by name).
 }
 
 void HostWindow::SetRoamPanelShown(bool shown)
@@ -117,21 +278,436 @@ void HostWindow::SyncRoamPanelAction()
     m_pRoamPanelAction->setChecked(quilo::RoamWidgetUtils::IsRoamPanelShown());
 }
 
-void HostWindow::SaveSchemes()
+// The panel reads the store only when it is built: a new document needs a new panel.
+void HostWindow::ReloadRoamPanel()
 {
-    const QString file = QDir::toNativeSeparators(m_schemeFile);
-    const bool saved = quilo::RoamWidgetUtils::SaveData();
-    statusBar()->showMessage(tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file),
-                             kMessageTimeout);
+    pelta::IDockManager *pDockManager = m_uiManager.GetDockManager();
+    int height = kRoamPanelHeight;
+    if (auto *pDock = dynamic_cast<QDockWidget *>(pDockManager->FindDock(kRoamPanelDockId))) {
+        height = pDock->height();
+        delete pDock;
+    }
+    m_pAttachedPanel = nullptr;
+    ShowRoamPanel();
+    // The new dock takes the old one's place and height.
+    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName)))
+        resizeDocks({pDock}, {height}, Qt::Vertical);
 }
 
-// The road project beside the scheme file; a missing one is no roads, a bad one says why.
-void HostWindow::LoadRoadProject()
+// Undo and Redo of the panel's edits; each panel has its own stack.
+void HostWindow::UpdateEditMenu()
 {
-    const QString roadFile = scene::RoadFileFor(m_schemeFile);
-    QString problem;
+    qDeleteAll(m_pEditMenu->actions());
+    QUndoStack *pStack = quilo::RoamWidgetUtils::GetUndoStack();
+    m_pEditMenu->menuAction()->setVisible(pStack != nullptr);
+    if (!pStack)
+        return;
+    QAction *pUndo = pStack->createUndoAction(m_pEditMenu, tr(kUndoText));
+    pUndo->setShortcut(QKeySequence::Undo);
+    QAction *pRedo = pStack->createRedoAction(m_pEditMenu, tr(kRedoText));
+    pRedo->setShortcut(QKeySequence::Redo);
+    m_pEditMenu->addActions({pUndo, pRedo});
+}
+
+void HostWindow::NewFile()
+{
+    if (!MaySaveChanges())
+        return;
+    Stop();
+    // The road stays: new schemes are usually made over the same road.
+    m_schemeDocument.New();
+    ReloadRoamPanel();
+}
+
+void HostWindow::OpenFileDialog()
+{
+    if (!MaySaveChanges())
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Schemes"),
+                                                      QFileInfo(m_schemeDocument.FilePath()).path(),
+                                                      tr(kSchemeFileFilter));
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+bool HostWindow::OpenFile(const QString &path)
+{
+    Stop();
+    if (!m_schemeDocument.Open(path)) {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                        tr("The schemes could not be opened."), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("openFailedBox"));
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(m_schemeDocument.LastError());
+        box.exec();
+        // A store that emptied itself on a failed second read: show what it holds.
+        if (!m_schemeDocument.HasFile())
+            ReloadRoamPanel();
+        return false;
+    }
+    roamhost::RecentFiles(m_settings).Add(path);
+    LoadRoadFor(path);
+    ReloadRoamPanel();
+    statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    return true;
+}
+
+bool HostWindow::SaveFile()
+{
+    if (!m_schemeDocument.HasFile())
+        return SaveFileDialog();
+    const QString file = QDir::toNativeSeparators(m_schemeDocument.FilePath());
+    roamhost::SchemeDocument::SaveResult result = m_schemeDocument.Save();
+    if (result == roamhost::SchemeDocument::SaveResult::ChangedOnDisk) {
+        QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
+                        tr("%1 was changed by another program since it was opened here.").arg(file),
+                        QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("changedOnDiskBox"));
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(tr("Overwrite it with the schemes shown here?"));
+        QPushButton *pOverwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+        QPushButton *pSaveAs = box.addButton(tr("Save As…"), QMessageBox::ActionRole);
+        box.addButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() == pSaveAs)
+            return SaveFileDialog();
+        if (box.clickedButton() != pOverwrite)
+            return false;
+        result = m_schemeDocument.Save(true);
+    }
+    const bool saved = result == roamhost::SchemeDocument::SaveResult::Saved;
+    QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
+    if (!saved && !m_schemeDocument.LastError().isEmpty())
+        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    statusBar()->showMessage(message, kMessageTimeout);
+    if (saved)
+        roamhost::RecentFiles(m_settings).Add(m_schemeDocument.FilePath());
+    return saved;
+}
+
+bool HostWindow::SaveFileAs(const QString &path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const bool saved = m_schemeDocument.SaveAs(path);
+    QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
+    if (!saved && !m_schemeDocument.LastError().isEmpty())
+        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    statusBar()->showMessage(message, kMessageTimeout);
+    if (saved)
+        roamhost::RecentFiles(m_settings).Add(path);
+    return saved;
+}
+
+bool HostWindow::SaveFileDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Schemes As"), m_schemeDocument.FilePath(), tr(kSchemeFileFilter));
+    return !path.isEmpty() && SaveFileAs(path);
+}
+
+void HostWindow::SaveSchemes()
+{
+    SaveFile();
+}
+
+void HostWindow::ExportDialog()
+{
+    Stop();
+    roamhost::ExportSettings settings;
+    settings.directory = m_settings
+                             .value(QLatin1String(roamhost::settings::kExportDirectory),
+                                    QDir::home().filePath(QStringLiteral("flythrough")))
+                             .toString();
+    settings.framesPerSecond =
+        m_settings.value(QLatin1String(roamhost::settings::kExportFrameRate), 25).toInt();
+    settings.size =
+        m_settings.value(QLatin1String(roamhost::settings::kExportSize), QSize(1280, 720)).toSize();
+    const bool video = !roamhost::FindFfmpeg().isEmpty();
+    roamhost::ExportDialog dialog(settings, video, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings = dialog.Settings();
+    m_settings.setValue(QLatin1String(roamhost::settings::kExportDirectory), settings.directory);
+    m_settings.setValue(QLatin1String(roamhost::settings::kExportFrameRate),
+                        settings.framesPerSecond);
+    m_settings.setValue(QLatin1String(roamhost::settings::kExportSize), settings.size);
+
+    QProgressDialog progress(tr("Rendering frames…"), tr("Cancel"), 0, 1, this);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    const roamhost::ExportResult result =
+        ExportFlyThrough(settings, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            if (done == total)
+                progress.setLabelText(tr("Encoding the video…"));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    QString message;
+    if (!result.error.isEmpty())
+        message = result.error;
+    else if (result.cancelled)
+        message = tr("Export cancelled after %n frame(s)", nullptr, result.framesWritten);
+    else if (!result.videoFile.isEmpty())
+        message = tr("Exported %n frame(s) and %1", nullptr, result.framesWritten)
+                      .arg(QDir::toNativeSeparators(result.videoFile));
+    else
+        message = tr("Exported %n frame(s) to %1", nullptr, result.framesWritten)
+                      .arg(QDir::toNativeSeparators(settings.directory));
+    statusBar()->showMessage(message, kMessageTimeout);
+}
+
+roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettings &settings,
+                                                    const roamhost::ExportProgress &progress,
+                                                    bool withVideo)
+{
+    const roamhost::Keyframes keyframes = CurrentKeyframes();
+    const roamhost::CameraInterpolation interpolation = Interpolation();
+    const roamhost::SceneGeometry &scene = m_pViewport->Scene();
+    const quilo::CameraPositionParam fallback = m_pViewport->Camera();
+    auto render = [&](double time, const QSize &size) {
+        const auto camera = roamhost::CameraAt(keyframes, time, interpolation);
+        return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size);
+    };
+    roamhost::ExportResult result =
+        roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
+    const QString ffmpeg = withVideo ? roamhost::FindFfmpeg() : QString();
+    if (result.error.isEmpty() && !result.cancelled && !ffmpeg.isEmpty())
+        roamhost::EncodeVideo(ffmpeg, settings, &result.videoFile, &result.error);
+    return result;
+}
+
+void HostWindow::UpdateRecentMenu()
+{
+    m_pRecentMenu->clear();
+    const QStringList files = roamhost::RecentFiles(m_settings).List();
+    for (const QString &file : files) {
+        m_pRecentMenu->addAction(QDir::toNativeSeparators(file), this, [this, file] {
+            if (MaySaveChanges())
+                OpenFile(file);
+        });
+    }
+    m_pRecentMenu->setEnabled(!files.isEmpty());
+}
+
+void HostWindow::UpdateTitle()
+{
+    setWindowTitle(QStringLiteral("%1[*] - %2")
+                       .arg(m_schemeDocument.DisplayName(), QLatin1String(kApplicationTitle)));
+    setWindowModified(m_schemeDocument.IsModified());
+}
+
+// True when the changes may go: saved, discarded, or there are none.
+bool HostWindow::MaySaveChanges()
+{
+    m_schemeDocument.Refresh();
+    if (!m_schemeDocument.IsModified())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                    tr("The schemes in %1 have changes that are not saved.")
+                        .arg(m_schemeDocument.DisplayName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("unsavedChangesBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(tr("Save them first?"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveFile();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    if (!MaySaveChanges()) {
+        event->ignore();
+        return;
+    }
+    Stop();
+    m_settings.setValue(QLatin1String(roamhost::settings::kWindowGeometry), saveGeometry());
+    m_settings.setValue(QLatin1String(roamhost::settings::kWindowState), saveState());
+    event->accept();
+}
+
+void HostWindow::LoadRoadFor(const QString &schemeFile)
+{
     m_roadProject = scene::RoadProject();
-    if (QFileInfo::exists(roadFile) && !scene::LoadRoadProject(roadFile, m_roadProject, &problem))
-        statusBar()->showMessage(tr("The road project was not loaded: %1").arg(problem));
+    if (!schemeFile.isEmpty()) {
+        const QString roadFile = scene::RoadFileFor(schemeFile);
+        QString problem;
+        if (QFileInfo::exists(roadFile)
+            && !scene::LoadRoadProject(roadFile, m_roadProject, &problem))
+            statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
+    }
+    m_pViewport->SetScene(
+        std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
     m_pDriveThrough->SetRoadProject(&m_roadProject);
+}
+
+void HostWindow::Play()
+{
+    const double end = roamhost::LastKeyframeTime(CurrentKeyframes());
+    if (!(end > 0)) {
+        statusBar()->showMessage(tr(kNothingToPlay), kMessageTimeout);
+        return;
+    }
+    m_clock.Play(m_currentTime, end);
+}
+
+void HostWindow::Pause()
+{
+    m_clock.Pause();
+}
+
+void HostWindow::Stop()
+{
+    if (m_clock.GetState() == roamhost::PlaybackClock::State::Stopped && m_currentTime == 0.0)
+        return;
+    m_clock.Stop();
+}
+
+void HostWindow::OnClockTime(double time)
+{
+    SetCurrentTime(time);
+}
+
+void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
+{
+    // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
+    quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
+}
+
+void HostWindow::SetCurrentTime(double time)
+{
+    quilo::RoamWidgetUtils::SetTimeAndUpdate(time, true);
+    // The panel reports the time it was given; without a panel, the view follows all the same.
+    if (m_currentTime != time)
+        OnPanelTime(time);
+}
+
+void HostWindow::OnPanelTime(double time)
+{
+    m_currentTime = time;
+    UpdateTimeLabel();
+    ApplyCamera();
+}
+
+void HostWindow::OnCurrentSchemeChanged(const QString &name)
+{
+    if (name == m_currentScheme)
+        return;
+    m_currentScheme = name;
+    OnSchemesChanged();
+}
+
+// "主线漫游  12.80 s": which fly-through the view shows, and where in it.
+void HostWindow::UpdateTimeLabel()
+{
+    const QString time = tr("%1 s").arg(m_currentTime, 0, 'f', 2);
+    m_pTimeLabel->setText(
+        m_currentScheme.isEmpty() ? time : m_currentScheme + QStringLiteral("  ") + time);
+}
+
+bool HostWindow::SetCurrentSchemeName(const QString &name)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || !pStore->Item(name))
+        return false;
+    OnCurrentSchemeChanged(name);
+    return true;
+}
+
+roamhost::Keyframes HostWindow::CurrentKeyframes() const
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || m_currentScheme.isEmpty())
+        return {};
+    const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore->Item(m_currentScheme);
+    return pScheme ? pScheme->GetSchemeData() : roamhost::Keyframes();
+}
+
+roamhost::CameraInterpolation HostWindow::Interpolation() const
+{
+    return m_pLinearAction->isChecked() ? roamhost::CameraInterpolation::Linear
+                                        : roamhost::CameraInterpolation::Smooth;
+}
+
+// Edits in the panel reach the store directly; look for them now and then.
+void HostWindow::WatchStore()
+{
+    if (m_clock.IsRunning())
+        return;
+    m_schemeDocument.Refresh();
+    if (!m_pStoreWatch->IsModified())
+        return;
+    m_pStoreWatch->MarkClean();
+    m_currentScheme = m_panelLink.CurrentSchemeName();
+    OnSchemesChanged();
+}
+
+void HostWindow::OnSchemesChanged()
+{
+    std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+    if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance())
+        pStore->Items(schemes);
+    if (m_currentScheme.isEmpty() && !schemes.empty() && schemes.front())
+        m_currentScheme = schemes.front()->GetName();
+
+    std::vector<roamhost::PlanPath> paths;
+    int unreachable = 0;
+    for (const auto &pScheme : schemes) {
+        if (!pScheme)
+            continue;
+        const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
+        for (auto it = keyframes.upper_bound(kLatestEditableTime); it != keyframes.end(); ++it)
+            ++unreachable;
+        roamhost::PlanPath path;
+        path.current = pScheme->GetName() == m_currentScheme;
+        for (const roamhost::Vec3 &eye :
+             roamhost::SampleEyePath(keyframes, Interpolation(), kPlanPathPoints))
+            path.points.emplace_back(eye.x, eye.y);
+        paths.push_back(std::move(path));
+    }
+    m_pViewport->GetPlanView()->SetPaths(paths);
+    m_pUnreachableLabel->setText(
+        tr("%n keyframe(s) beyond 86,399.99 s, out of the editor's reach", nullptr, unreachable));
+    m_pUnreachableLabel->setVisible(unreachable > 0);
+    UpdateTimeLabel();
+    ApplyCamera();
+}
+
+// The view shows the fly-through's camera at the current time; without keyframes it stays.
+// A time within half a millisecond of a keyframe (a click on its marker gives back its time
+// only to that) shows that keyframe's camera exactly.
+void HostWindow::ApplyCamera()
+{
+    // The scheme held while its keyframes are read; a frame copies none.
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<quilo::CRoamScheme> pScheme =
+        pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
+    if (!pScheme)
+        return;
+    const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
+    const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
+    if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
+        ShowCamera(near->second);
+        return;
+    }
+    const auto camera = roamhost::CameraAt(keyframes, m_currentTime, Interpolation());
+    if (camera)
+        ShowCamera(*camera);
+}
+
+// The view and its chainage follow the fly-through's camera.
+void HostWindow::ShowCamera(const quilo::CameraPositionParam &camera)
+{
+    m_pViewport->SetCamera(camera);
+    m_pDriveThrough->ShowCamera(camera);
 }

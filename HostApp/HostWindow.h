@@ -1,51 +1,146 @@
 #pragma once
 
+#include "Document/SchemeDocument.h"
+#include "Export/FrameExport.h"
+#include "Playback/PlaybackClock.h"
+#include "RoamPanelLink.h"
 #include "Scene/RoadModel.h"
+#include "View/CameraPath.h"
+#include "View/SceneGeometry.h"
 
 #include <pelta/FileDocument.h>
 #include <pelta/MainWindowUiManager.h>
 #include <pelta/UiDocument.h>
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include <memory>
 
 class QAction;
+class QLabel;
+class QMenu;
 
 namespace drive {
 class DriveThroughActions;
 }
 
-// The host's main window: registered as the platform's UI manager while it
-// lives, a 3D view in the middle, and the roam panel docked at the bottom.
+namespace roamhost {
+class StoreChanges;
+class ViewportWidget;
+} // namespace roamhost
+
+// The host's main window: registered as the platform's UI manager while it lives, the 3D view
+// in the middle and the roam panel docked at the bottom. It wires the parts together: the
+// scheme document, the road scene, the view, the playback clock and the export.
 // Debug warnings (a scheme file that cannot be loaded, say) show in its status bar.
 class HostWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // schemeFile is where the store reads and writes the schemes.
+    // schemeFile is where the store reads and writes the schemes; the store already holds
+    // what it read from there. The road project is looked for beside it.
     explicit HostWindow(const QString &schemeFile, QWidget *parent = nullptr);
     ~HostWindow() override;
 
     bool ShowRoamPanel();
 
-    // The road project found beside the scheme file, and the drive-through commands on it.
-    const scene::RoadProject &RoadProject() const { return m_roadProject; }
+    // A menu of its own for a feature of the host (the drive-through generator, say), placed
+    // before the View menu.
+    QMenu *AddMenu(const QString &title);
+
+    // Files. OpenFile shows the reason in a message box when the file cannot be read.
+    bool OpenFile(const QString &path);
+    bool SaveFile();
+    bool SaveFileAs(const QString &path);
+    roamhost::SchemeDocument &Document() { return m_schemeDocument; }
+
+    // The current time of the fly-through, as the panel shows it; setting it moves the view.
+    void SetCurrentTime(double time);
+    double CurrentTime() const { return m_currentTime; }
+    QString CurrentSchemeName() const { return m_currentScheme; }
+    // Flies another scheme in the view (until the panel makes another current); false when
+    // the store holds no scheme of that name.
+    bool SetCurrentSchemeName(const QString &name);
+    roamhost::Keyframes CurrentKeyframes() const;
+    roamhost::CameraInterpolation Interpolation() const;
+
+    // True while the panel broadcasts its events to the host and lets keyframes be edited.
+    bool IsKeyframeEditing() const { return m_panelLink.IsEditing(); }
+
+    roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
+    roamhost::PlaybackClock &Clock() { return m_clock; }
+    // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
+
+    // Renders the current scheme from time 0 to its last keyframe into numbered frames, and
+    // an MP4 when ffmpeg is installed and withVideo is set.
+    roamhost::ExportResult ExportFlyThrough(const roamhost::ExportSettings &settings,
+                                            const roamhost::ExportProgress &progress,
+                                            bool withVideo = true);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreateMenus();
+    void CreateStatusBar();
+    void RestoreLayout();
     void SetRoamPanelShown(bool shown);
     void SyncRoamPanelAction();
+    void ReloadRoamPanel();
+    void UpdateEditMenu();
+
+    void NewFile();
+    void OpenFileDialog();
+    bool SaveFileDialog();
     void SaveSchemes();
-    void LoadRoadProject();
+    void ExportDialog();
+    void UpdateRecentMenu();
+    void UpdateTitle();
+    bool MaySaveChanges();
+    void LoadRoadFor(const QString &schemeFile);
+
+    void Play();
+    void Pause();
+    void Stop();
+    void OnClockTime(double time);
+    void OnClockState(roamhost::PlaybackClock::State state);
+
+    void OnPanelTime(double time);
+    void OnCurrentSchemeChanged(const QString &name);
+    void UpdateTimeLabel();
+    void WatchStore();
+    void OnSchemesChanged();
+    void ApplyCamera();
+    void ShowCamera(const quilo::CameraPositionParam &camera);
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
     pelta::UiDocument m_uiDocument;
-    QString m_schemeFile;
+    QSettings m_settings;
+    roamhost::SchemeDocument m_schemeDocument;
+    roamhost::PlaybackClock m_clock;
+    roamhost::RoamPanelLink m_panelLink;
+    std::unique_ptr<roamhost::StoreChanges> m_pStoreWatch;
+    QTimer m_storeWatchTimer;
     scene::RoadProject m_roadProject;
+    roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    QPointer<QWidget> m_pAttachedPanel;
+    QMenu *m_pEditMenu = nullptr;
+    QMenu *m_pViewMenu = nullptr;
+    QMenu *m_pRecentMenu = nullptr;
     QAction *m_pRoamPanelAction = nullptr;
+    QAction *m_pLinearAction = nullptr;
+    QAction *m_pLoopAction = nullptr;
+    QLabel *m_pTimeLabel = nullptr;
+    QLabel *m_pUnreachableLabel = nullptr;
+    QString m_currentScheme;
+    double m_currentTime = 0.0;
     int m_warningListenerId = 0;
     bool m_roamPanelSized = false; // the dock gets its starting height once
 };

@@ -1,16 +1,22 @@
 #include "AddinLibrary.h"
 #include "Drive/DriveCommandLine.h"
+#include "Export/FrameExport.h"
+#include "HostSettings.h"
 #include "HostWindow.h"
+#include "Startup.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -55,12 +61,69 @@ void WriteScreenshot(HostWindow &window, const QString &file)
     QCoreApplication::exit(written ? 0 : 1);
 }
 
+bool ParseSize(const QString &text, QSize &size)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    return size.width() > 0 && size.height() > 0;
+}
+
+int Export(HostWindow &window, const roamhost::ExportSettings &settings)
+{
+    if (window.CurrentKeyframes().empty()) {
+        std::fprintf(stderr, "RoamHost: no scheme with keyframes to export\n");
+        return 1;
+    }
+    const roamhost::ExportResult result =
+        window.ExportFlyThrough(settings, [](int done, int total) {
+            std::fprintf(stderr, "\rRoamHost: frame %d of %d", done, total);
+            return true;
+        });
+    std::fprintf(stderr, "\n");
+    if (!result.error.isEmpty()) {
+        std::fprintf(stderr, "RoamHost: %s\n", qPrintable(result.error));
+        return 1;
+    }
+    std::printf("%d frames in %s\n", result.framesWritten,
+                qPrintable(QDir::toNativeSeparators(settings.directory)));
+    if (!result.videoFile.isEmpty())
+        std::printf("video %s\n", qPrintable(QDir::toNativeSeparators(result.videoFile)));
+    return 0;
+}
+
+// Shows the window until it closes, or only until its picture or its first frame is taken.
+int Show(HostWindow &window, const QString &screenshot, bool reportStartup,
+         const QElapsedTimer &startClock)
+{
+    window.show();
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(0, &window,
+                           [&window, screenshot] { WriteScreenshot(window, screenshot); });
+    } else if (reportStartup) {
+        QTimer::singleShot(0, &window, [&window, &startClock] {
+            window.repaint();
+            std::printf("start to first frame: %lld ms\n",
+                        static_cast<long long>(startClock.elapsed()));
+            QCoreApplication::exit(0);
+        });
+    }
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer startClock;
+    startClock.start();
+    roamhost::EnableHighDpi();
+    roamhost::ChoosePlatform(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("RoamHost"));
+    QApplication::setApplicationName(QLatin1String(roamhost::settings::kApplication));
+    QApplication::setOrganizationName(QLatin1String(roamhost::settings::kOrganisation));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A small host for the roam panel module."));
@@ -72,10 +135,56 @@ int main(int argc, char *argv[])
         QStringLiteral("screenshot"),
         QStringLiteral("Write a PNG of the window once it is shown, then exit."),
         QStringLiteral("file"));
-    parser.addOption(screenshotOption);
+    const QCommandLineOption timeOption(QStringLiteral("time"),
+                                        QStringLiteral("Set the current time first (seconds)."),
+                                        QStringLiteral("seconds"));
+    const QCommandLineOption schemeOption(
+        QStringLiteral("scheme"),
+        QStringLiteral("The scheme to show or export (default: the first)."),
+        QStringLiteral("name"));
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("Render the scheme's fly-through into numbered PNG frames (and an MP4 "
+                       "when ffmpeg is installed) in the folder, then exit."),
+        QStringLiteral("folder"));
+    const QCommandLineOption fpsOption(QStringLiteral("fps"),
+                                       QStringLiteral("Frames per second of an export (25)."),
+                                       QStringLiteral("n"), QStringLiteral("25"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Frame size of an export (1280x720)."),
+                                        QStringLiteral("WxH"), QStringLiteral("1280x720"));
+    const QCommandLineOption startupOption(
+        QStringLiteral("report-startup"),
+        QStringLiteral("Print the milliseconds from start to the first painted frame, then exit."));
+    parser.addOptions({screenshotOption, timeOption, schemeOption, exportOption, fpsOption,
+                       sizeOption, startupOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(app);
+
+    double startTime = 0.0;
+    if (parser.isSet(timeOption)) {
+        bool ok = false;
+        startTime = parser.value(timeOption).toDouble(&ok);
+        if (!ok || !(startTime >= 0) || !std::isfinite(startTime)) {
+            std::fprintf(stderr, "RoamHost: --time needs a number of seconds, 0 or more\n");
+            return 2;
+        }
+    }
+    roamhost::ExportSettings exportSettings;
+    if (parser.isSet(exportOption)) {
+        bool ok = false;
+        exportSettings.directory = parser.value(exportOption);
+        exportSettings.framesPerSecond = parser.value(fpsOption).toInt(&ok);
+        if (!ok || exportSettings.framesPerSecond <= 0 || exportSettings.framesPerSecond > 240) {
+            std::fprintf(stderr, "RoamHost: --fps needs a whole number from 1 to 240\n");
+            return 2;
+        }
+        if (!ParseSize(parser.value(sizeOption), exportSettings.size)) {
+            std::fprintf(stderr, "RoamHost: --size needs WIDTHxHEIGHT, say 1280x720\n");
+            return 2;
+        }
+    }
 
     const SchemeSource schemes = FindSchemeFile(parser.positionalArguments());
     quilo::CRoamSchemeManager store;
@@ -84,7 +193,6 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        HostWindow window(schemes.path);
         AddinLibrary addin(QDir(QCoreApplication::applicationDirPath())
                                .filePath(QString::fromLatin1(kModuleName)));
         if (!addin.Load()) {
@@ -93,19 +201,26 @@ int main(int argc, char *argv[])
             return 1;
         }
         addin.Initialize();
-        // Before the panel loads, so that a load failure replaces the note.
-        window.statusBar()->showMessage(schemes.note);
-        window.ShowRoamPanel();
-        window.show();
-
-        if (driveCommandLine.IsSet(parser)) {
-            result = driveCommandLine.Run(parser, *window.DriveThrough());
-        } else {
-            if (parser.isSet(screenshotOption)) {
-                const QString file = parser.value(screenshotOption);
-                QTimer::singleShot(0, &window, [&window, file] { WriteScreenshot(window, file); });
+        {
+            HostWindow window(schemes.path);
+            // Before the panel loads, so that a load failure replaces the note.
+            window.statusBar()->showMessage(schemes.note);
+            window.ShowRoamPanel();
+            const QString scheme = parser.value(schemeOption);
+            if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
+                std::fprintf(stderr, "RoamHost: no scheme named %s\n", qPrintable(scheme));
+                result = 2;
+            } else {
+                if (parser.isSet(timeOption))
+                    window.SetCurrentTime(startTime);
+                if (driveCommandLine.IsSet(parser))
+                    result = driveCommandLine.Run(parser, *window.DriveThrough());
+                else if (parser.isSet(exportOption))
+                    result = Export(window, exportSettings);
+                else
+                    result = Show(window, parser.value(screenshotOption),
+                                  parser.isSet(startupOption), startClock);
             }
-            result = app.exec();
         }
         addin.UnInitialize();
     }

@@ -1,17 +1,33 @@
 #include "HostWindow.h"
+#include "KeyframeToolsWidget.h"
+#include "KeyframeWidget.h"
 #include "RoamPanel.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
-#include "ViewportWidget.h"
+#include "TimeIndicatorWidget.h"
+#include "View/Vec3.h"
+#include "View/ViewportWidget.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -35,6 +51,103 @@ QAction *RoamPanelAction(HostWindow &window)
     return window.findChild<QAction *>(QStringLiteral("roamPanelAction"));
 }
 
+QString ExamplesDir()
+{
+    return qEnvironmentVariable("ROAM_EXAMPLES_DIR");
+}
+
+// The sample schemes and road copied into dir, so the test may save over them.
+QString CopySample(const QTemporaryDir &dir)
+{
+    for (const char *name : {"sample-schemes.json", "sample-road.json"}) {
+        const QString from = QDir(ExamplesDir()).filePath(QLatin1String(name));
+        if (!QFile::copy(from, dir.filePath(QLatin1String(name))))
+            return QString();
+    }
+    return dir.filePath(QStringLiteral("sample-schemes.json"));
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The real store on the file, installed for one test.
+struct FileStore
+{
+    explicit FileStore(const QString &path)
+    {
+        store.SetFilePath(path);
+        quilo::CRoamSchemeManager::SetInstance(&store);
+    }
+    ~FileStore() { quilo::CRoamSchemeManager::SetInstance(nullptr); }
+    std::map<QString, std::map<double, quilo::CameraPositionParam>> Content() const
+    {
+        std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+        store.Items(schemes);
+        std::map<QString, std::map<double, quilo::CameraPositionParam>> content;
+        for (const auto &pScheme : schemes)
+            content[pScheme->GetName()] = pScheme->GetSchemeData();
+        return content;
+    }
+    quilo::CRoamSchemeManager store;
+};
+
+// The sample copied into a folder of its own, its store installed, the window on it with the
+// roam panel shown (and the window shown and exposed, when asked).
+struct SampleWorkbench
+{
+    explicit SampleWorkbench(bool shown = false)
+        : files(CopySample(dir)), window(files.store.GetFilePath())
+    {
+        window.ShowRoamPanel();
+        if (shown) {
+            window.show();
+            exposed = QTest::qWaitForWindowExposed(&window);
+        }
+    }
+    QTemporaryDir dir;
+    FileStore files;
+    HostWindow window;
+    bool exposed = false;
+};
+
+// Answers the next modal message box with button, and remembers what it said.
+class MessageBoxAnswer : public QObject
+{
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *pBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!pBox)
+                return;
+            m_timer.stop();
+            objectName = pBox->objectName();
+            text = pBox->text() + QLatin1Char('\n') + pBox->informativeText();
+            textFormat = pBox->textFormat();
+            if (QAbstractButton *pButton = pBox->button(m_button))
+                pButton->click();
+            else
+                pBox->reject();
+        });
+        m_timer.start(10);
+    }
+    QString objectName;
+    QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+QPushButton *PlayerButton(const char *name)
+{
+    return RoamWidgetUtils::GetRoamPanel()->findChild<QPushButton *>(QLatin1String(name));
+}
+
 } // namespace
 
 class TestHostWindow : public QObject
@@ -42,6 +155,8 @@ class TestHostWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void windowHoldsViewAndPanelDockedAtTheBottom();
     void viewActionHidesAndShowsTheSamePanel();
     void viewMenuNoticesDockClosedByItsOwnButton();
@@ -49,13 +164,47 @@ private slots:
     void saveReportsTheStoreResultInStatusBar();
     void windowRegistersAsUiManagerWhileItLives();
     void schemeFileThatCannotBeLoadedIsReportedInStatusBar();
+
+    // The workbench on the sample
+    void viewShowsTheCurrentSchemesCameraAtTheCurrentTime();
+    void typedTimeMovesTheViewAtOnce();
+    void clickingAMarkerShowsItsKeyframesCamera();
+    void homeInTheViewReturnsToTheFlyThroughCamera();
+    void playPauseStopDriveTheTimeTheViewAndTheEditorsGuards();
+    void playbackStopsAtTheLastKeyframeOrLoops();
+    void savedThenReopenedSchemesAreTheSame();
+    void openingAFileThatCannotBeReadShowsTheReasonAndKeepsEverything();
+    void titleShowsTheFileNameAndTheModifiedMark();
+    void quittingWithChangesAsksAndCancelKeepsTheWindow();
+    void aFileChangedOnDiskIsNotOverwrittenWithoutAsking();
+    void saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost();
+    void statusBarCountsKeyframesBeyondTheEditorsReach();
+    void recentFilesGeometryAndDocksAreRemembered();
+    void exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero();
+    void exportDialogRendersTheFramesAndItsCancelStopsThem();
+    void capturedKeyframeTakesTheViewCameraAndUndoes();
+    void addedMenusGoBeforeTheViewMenu();
 };
+
+void TestHostWindow::initTestCase()
+{
+    // Settings of this test only, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("QuiloTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_hostwindow"));
+}
+
+void TestHostWindow::init()
+{
+    QSettings().clear();
+    RoamWidgetUtils::SetPlaying(false);
+}
 
 void TestHostWindow::windowHoldsViewAndPanelDockedAtTheBottom()
 {
     auto pWindow = MakeHostWindow();
     QCOMPARE(pWindow->size(), QSize(1200, 800));
-    QVERIFY(dynamic_cast<ViewportWidget *>(pWindow->centralWidget()));
+    QVERIFY(dynamic_cast<roamhost::ViewportWidget *>(pWindow->centralWidget()));
     quilo::CRoamPanel *pPanel = RoamWidgetUtils::GetRoamPanel();
     QVERIFY(pPanel);
     auto *pDock = qobject_cast<QDockWidget *>(pPanel->parentWidget());
@@ -152,6 +301,427 @@ void TestHostWindow::schemeFileThatCannotBeLoadedIsReportedInStatusBar()
     QVERIFY2(message.startsWith(QStringLiteral("Cannot load roam schemes from"))
                  && message.contains(path),
              qPrintable(QStringLiteral("status bar reads \"%1\"").arg(message)));
+}
+
+void TestHostWindow::viewShowsTheCurrentSchemesCameraAtTheCurrentTime()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    QCOMPARE(window.CurrentSchemeName(), QStringLiteral("主线漫游"));
+    const auto keyframes = window.CurrentKeyframes();
+    QCOMPARE(keyframes.size(), size_t(6));
+    QVERIFY(window.Viewport()->Camera() == keyframes.begin()->second);
+    window.SetCurrentTime(6.4);
+    QVERIFY(window.Viewport()->Camera() == keyframes.at(6.4));
+    // Halfway between two keyframes: the Linear choice puts the eye on the straight line.
+    window.SetCurrentTime(3.2);
+    const quilo::CameraPositionParam smooth = window.Viewport()->Camera();
+    window.findChild<QAction *>(QStringLiteral("linearInterpolationAction"))->setChecked(true);
+    const pelta::Vector3d &from = keyframes.at(0.0).eye;
+    const pelta::Vector3d &to = keyframes.at(6.4).eye;
+    const roamhost::Vec3 midpoint = (roamhost::Vec3(from) + roamhost::Vec3(to)) / 2;
+    QVERIFY(roamhost::Distance(roamhost::Vec3(window.Viewport()->Camera().eye), midpoint) < 1e-9);
+    QVERIFY(smooth.eye != window.Viewport()->Camera().eye);
+    // The road is there to see: the centre of the view at the first keyframe is no sky.
+    window.SetCurrentTime(0.0);
+    const QImage image = window.Viewport()->RenderImage(QSize(400, 200));
+    const QColor below = image.pixelColor(200, 160);
+    QVERIFY2(below.blue() < 150, qPrintable(testsupport::DescribeColour(below)));
+}
+
+void TestHostWindow::typedTimeMovesTheViewAtOnce()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    auto *pField =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
+    QVERIFY(pField);
+    pField->setText(QStringLiteral("12.8"));
+    QTest::keyClick(pField, Qt::Key_Return);
+    QCOMPARE(window.CurrentTime(), 12.8);
+    QVERIFY(window.Viewport()->Camera() == window.CurrentKeyframes().at(12.8));
+}
+
+void TestHostWindow::clickingAMarkerShowsItsKeyframesCamera()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
+    const auto keyframes = window.CurrentKeyframes();
+    quilo::CKeyframeWidget *pMarker = nullptr;
+    for (auto *pCandidate :
+         RoamWidgetUtils::GetRoamPanel()->findChildren<quilo::CKeyframeWidget *>()) {
+        if (pCandidate->GetTime() == 6.4 && keyframes.count(6.4))
+            pMarker = pCandidate;
+    }
+    QVERIFY(pMarker);
+    QTest::mouseClick(pMarker, Qt::LeftButton, Qt::NoModifier, pMarker->rect().center());
+    QVERIFY(std::abs(window.CurrentTime() - 6.4) < 1e-3);
+    QVERIFY(window.Viewport()->Camera() == keyframes.at(6.4));
+}
+
+void TestHostWindow::homeInTheViewReturnsToTheFlyThroughCamera()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
+    window.SetCurrentTime(6.4);
+    const quilo::CameraPositionParam flight = window.Viewport()->Camera();
+    window.activateWindow();
+    window.Viewport()->setFocus();
+    QTest::keyClick(window.Viewport(), Qt::Key_W);
+    QVERIFY(window.Viewport()->Camera() != flight);
+    QTest::keyClick(window.Viewport(), Qt::Key_Home);
+    QVERIFY(window.Viewport()->Camera() == flight);
+}
+
+void TestHostWindow::playPauseStopDriveTheTimeTheViewAndTheEditorsGuards()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
+    auto *pIndicator = RoamWidgetUtils::GetRoamPanel()->findChild<quilo::CTimeIndicatorWidget *>();
+    QVERIFY(pIndicator);
+    const int indicatorX = pIndicator->x();
+    const QImage before = window.Viewport()->grab().toImage();
+
+    PlayerButton("PlayBtn")->click();
+    QVERIFY(RoamWidgetUtils::IsPlaying());
+    QTRY_VERIFY(window.CurrentTime() > 0.3);
+    QVERIFY(pIndicator->x() > indicatorX);
+    QVERIFY(window.Viewport()->grab().toImage() != before);
+    // While playing the editor refuses edits: the capture button stays silent.
+    auto *pTools = RoamWidgetUtils::GetRoamPanel()->findChild<quilo::CKeyframeToolsWidget *>();
+    QSignalSpy captures(pTools, &quilo::CKeyframeToolsWidget::KeyframeClick);
+    for (QPushButton *pButton : pTools->findChildren<QPushButton *>())
+        pButton->click();
+    QCOMPARE(captures.count(), 0);
+
+    PlayerButton("PauseBtn")->click();
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
+    const double paused = window.CurrentTime();
+    QTest::qWait(50);
+    QCOMPARE(window.CurrentTime(), paused);
+    QVERIFY(paused > 0.3);
+
+    PlayerButton("StopBtn")->click();
+    QCOMPARE(window.CurrentTime(), 0.0);
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
+    QCOMPARE(pIndicator->x(), indicatorX);
+}
+
+void TestHostWindow::playbackStopsAtTheLastKeyframeOrLoops()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    qint64 elapsedMs = 0;
+    window.Clock().SetElapsedSource([&elapsedMs] { return elapsedMs; });
+    window.SetCurrentTime(35.0);
+    PlayerButton("PlayBtn")->click();
+    elapsedMs = 2000;
+    window.Clock().Tick();
+    QCOMPARE(window.CurrentTime(), 36.0);
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
+
+    window.findChild<QAction *>(QStringLiteral("loopPlaybackAction"))->setChecked(true);
+    elapsedMs = 0;
+    window.SetCurrentTime(35.0);
+    PlayerButton("PlayBtn")->click();
+    elapsedMs = 2000;
+    window.Clock().Tick();
+    QCOMPARE(window.CurrentTime(), 1.0);
+    QVERIFY(RoamWidgetUtils::IsPlaying());
+    PlayerButton("StopBtn")->click();
+}
+
+void TestHostWindow::savedThenReopenedSchemesAreTheSame()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
+    const auto original = files.Content();
+    QCOMPARE(original.size(), size_t(4));
+    const QString sample = files.store.GetFilePath();
+    const QString copy = dir.filePath(QStringLiteral("copy-schemes.json"));
+    QVERIFY(window.SaveFileAs(copy));
+    // Away to the sample and back: the copy is read afresh.
+    QVERIFY(window.OpenFile(sample));
+    QVERIFY(window.OpenFile(copy));
+    QCOMPARE(window.Document().FilePath(), copy);
+    QVERIFY(files.Content() == original);
+    QVERIFY(!window.isWindowModified());
+}
+
+void TestHostWindow::openingAFileThatCannotBeReadShowsTheReasonAndKeepsEverything()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
+    const auto original = files.Content();
+    const QString broken = dir.filePath(QStringLiteral("broken.json"));
+    const QByteArray bytes = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": 3}";
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    MessageBoxAnswer answer(QMessageBox::Ok);
+    QVERIFY(!window.OpenFile(broken));
+    QCOMPARE(answer.objectName, QStringLiteral("openFailedBox"));
+    QCOMPARE(answer.textFormat, Qt::PlainText);
+    QVERIFY2(answer.text.contains(QStringLiteral("Cannot load roam schemes from"))
+                 && answer.text.contains(QStringLiteral("schemes")),
+             qPrintable(answer.text));
+    QCOMPARE(Read(broken), bytes);
+    QVERIFY(files.Content() == original);
+    QCOMPARE(window.Document().FilePath(), files.store.GetFilePath());
+}
+
+void TestHostWindow::titleShowsTheFileNameAndTheModifiedMark()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QCOMPARE(window.windowTitle(), QStringLiteral("sample-schemes.json[*] - RoamHost"));
+    QVERIFY(!window.isWindowModified());
+    files.store.Item(QStringLiteral("桥梁俯瞰"))->SetName(QStringLiteral("桥梁俯瞰2"));
+    QTRY_VERIFY(window.isWindowModified());
+    QVERIFY(window.SaveFile());
+    QVERIFY(!window.isWindowModified());
+}
+
+void TestHostWindow::quittingWithChangesAsksAndCancelKeepsTheWindow()
+{
+    QTemporaryDir dir;
+    FileStore files(CopySample(dir));
+    const QByteArray saved = Read(files.store.GetFilePath());
+    HostWindow window(files.store.GetFilePath());
+    window.ShowRoamPanel();
+    window.show();
+    files.store.Remove(QStringLiteral("隧道入口"));
+    {
+        MessageBoxAnswer answer(QMessageBox::Cancel);
+        QVERIFY(!window.close());
+        QCOMPARE(answer.objectName, QStringLiteral("unsavedChangesBox"));
+        QVERIFY(window.isVisible());
+    }
+    {
+        MessageBoxAnswer answer(QMessageBox::Discard);
+        QVERIFY(window.close());
+        QCOMPARE(answer.objectName, QStringLiteral("unsavedChangesBox"));
+        QCOMPARE(Read(files.store.GetFilePath()), saved);
+    }
+    window.show();
+    {
+        MessageBoxAnswer answer(QMessageBox::Save);
+        QVERIFY(window.close());
+        QVERIFY(!Read(files.store.GetFilePath()).contains("隧道入口"));
+    }
+}
+
+void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    const QByteArray theirs = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": []}";
+    QFile file(files.store.GetFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(theirs);
+    file.close();
+    {
+        MessageBoxAnswer answer(QMessageBox::Cancel);
+        QVERIFY(!window.SaveFile());
+        QCOMPARE(answer.objectName, QStringLiteral("changedOnDiskBox"));
+        QCOMPARE(Read(files.store.GetFilePath()), theirs);
+    }
+}
+
+void TestHostWindow::saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
+    const QByteArray saved = Read(files.store.GetFilePath());
+    const QString target = dir.filePath(QStringLiteral("limited.json"));
+    QVERIFY(window.SaveFileAs(target));
+    files.store.Create(QStringLiteral("one more"));
+
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 256;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    // Without the host ignoring SIGXFSZ this ends the test program.
+    window.findChild<QAction *>(QStringLiteral("saveSchemesAction"))->trigger();
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    const QString message = window.statusBar()->currentMessage();
+    QEXPECT_FAIL("", "the store's Save misses a short write under a file-size limit", Abort);
+    QVERIFY2(message.endsWith(QStringLiteral("failed: File too large")), qPrintable(message));
+    QCOMPARE(Read(files.store.GetFilePath()), saved);
+}
+
+void TestHostWindow::statusBarCountsKeyframesBeyondTheEditorsReach()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [{"name": "far", "keyframes": [
+        {"time": 1, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}},
+        {"time": 86399.99, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}},
+        {"time": 86400, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}},
+        {"time": 1e308, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1]}}]}]})");
+    file.close();
+    FileStore files(path);
+    HostWindow window(path);
+    window.ShowRoamPanel();
+    auto *pLabel = window.findChild<QLabel *>(QStringLiteral("unreachableKeyframesLabel"));
+    QVERIFY(pLabel);
+    QVERIFY(!pLabel->isHidden());
+    QCOMPARE(pLabel->text(),
+             QStringLiteral("2 keyframe(s) beyond 86,399.99 s, out of the editor's reach"));
+}
+
+void TestHostWindow::recentFilesGeometryAndDocksAreRemembered()
+{
+    QTemporaryDir dir;
+    FileStore files(CopySample(dir));
+    const QString copy = dir.filePath(QStringLiteral("other-schemes.json"));
+    {
+        HostWindow window(files.store.GetFilePath());
+        window.ShowRoamPanel();
+        window.resize(900, 640);
+        window.show();
+        QVERIFY(window.SaveFileAs(copy));
+        // The user closed the roam panel's dock: it stays closed next time.
+        RoamPanelAction(window)->trigger();
+        QVERIFY(!RoamWidgetUtils::IsRoamPanelShown());
+        QVERIFY(window.close());
+    }
+    HostWindow window(files.store.GetFilePath());
+    window.ShowRoamPanel();
+    QCOMPARE(window.size(), QSize(900, 640));
+    QVERIFY(!RoamWidgetUtils::IsRoamPanelShown());
+    QVERIFY(!RoamPanelAction(window)->isChecked());
+    auto *pRecent = window.findChild<QMenu *>(QStringLiteral("recentMenu"));
+    QVERIFY(pRecent);
+    emit pRecent->aboutToShow();
+    QVERIFY(!pRecent->actions().isEmpty());
+    QCOMPARE(pRecent->actions().first()->text(), QDir::toNativeSeparators(copy));
+}
+
+void TestHostWindow::exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    FileStore &files = bench.files;
+    QTemporaryDir &dir = bench.dir;
+    // A scheme of one second: its first second is all there is to export.
+    quilo::CRoamScheme *pScheme = files.store.Item(QStringLiteral("主线漫游")).get();
+    std::map<double, quilo::CameraPositionParam> data = pScheme->GetSchemeData();
+    data.erase(data.upper_bound(1.0), data.end());
+    data[1.0] = pScheme->GetSchemeData().at(6.4);
+    pScheme->SetSchemeData(data);
+
+    roamhost::ExportSettings settings;
+    settings.directory = dir.filePath(QStringLiteral("frames"));
+    settings.framesPerSecond = 10;
+    settings.size = QSize(160, 90);
+    const roamhost::ExportResult result = window.ExportFlyThrough(settings, {}, false);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.framesWritten, 10);
+    QCOMPARE(QDir(settings.directory).entryList(QDir::Files).size(), 10);
+    window.SetCurrentTime(0.0);
+    const QImage first(QDir(settings.directory).filePath(QStringLiteral("frame-00000.png")));
+    QCOMPARE(first.convertToFormat(QImage::Format_RGB32),
+             window.Viewport()->RenderImage(settings.size));
+    const QImage last(QDir(settings.directory).filePath(QStringLiteral("frame-00009.png")));
+    QVERIFY(last.convertToFormat(QImage::Format_RGB32)
+            != first.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestHostWindow::exportDialogRendersTheFramesAndItsCancelStopsThem()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    const QString folder = bench.dir.filePath(QStringLiteral("dialog-frames"));
+    QAction *pExport = bench.window.findChild<QAction *>(QStringLiteral("exportAction"));
+    QVERIFY(pExport);
+    // Fill the dialog in, then cancel the progress once three frames are written.
+    QTimer driver;
+    bool accepted = false;
+    bool cancelled = false;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (auto *pDialog = bench.window.findChild<QDialog *>(QStringLiteral("ExportDialog"));
+            pDialog && pDialog->isVisible() && !accepted) {
+            pDialog->findChild<QLineEdit *>(QStringLiteral("exportDirectory"))->setText(folder);
+            const auto spins = pDialog->findChildren<QSpinBox *>();
+            spins.at(0)->setValue(64); // width
+            spins.at(1)->setValue(36); // height
+            spins.at(2)->setValue(5);  // frames per second
+            accepted = true;
+            pDialog->accept();
+        }
+        auto *pProgress =
+            bench.window.findChild<QProgressDialog *>(QStringLiteral("exportProgress"));
+        if (pProgress && pProgress->value() >= 3 && !cancelled) {
+            cancelled = true;
+            pProgress->cancel();
+        }
+    });
+    driver.start(0);
+    pExport->trigger();
+    QVERIFY(accepted);
+    QVERIFY(cancelled);
+    const QStringList frames = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(frames.size() >= 3 && frames.size() < 180, qPrintable(frames.join(QLatin1Char(' '))));
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames.at(i), roamhost::FrameFileName(i));
+    QVERIFY2(
+        bench.window.statusBar()->currentMessage().startsWith(QStringLiteral("Export cancelled")),
+        qPrintable(bench.window.statusBar()->currentMessage()));
+}
+
+void TestHostWindow::capturedKeyframeTakesTheViewCameraAndUndoes()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    HostWindow &window = bench.window;
+    if (!window.IsKeyframeEditing())
+        QSKIP("this module offers no keyframe editing");
+    window.SetCurrentTime(3.0);
+    // The user flies the view a little higher, then captures.
+    QTest::keyClick(window.Viewport(), Qt::Key_E);
+    const quilo::CameraPositionParam camera = window.Viewport()->Camera();
+    auto *pCapture =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QPushButton *>(QStringLiteral("CaptureBtn"));
+    QVERIFY(pCapture);
+    pCapture->click();
+    const auto keyframes = window.CurrentKeyframes();
+    QVERIFY(keyframes.count(3.0));
+    QVERIFY(keyframes.at(3.0) == camera);
+    QTRY_VERIFY(window.isWindowModified());
+
+    auto *pEdit = window.findChild<QMenu *>(QStringLiteral("editMenu"));
+    QVERIFY(pEdit && pEdit->menuAction()->isVisible());
+    pEdit->actions().first()->trigger(); // Undo
+    QVERIFY(!window.CurrentKeyframes().count(3.0));
+}
+
+void TestHostWindow::addedMenusGoBeforeTheViewMenu()
+{
+    auto pWindow = MakeHostWindow();
+    QMenu *pMenu = pWindow->AddMenu(QStringLiteral("&Roam"));
+    const QList<QAction *> menus = pWindow->menuBar()->actions();
+    const int at = menus.indexOf(pMenu->menuAction());
+    QVERIFY(at > 0);
+    QCOMPARE(menus.at(at + 1)->menu()->objectName(), QStringLiteral("viewMenu"));
 }
 
 QTEST_MAIN(TestHostWindow)

@@ -77,6 +77,7 @@ private slots:
     void playStatusStartsStopped();
     void playStatusSwitchesBetweenPlayingAndStopped();
     void destroyedPlayStatusComesBackStopped();
+    void setPlayingSwitchesTheStatusTheEditorReads();
 };
 
 void TestRoamWidgetUtils::cleanup()
@@ -400,6 +401,22 @@ void TestRoamWidgetUtils::destroyedPlayStatusComesBackStopped()
     CPlayStatusManager::DestroyInstance();
     CPlayStatusManager::DestroyInstance();
     QVERIFY(CPlayStatusManager::GetInstance()->IsStopped());
+}
+
+void TestRoamWidgetUtils::setPlayingSwitchesTheStatusTheEditorReads()
+{
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
+    RoamWidgetUtils::SetPlaying(true);
+    RoamWidgetUtils::SetPlaying(true);
+    QVERIFY(RoamWidgetUtils::IsPlaying());
+    QVERIFY(CPlayStatusManager::GetInstance()->IsPlaying());
+    RoamWidgetUtils::SetPlaying(false);
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
+    QVERIFY(CPlayStatusManager::GetInstance()->IsStopped());
+    // After the status is freed, the next call starts from a fresh, stopped one.
+    RoamWidgetUtils::SetPlaying(true);
+    CPlayStatusManager::DestroyInstance();
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
 }
 
 QTEST_MAIN(TestRoamWidgetUtils)

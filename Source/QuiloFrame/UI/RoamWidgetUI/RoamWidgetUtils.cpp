@@ -4,6 +4,7 @@
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
+#include "PlayStatusManager.h"
 #include "RoamPanel.h"
 #include "RoamPanelHooks.h"
 #include "TimelineNavigator.h"
@@ -130,6 +131,20 @@ bool RoamWidgetUtils::SetTimeAndUpdate(double currentTime, bool isUpdateImmediat
 {
     CRoamPanel *pRoamPanel = GetRoamPanel();
     return pRoamPanel && pRoamPanel->SetTimeAndUpdate(currentTime, isUpdateImmediately);
+}
+
+void RoamWidgetUtils::SetPlaying(bool playing)
+{
+    CPlayStatusManager *pStatus = CPlayStatusManager::GetInstance();
+    if (playing)
+        pStatus->SetPlaying();
+    else
+        pStatus->SetStopped();
+}
+
+bool RoamWidgetUtils::IsPlaying()
+{
+    return CPlayStatusManager::GetInstance()->IsPlaying();
 }
 
 bool RoamWidgetUtils::ZoomToFit()

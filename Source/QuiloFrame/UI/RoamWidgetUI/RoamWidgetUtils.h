@@ -57,6 +57,11 @@ public:
     // current scheme or no keyframes.
     static bool ZoomToFit();
 
+    // Playback status, for the host that runs the playback clock: true = playing,
+    // false = stopped. The module itself never switches it; its editor widgets only read it.
+    static void SetPlaying(bool playing);
+    static bool IsPlaying();
+
     // Time scale.
     static void GetTimeRulerConfiguration(float zoomLevel, TimeRulerConfiguration &config);
     static int GetTimeLocalPosition(double time, float zoomLevel);

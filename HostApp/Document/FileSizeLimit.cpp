@@ -1,0 +1,14 @@
+#include "FileSizeLimit.h"
+
+#include <csignal>
+
+namespace roamhost {
+
+void IgnoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+} // namespace roamhost

@@ -1,0 +1,177 @@
+#include "SchemeDocument.h"
+
+#include "StoreChanges.h"
+
+#include <QuiloRoam/RoamSchemeManager.h>
+#include <pelta/DebugMessageMgr.h>
+
+#include <QFileInfo>
+
+namespace roamhost {
+
+namespace {
+
+constexpr char kUntitled[] = "Untitled";
+constexpr char kNoStore[] = "No scheme store is installed";
+
+// The warnings posted while it lives, joined: the store's reasons for a refusal.
+class WarningCollector
+{
+public:
+    WarningCollector()
+    {
+        m_id = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
+            [this](const pelta::DebugWarning &warning) { m_texts << warning.message; });
+    }
+    ~WarningCollector() { pelta::DebugMessageMgr::GetDebugMessageMgr()->RemoveListener(m_id); }
+    WarningCollector(const WarningCollector &) = delete;
+    WarningCollector &operator=(const WarningCollector &) = delete;
+
+    QString Text() const { return m_texts.join(QLatin1Char('\n')); }
+
+private:
+    QStringList m_texts;
+    int m_id = 0;
+};
+
+} // namespace
+
+SchemeDocument::SchemeDocument(QObject *parent)
+    : QObject(parent), m_pChanges(std::make_unique<StoreChanges>())
+{}
+
+SchemeDocument::~SchemeDocument() = default;
+
+void SchemeDocument::Adopt(const QString &path)
+{
+    MarkClean(path);
+}
+
+quilo::CRoamSchemeManager *SchemeDocument::Store()
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore)
+        m_lastError = QString::fromLatin1(kNoStore);
+    return pStore;
+}
+
+bool SchemeDocument::Open(const QString &path)
+{
+    quilo::CRoamSchemeManager *pStore = Store();
+    if (!pStore)
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    {
+        // A trial read first: the store empties itself when a read fails.
+        WarningCollector warnings;
+        quilo::CRoamSchemeManager probe;
+        probe.SetFilePath(absolute);
+        if (!probe.Load()) {
+            m_lastError = warnings.Text();
+            return false;
+        }
+    }
+    WarningCollector warnings;
+    pStore->SetFilePath(absolute);
+    if (!pStore->Load()) {
+        m_lastError = warnings.Text();
+        // Changed between the two reads: the store is empty now, the document says so.
+        MarkClean(QString());
+        return false;
+    }
+    m_lastError.clear();
+    MarkClean(absolute);
+    return true;
+}
+
+void SchemeDocument::New()
+{
+    if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance()) {
+        pStore->Clear();
+        pStore->SetFilePath(QString());
+    }
+    MarkClean(QString());
+}
+
+SchemeDocument::SaveResult SchemeDocument::Save(bool overwrite)
+{
+    if (!HasFile()) {
+        m_lastError = tr("The schemes have no file yet");
+        return SaveResult::Failed;
+    }
+    if (!overwrite && IsChangedOnDisk())
+        return SaveResult::ChangedOnDisk;
+    return SaveAs(m_filePath) ? SaveResult::Saved : SaveResult::Failed;
+}
+
+bool SchemeDocument::SaveAs(const QString &path)
+{
+    quilo::CRoamSchemeManager *pStore = Store();
+    if (!pStore)
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    WarningCollector warnings;
+    const QString previousPath = pStore->GetFilePath();
+    pStore->SetFilePath(absolute);
+    if (!pStore->Save()) {
+        pStore->SetFilePath(previousPath);
+        m_lastError = warnings.Text();
+        return false;
+    }
+    m_lastError.clear();
+    MarkClean(absolute);
+    return true;
+}
+
+QString SchemeDocument::DisplayName() const
+{
+    return HasFile() ? QFileInfo(m_filePath).fileName() : tr(kUntitled);
+}
+
+bool SchemeDocument::IsModified() const
+{
+    return m_pChanges->IsModified();
+}
+
+bool SchemeDocument::IsChangedOnDisk() const
+{
+    if (!HasFile())
+        return false;
+    const QFileInfo info(m_filePath);
+    if (!info.exists())
+        return false; // nothing there to overwrite
+    return !m_diskExists || info.lastModified() != m_diskTime || info.size() != m_diskSize;
+}
+
+void SchemeDocument::Refresh()
+{
+    const bool modified = IsModified();
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit ModifiedChanged(modified);
+}
+
+void SchemeDocument::MarkClean(const QString &path)
+{
+    const bool pathChanged = path != m_filePath;
+    m_filePath = path;
+    m_pChanges->MarkClean();
+    RememberDiskState();
+    if (pathChanged)
+        emit FilePathChanged(path);
+    if (m_modified) {
+        m_modified = false;
+        emit ModifiedChanged(false);
+    }
+}
+
+void SchemeDocument::RememberDiskState()
+{
+    const QFileInfo info(m_filePath);
+    m_diskExists = HasFile() && info.exists();
+    m_diskTime = m_diskExists ? info.lastModified() : QDateTime();
+    m_diskSize = m_diskExists ? info.size() : -1;
+}
+
+} // namespace roamhost

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace quilo {
+class CRoamSchemeManager;
+}
+
+namespace roamhost {
+
+class StoreChanges;
+
+// The scheme file the host edits: which file, whether the store differs from it, whether the
+// file changed on disk since it was read; open, new and save through the installed store.
+class SchemeDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class SaveResult { Saved, Failed, ChangedOnDisk };
+
+    explicit SchemeDocument(QObject *parent = nullptr);
+    ~SchemeDocument() override;
+
+    // Takes the store as it stands as the content of path (the file the host started with).
+    void Adopt(const QString &path);
+    // Reads path into the store. A file that cannot be read leaves store and document as they
+    // were; LastError() then holds the store's reason.
+    bool Open(const QString &path);
+    // An empty store with no file yet.
+    void New();
+    // Writes the store to the document's file. Refuses with ChangedOnDisk when the file was
+    // changed by someone else since it was read or written here, unless overwrite is set.
+    SaveResult Save(bool overwrite = false);
+    // Writes the store to path, which becomes the document's file.
+    bool SaveAs(const QString &path);
+
+    QString FilePath() const { return m_filePath; }
+    bool HasFile() const { return !m_filePath.isEmpty(); }
+    // The file name for the title, or "Untitled".
+    QString DisplayName() const;
+    QString LastError() const { return m_lastError; }
+    bool IsModified() const;
+    bool IsChangedOnDisk() const;
+
+    // Looks whether the modified state changed and says so; the host calls it after edits.
+    void Refresh();
+
+signals:
+    void ModifiedChanged(bool modified);
+    void FilePathChanged(const QString &path);
+
+private:
+    // The installed store; null with LastError() saying so.
+    quilo::CRoamSchemeManager *Store();
+    void MarkClean(const QString &path);
+    void RememberDiskState();
+
+    QString m_filePath;
+    QString m_lastError;
+    QDateTime m_diskTime;
+    qint64 m_diskSize = -1;
+    bool m_diskExists = false;
+    bool m_modified = false;
+    std::unique_ptr<StoreChanges> m_pChanges;
+};
+
+} // namespace roamhost

@@ -1,0 +1,18 @@
+#pragma once
+
+// Every QSettings key the host reads or writes.
+namespace roamhost::settings {
+
+constexpr char kOrganisation[] = "Quilo";
+constexpr char kApplication[] = "RoamHost";
+
+constexpr char kWindowGeometry[] = "window/geometry";
+constexpr char kWindowState[] = "window/state";
+constexpr char kRecentFiles[] = "files/recent";
+constexpr char kLoopPlayback[] = "view/loopPlayback";
+constexpr char kLinearInterpolation[] = "view/linearInterpolation";
+constexpr char kExportDirectory[] = "export/directory";
+constexpr char kExportFrameRate[] = "export/frameRate";
+constexpr char kExportSize[] = "export/size";
+
+} // namespace roamhost::settings

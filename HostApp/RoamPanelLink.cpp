@@ -1,0 +1,105 @@
+#include "RoamPanelLink.h"
+
+#include <QuiloRoam/RoamSchemeManager.h>
+#include <RoamPanelEvent.h>
+#include <RoamWidgetUtils.h>
+
+#include <QWidget>
+
+namespace roamhost {
+
+// The link's answers to the panel's broadcasts; every event lets the broadcast go on.
+class RoamPanelLink::Handler : public quilo::IRoamPanelEventHandler
+{
+public:
+    explicit Handler(RoamPanelLink &link) : m_link(link) {}
+
+    bool OnRoamPanelCreated(quilo::CRoamPanel *) override { return true; }
+    bool CreateRoamScheme(quilo::CRoamScheme *) override { return true; }
+    bool CreateRoamAction(QStandardItem *) override { return true; }
+    bool CreateKeyFrame(quilo::CRoamScheme *pRoamScheme, double time) override
+    {
+        return pRoamScheme && m_link.CaptureKeyframe(pRoamScheme->GetName(), time);
+    }
+    bool DumpRoamObject(QStandardItem *) override { return true; }
+    bool OnCurrentTimeChanged(double currentTime, bool) override
+    {
+        emit m_link.TimeChanged(currentTime);
+        return true;
+    }
+    bool OnCurrentSchemeChanged(quilo::CRoamScheme *pRoamScheme) override
+    {
+        emit m_link.CurrentSchemeChanged(pRoamScheme ? pRoamScheme->GetName() : QString());
+        return true;
+    }
+    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &) override { return true; }
+    bool RenameRoamSubAction(QStandardItem *, const QString &) override { return true; }
+    bool RenameRoamAction(QStandardItem *, const QString &) override { return true; }
+    bool RenameRoamScheme(quilo::CRoamScheme *, const QString &) override { return true; }
+    bool DeleteRoamScheme(quilo::CRoamScheme *) override { return true; }
+    bool DeleteRoamAction(QStandardItem *) override { return true; }
+    bool DeleteRoamSubAction(QStandardItem *) override { return true; }
+    bool PlayRoam(bool, quilo::CRoamScheme *, quilo::CRoamPanel *) override
+    {
+        emit m_link.PlayClicked();
+        return true;
+    }
+    bool PauseRoam() override
+    {
+        emit m_link.PauseClicked();
+        return true;
+    }
+    bool StopRoam() override
+    {
+        emit m_link.StopClicked();
+        return true;
+    }
+
+private:
+    RoamPanelLink &m_link;
+};
+
+RoamPanelLink::RoamPanelLink(QObject *parent)
+    : QObject(parent), m_pHandler(std::make_unique<Handler>(*this))
+{}
+
+RoamPanelLink::~RoamPanelLink()
+{
+    Detach();
+}
+
+void RoamPanelLink::Attach(QWidget *pPanel)
+{
+    Detach();
+    m_pPanel = pPanel;
+    quilo::RoamPanelEvent *pEvents = pPanel ? quilo::RoamWidgetUtils::GetRoamPanelEvent() : nullptr;
+    if (!pEvents)
+        return;
+    pEvents->AddHandler(m_pHandler.get());
+    m_editing = quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true);
+    emit CurrentSchemeChanged(CurrentSchemeName());
+}
+
+// The old panel's broadcaster, while it lives, forgets the handler.
+void RoamPanelLink::Detach()
+{
+    if (!m_pPanel)
+        return;
+    if (quilo::RoamPanelEvent *pEvents = quilo::RoamWidgetUtils::GetRoamPanelEvent())
+        pEvents->RemoveHandler(m_pHandler.get());
+    m_pPanel = nullptr;
+    m_editing = false;
+}
+
+QString RoamPanelLink::CurrentSchemeName() const
+{
+    return quilo::RoamWidgetUtils::GetCurrentSchemeName();
+}
+
+bool RoamPanelLink::CaptureKeyframe(const QString &schemeName, double time)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    return pStore && m_cameraSource && pStore->SetKeyframe(schemeName, time, m_cameraSource());
+}
+
+} // namespace roamhost

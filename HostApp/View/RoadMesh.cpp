@@ -1,0 +1,260 @@
+#include "RoadMesh.h"
+
+#include "Scene/RoadModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace roamhost {
+
+namespace {
+
+constexpr QRgb kAsphalt = qRgb(74, 76, 82);
+constexpr QRgb kTunnelAsphalt = qRgb(46, 47, 52);
+constexpr QRgb kMarking = qRgb(236, 236, 226);
+constexpr QRgb kEmbankment = qRgb(140, 150, 104);
+constexpr QRgb kConcrete = qRgb(178, 176, 168);
+constexpr QRgb kPier = qRgb(150, 148, 140);
+constexpr QRgb kTunnelWall = qRgb(92, 90, 86);
+constexpr QRgb kTunnelRoof = qRgb(112, 128, 88);
+constexpr QRgb kPortalOpening = qRgb(20, 20, 24);
+
+constexpr double kChordTolerance = 0.05; // metres the road edge may stray from its arc
+constexpr double kMinStep = 2.0;         // metres between cross-sections, at least
+constexpr double kMaxStep = 20.0;        // and at most
+constexpr double kMarkingWidth = 0.15;
+constexpr double kEdgeLineInset = 0.3; // from the paved edge to the edge line's centre
+constexpr double kDashLength = 3.0;
+constexpr double kDashPeriod = 9.0;
+constexpr double kLift = 0.02;          // markings sit this far above the surface
+constexpr double kSkirtThreshold = 0.2; // fill higher than this gets a visible slope face
+constexpr double kFillSlope = 1.5;      // metres across per metre down
+constexpr double kParapetHeight = 1.1;
+constexpr double kPierSpacing = 30.0;
+constexpr double kPierHalfWidth = 0.8;
+constexpr double kTunnelHeight = 7.0;
+constexpr double kTunnelClearance = 1.0; // walls stand this far beyond the paved edge
+constexpr double kPortalRim = 2.5;       // concrete around the opening
+
+struct Section
+{
+    double chainage = 0.0;
+    double z = 0.0;
+};
+
+Vec3 At(const scene::Road &road, double chainage, double offset, double z)
+{
+    const QPointF p = scene::OffsetPointAt(road, chainage, offset);
+    return {p.x(), p.y(), z};
+}
+
+SceneFace Strip(const scene::Road &road, const Section &a, const Section &b, double left,
+                double right, double lift, QRgb colour)
+{
+    return {{At(road, a.chainage, left, a.z + lift), At(road, a.chainage, right, a.z + lift),
+             At(road, b.chainage, right, b.z + lift), At(road, b.chainage, left, b.z + lift)},
+            QColor(colour)};
+}
+
+// A vertical face along the road at offset, from bottom to top above each section.
+SceneFace Wall(const scene::Road &road, const Section &a, const Section &b, double offset,
+               double bottomA, double bottomB, double topA, double topB, QRgb colour)
+{
+    return {{At(road, a.chainage, offset, bottomA), At(road, b.chainage, offset, bottomB),
+             At(road, b.chainage, offset, topB), At(road, a.chainage, offset, topA)},
+            QColor(colour)};
+}
+
+// Offsets of the lane dividers and whether each is solid (the centre line of a two-way road).
+std::vector<std::pair<double, bool>> Dividers(const scene::Road &road)
+{
+    std::vector<std::pair<double, bool>> dividers;
+    const double laneWidth = scene::LaneWidth(road);
+    const double half = road.width / 2;
+    for (int i = 1; i < road.lanes; ++i) {
+        const double offset = half - i * laneWidth;
+        const bool centre = !road.oneWay && road.lanes % 2 == 0 && i == road.lanes / 2;
+        dividers.emplace_back(offset, centre);
+    }
+    return dividers;
+}
+
+std::vector<double> SectionChainages(const scene::Road &road, double length)
+{
+    std::vector<double> chainages = {0.0};
+    double s = 0.0;
+    while (s < length) {
+        const double curvature = std::fabs(scene::CurvatureAt(road, s));
+        double step = curvature > 0 ? ChordSpacing(1.0 / curvature, kChordTolerance) : kMaxStep;
+        step = std::clamp(step, kMinStep, kMaxStep);
+        s = std::min(length, s + step);
+        chainages.push_back(s);
+    }
+    // Structure ends get a section of their own, so a segment is wholly in or out.
+    for (const scene::Structure &structure : road.structures) {
+        for (double c : {structure.startChainage, structure.endChainage}) {
+            if (c > 0 && c < length)
+                chainages.push_back(c);
+        }
+    }
+    std::sort(chainages.begin(), chainages.end());
+    chainages.erase(std::unique(chainages.begin(), chainages.end(),
+                                [](double a, double b) { return b - a < 1e-6; }),
+                    chainages.end());
+    return chainages;
+}
+
+void AddPortal(SceneGeometry &geometry, const scene::Road &road, double chainage, double z)
+{
+    const double half = road.width / 2 + kTunnelClearance;
+    const double outer = half + kPortalRim;
+    SceneItem item;
+    item.faces.push_back({{At(road, chainage, outer, z), At(road, chainage, -outer, z),
+                           At(road, chainage, -outer, z + kTunnelHeight + kPortalRim),
+                           At(road, chainage, outer, z + kTunnelHeight + kPortalRim)},
+                          QColor(kConcrete)});
+    item.faces.push_back({{At(road, chainage, half, z), At(road, chainage, -half, z),
+                           At(road, chainage, -half, z + kTunnelHeight),
+                           At(road, chainage, half, z + kTunnelHeight)},
+                          QColor(kPortalOpening)});
+    item.centre = At(road, chainage, 0, z + kTunnelHeight / 2);
+    geometry.items.push_back(std::move(item));
+}
+
+void AddRoad(SceneGeometry &geometry, const scene::Road &road, double terrain)
+{
+    const double length = scene::Length(road);
+    if (!(length > 0))
+        return;
+    const std::vector<double> chainages = SectionChainages(road, length);
+    std::vector<Section> sections;
+    sections.reserve(chainages.size());
+    for (double c : chainages)
+        sections.push_back({c, scene::ElevationAt(road, c)});
+
+    PlanRoad plan;
+    plan.width = road.width;
+    for (const Section &section : sections)
+        plan.centreline.push_back(scene::PointAt(road, section.chainage));
+    geometry.planRoads.push_back(std::move(plan));
+
+    const double half = road.width / 2;
+    const double edge = half - kEdgeLineInset;
+    const double mark = kMarkingWidth / 2;
+    const auto dividers = Dividers(road);
+    double nextPier = kPierSpacing / 2;
+
+    for (size_t i = 0; i + 1 < sections.size(); ++i) {
+        const Section &a = sections[i];
+        const Section &b = sections[i + 1];
+        const double middle = (a.chainage + b.chainage) / 2;
+        const scene::Structure *pStructure = scene::StructureAt(road, middle);
+        const bool bridge = pStructure && pStructure->kind == scene::StructureKind::Bridge;
+        const bool tunnel = pStructure && pStructure->kind == scene::StructureKind::Tunnel;
+
+        SceneItem item;
+        item.centre = At(road, middle, 0, (a.z + b.z) / 2);
+        const double zMin = std::min(a.z, b.z);
+        if (!bridge && !tunnel && zMin - terrain > kSkirtThreshold) {
+            // Fill slopes down to the terrain on both sides.
+            for (double side : {1.0, -1.0}) {
+                const double footA = side * (half + (a.z - terrain) * kFillSlope);
+                const double footB = side * (half + (b.z - terrain) * kFillSlope);
+                item.faces.push_back(
+                    {{At(road, a.chainage, side * half, a.z),
+                      At(road, b.chainage, side * half, b.z), At(road, b.chainage, footB, terrain),
+                      At(road, a.chainage, footA, terrain)},
+                     QColor(kEmbankment)});
+            }
+        }
+        if (tunnel) {
+            for (double side : {half + kTunnelClearance, -half - kTunnelClearance})
+                item.faces.push_back(Wall(road, a, b, side, a.z, b.z, a.z + kTunnelHeight,
+                                          b.z + kTunnelHeight, kTunnelWall));
+        }
+        item.faces.push_back(
+            Strip(road, a, b, half, -half, 0.0, tunnel ? kTunnelAsphalt : kAsphalt));
+        for (double side : {edge, -edge})
+            item.faces.push_back(Strip(road, a, b, side + mark, side - mark, kLift, kMarking));
+        for (const auto &[offset, solid] : dividers) {
+            if (solid) {
+                item.faces.push_back(
+                    Strip(road, a, b, offset + mark, offset - mark, kLift, kMarking));
+                continue;
+            }
+            // The dashes of this divider that fall within the segment, cut at its ends.
+            double dash = std::floor(a.chainage / kDashPeriod) * kDashPeriod;
+            for (; dash < b.chainage; dash += kDashPeriod) {
+                const double from = std::max(dash, a.chainage);
+                const double to = std::min(dash + kDashLength, b.chainage);
+                if (to <= from)
+                    continue;
+                const Section sa{from, scene::ElevationAt(road, from)};
+                const Section sb{to, scene::ElevationAt(road, to)};
+                item.faces.push_back(
+                    Strip(road, sa, sb, offset + mark, offset - mark, kLift, kMarking));
+            }
+        }
+        if (bridge) {
+            for (double side : {half, -half})
+                item.faces.push_back(Wall(road, a, b, side, a.z, b.z, a.z + kParapetHeight,
+                                          b.z + kParapetHeight, kConcrete));
+        }
+        if (tunnel) {
+            // The hill over the tunnel, seen from outside; inside the walls hide it from the side.
+            const double roof = half + kTunnelClearance;
+            item.faces.push_back(Strip(road, a, b, roof, -roof, kTunnelHeight, kTunnelRoof));
+        }
+        geometry.items.push_back(std::move(item));
+
+        if (bridge) {
+            for (; nextPier < b.chainage; nextPier += kPierSpacing) {
+                if (nextPier < a.chainage)
+                    continue;
+                const double z = scene::ElevationAt(road, nextPier);
+                if (z <= terrain)
+                    continue;
+                SceneItem pier;
+                const Section p0{nextPier - kPierHalfWidth, z};
+                const Section p1{nextPier + kPierHalfWidth, z};
+                for (double side : {half * 0.5, -half * 0.5})
+                    pier.faces.push_back(
+                        Wall(road, p0, p1, side, terrain, terrain, z - 0.8, z - 0.8, kPier));
+                pier.centre = At(road, nextPier, 0, (terrain + z) / 2);
+                geometry.items.push_back(std::move(pier));
+            }
+        } else {
+            nextPier = b.chainage + kPierSpacing / 2;
+        }
+    }
+
+    for (const scene::Structure &structure : road.structures) {
+        if (structure.kind != scene::StructureKind::Tunnel)
+            continue;
+        for (double c : {structure.startChainage, structure.endChainage}) {
+            if (c >= 0 && c <= length)
+                AddPortal(geometry, road, c, scene::ElevationAt(road, c));
+        }
+    }
+}
+
+} // namespace
+
+double ChordSpacing(double radius, double tolerance)
+{
+    if (!(radius > tolerance) || !std::isfinite(radius) || !(tolerance > 0))
+        return 0.0;
+    // The sagitta of a chord c on radius r is tolerance when c = 2 sqrt(2 r t - t^2).
+    return 2.0 * std::sqrt(2.0 * radius * tolerance - tolerance * tolerance);
+}
+
+SceneGeometry BuildSceneGeometry(const scene::RoadProject &project)
+{
+    SceneGeometry geometry;
+    geometry.terrainElevation = project.terrainElevation;
+    for (const scene::Road &road : project.roads)
+        AddRoad(geometry, road, project.terrainElevation);
+    return geometry;
+}
+
+} // namespace roamhost

@@ -1,0 +1,160 @@
+#include "ViewportWidget.h"
+
+#include "CameraNavigation.h"
+#include "PlanView.h"
+#include "Projection.h"
+#include "SceneRenderer.h"
+#include "Vec3.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace roamhost {
+
+namespace {
+constexpr QSize kSizeHint(1200, 500);
+constexpr char kObjectName[] = "Viewport";
+constexpr int kPlanMargin = 10;
+constexpr double kOrbitRadiansPerPixel = 0.006;
+constexpr double kWheelStep = 120.0; // one notch
+constexpr double kDollyPerNotch = 0.85;
+constexpr double kWalkStep = 2.0; // metres per key press
+constexpr double kFastWalkFactor = 10.0;
+// Where the view looks before anything is known.
+const quilo::CameraPositionParam kStartCamera = {
+    {-60.0, -60.0, 40.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}};
+} // namespace
+
+ViewportWidget::ViewportWidget(QWidget *parent)
+    : QWidget(parent), m_scene(std::make_shared<SceneGeometry>()), m_camera(kStartCamera)
+{
+    setObjectName(QLatin1String(kObjectName));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pPlanView = new PlanView(this);
+}
+
+QSize ViewportWidget::sizeHint() const
+{
+    return kSizeHint;
+}
+
+void ViewportWidget::SetScene(std::shared_ptr<const SceneGeometry> scene)
+{
+    m_scene = scene ? std::move(scene) : std::make_shared<SceneGeometry>();
+    m_pPlanView->SetRoads(m_scene->planRoads);
+    update();
+}
+
+void ViewportWidget::SetCamera(const quilo::CameraPositionParam &camera)
+{
+    m_camera = camera;
+    m_pPlanView->SetCamera(camera);
+    update();
+}
+
+QImage ViewportWidget::RenderImage(const QSize &size) const
+{
+    return RenderFrame(*m_scene, m_camera, size);
+}
+
+QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
+                                   const quilo::CameraPositionParam &camera, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    RenderScene(painter, Projection(camera, size), scene);
+    return image;
+}
+
+void ViewportWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    RenderScene(painter, Projection(m_camera, size()), *m_scene);
+}
+
+void ViewportWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize plan = m_pPlanView->sizeHint();
+    m_pPlanView->setGeometry(width() - plan.width() - kPlanMargin, kPlanMargin, plan.width(),
+                             plan.height());
+}
+
+void ViewportWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_dragButton = event->button();
+    m_lastMousePos = event->pos();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void ViewportWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragButton == Qt::NoButton)
+        return;
+    const QPoint delta = event->pos() - m_lastMousePos;
+    m_lastMousePos = event->pos();
+    if (m_dragButton == Qt::LeftButton) {
+        MoveCamera(
+            Orbit(m_camera, -delta.x() * kOrbitRadiansPerPixel, delta.y() * kOrbitRadiansPerPixel));
+        return;
+    }
+    // Panning moves what lies at the target's depth along with the cursor.
+    const Projection projection(m_camera, size());
+    const double metresPerPixel =
+        Distance(Vec3(m_camera.eye), Vec3(m_camera.target)) / projection.FocalLength();
+    MoveCamera(Pan(m_camera, -delta.x() * metresPerPixel, delta.y() * metresPerPixel));
+}
+
+void ViewportWidget::mouseReleaseEvent(QMouseEvent *)
+{
+    m_dragButton = Qt::NoButton;
+}
+
+void ViewportWidget::wheelEvent(QWheelEvent *event)
+{
+    const double notches = event->angleDelta().y() / kWheelStep;
+    if (notches != 0.0)
+        MoveCamera(Dolly(m_camera, std::pow(kDollyPerNotch, notches)));
+    event->accept();
+}
+
+void ViewportWidget::keyPressEvent(QKeyEvent *event)
+{
+    const double step = kWalkStep * (event->modifiers() & Qt::ShiftModifier ? kFastWalkFactor : 1);
+    switch (event->key()) {
+    case Qt::Key_W:
+        MoveCamera(Walk(m_camera, step, 0, 0));
+        break;
+    case Qt::Key_S:
+        MoveCamera(Walk(m_camera, -step, 0, 0));
+        break;
+    case Qt::Key_D:
+        MoveCamera(Walk(m_camera, 0, step, 0));
+        break;
+    case Qt::Key_A:
+        MoveCamera(Walk(m_camera, 0, -step, 0));
+        break;
+    case Qt::Key_E:
+        MoveCamera(Walk(m_camera, 0, 0, step));
+        break;
+    case Qt::Key_Q:
+        MoveCamera(Walk(m_camera, 0, 0, -step));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+}
+
+void ViewportWidget::MoveCamera(const quilo::CameraPositionParam &camera)
+{
+    SetCamera(camera);
+    emit CameraMoved();
+}
+
+} // namespace roamhost

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SceneGeometry.h"
+
+#include <QuiloRoam/CameraPositionParam.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+namespace roamhost {
+
+class PlanView;
+
+// The 3D view in the middle of the host window: the road as the view camera sees it, with the
+// plan view in its top right corner. The user flies the view camera with the mouse (left drag
+// orbits, right or middle drag pans, the wheel dollies) and the keyboard (W/A/S/D walk, Q/E
+// down and up, Shift faster).
+class ViewportWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ViewportWidget(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    void SetScene(std::shared_ptr<const SceneGeometry> scene);
+    const SceneGeometry &Scene() const { return *m_scene; }
+    // The camera the view shows (the fly-through's at the current time, or the user's).
+    void SetCamera(const quilo::CameraPositionParam &camera);
+    const quilo::CameraPositionParam &Camera() const { return m_camera; }
+    PlanView *GetPlanView() const { return m_pPlanView; }
+
+    // The view at size as it would paint, without the plan view.
+    QImage RenderImage(const QSize &size) const;
+    static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+                              const QSize &size);
+
+signals:
+    // The user moved the view camera.
+    void CameraMoved();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void MoveCamera(const quilo::CameraPositionParam &camera);
+
+    std::shared_ptr<const SceneGeometry> m_scene;
+    quilo::CameraPositionParam m_camera;
+    PlanView *m_pPlanView = nullptr;
+    QPoint m_lastMousePos;
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+};
+
+} // namespace roamhost

@@ -1,0 +1,143 @@
+#include "Export/FrameExport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using roamhost::ExportFrames;
+using roamhost::ExportSettings;
+
+namespace {
+
+// A frame whose colour tells its time: red = 10 x time.
+QImage TimeFrame(double time, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(qBound(0, int(std::lround(time * 10)), 255), 0, 0));
+    return image;
+}
+
+} // namespace
+
+class TestFrameExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameCountCoversTheDuration_data();
+    void frameCountCoversTheDuration();
+    void framesAreNumberedFromZero();
+    void oneSecondAtTenFramesPerSecondGivesTenFramesFromTimeZero();
+    void cancelStopsAndLeavesOnlyWholeFrames();
+    void aFolderThatCannotBeMadeIsAnError();
+    void videoNeedsFfmpegOnlyWhenItIsThere();
+};
+
+void TestFrameExport::frameCountCoversTheDuration_data()
+{
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("one second at ten") << 1.0 << 10 << 10;
+    QTest::newRow("the main line at 25") << 36.0 << 25 << 900;
+    QTest::newRow("a fraction of a frame rounds") << 1.04 << 10 << 10;
+    QTest::newRow("no duration still gives a frame") << 0.0 << 25 << 1;
+    QTest::newRow("no frame rate gives a frame") << 5.0 << 0 << 1;
+}
+
+void TestFrameExport::frameCountCoversTheDuration()
+{
+    QFETCH(double, duration);
+    QFETCH(int, fps);
+    QFETCH(int, frames);
+    QCOMPARE(roamhost::FrameCount(duration, fps), frames);
+}
+
+void TestFrameExport::framesAreNumberedFromZero()
+{
+    QCOMPARE(roamhost::FrameFileName(0), QStringLiteral("frame-00000.png"));
+    QCOMPARE(roamhost::FrameFileName(123), QStringLiteral("frame-00123.png"));
+}
+
+void TestFrameExport::oneSecondAtTenFramesPerSecondGivesTenFramesFromTimeZero()
+{
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.filePath(QStringLiteral("frames"));
+    settings.framesPerSecond = 10;
+    settings.size = QSize(32, 18);
+    QList<int> progress;
+    const roamhost::ExportResult result =
+        ExportFrames(settings, 1.0, TimeFrame, [&progress](int done, int total) {
+            progress << done;
+            return total == 10;
+        });
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.framesWritten, 10);
+    QVERIFY(!result.cancelled);
+    QCOMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    const QStringList files = QDir(settings.directory).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(files.at(i), roamhost::FrameFileName(i));
+        const QImage frame(QDir(settings.directory).filePath(files.at(i)));
+        QCOMPARE(frame.size(), settings.size);
+        QCOMPARE(frame.pixelColor(0, 0).red(), i); // frame i shows time i / 10
+    }
+}
+
+void TestFrameExport::cancelStopsAndLeavesOnlyWholeFrames()
+{
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.framesPerSecond = 10;
+    settings.size = QSize(16, 16);
+    const roamhost::ExportResult result =
+        ExportFrames(settings, 5.0, TimeFrame, [](int done, int) { return done < 3; });
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.framesWritten, 3);
+    // Only the three complete frames: no temporary or partial file beside them.
+    const QStringList files =
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QCOMPARE(files,
+             (QStringList{QStringLiteral("frame-00000.png"), QStringLiteral("frame-00001.png"),
+                          QStringLiteral("frame-00002.png")}));
+    for (const QString &file : files)
+        QVERIFY(!QImage(QDir(dir.path()).filePath(file)).isNull());
+}
+
+void TestFrameExport::aFolderThatCannotBeMadeIsAnError()
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    ExportSettings settings;
+    settings.directory = blocker + QStringLiteral("/frames");
+    const roamhost::ExportResult result = ExportFrames(settings, 1.0, TimeFrame, {});
+    QCOMPARE(result.framesWritten, 0);
+    QVERIFY(result.error.contains(QStringLiteral("Cannot create the folder")));
+}
+
+void TestFrameExport::videoNeedsFfmpegOnlyWhenItIsThere()
+{
+    const QString ffmpeg = roamhost::FindFfmpeg();
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed; the export makes frames only");
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.framesPerSecond = 10;
+    settings.size = QSize(32, 18);
+    QVERIFY(ExportFrames(settings, 1.0, TimeFrame, {}).error.isEmpty());
+    QString video;
+    QString error;
+    QVERIFY2(roamhost::EncodeVideo(ffmpeg, settings, &video, &error), qPrintable(error));
+    QVERIFY(QFileInfo(video).size() > 0);
+}
+
+QTEST_MAIN(TestFrameExport)
+#include "tst_frameexport.moc"

@@ -1,0 +1,193 @@
+#include "Scene/RoadProjectReader.h"
+#include "TestSupport.h"
+#include "View/PlanView.h"
+#include "View/Projection.h"
+#include "View/RoadMesh.h"
+#include "View/Vec3.h"
+#include "View/ViewportWidget.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+using quilo::CameraPositionParam;
+using roamhost::Vec3;
+
+namespace {
+
+const QColor kCurrentPath(230, 110, 20);
+const QColor kOtherPath(90, 160, 170);
+const QColor kCameraColour(200, 30, 40);
+
+CameraPositionParam Camera(const Vec3 &eye, const Vec3 &target)
+{
+    return {eye.ToVector3d(), target.ToVector3d(), {0, 0, 1}};
+}
+
+scene::RoadProject SampleRoad()
+{
+    scene::RoadProject project;
+    const QString path = QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
+                             .filePath(QStringLiteral("sample-road.json"));
+    QString problem;
+    if (!scene::LoadRoadProject(path, project, &problem))
+        qWarning("%s", qPrintable(problem));
+    return project;
+}
+
+bool Near(const QColor &a, const QColor &b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+               + std::abs(a.blue() - b.blue())
+           <= tolerance;
+}
+
+void SendMouse(QWidget &widget, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+} // namespace
+
+class TestViewport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chordSpacingKeepsTheEdgeWithinTolerance_data();
+    void chordSpacingKeepsTheEdgeWithinTolerance();
+    void sampleRoadBecomesFacesAndPlanOutlines();
+    void sampleFlightSeesTheRoadAhead();
+    void planViewEmphasisesTheCurrentPathAndShowsTheCamera();
+    void leftDragOrbitsAroundTheTarget();
+    void wheelDolliesAndKeysWalk();
+};
+
+void TestViewport::chordSpacingKeepsTheEdgeWithinTolerance_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<double>("chord");
+
+    QTest::newRow("motorway curve") << 1025.0 << 0.05 << 2 * std::sqrt(2 * 1025 * 0.05 - 0.0025);
+    QTest::newRow("ramp loop") << 119.0 << 0.05 << 2 * std::sqrt(2 * 119 * 0.05 - 0.0025);
+    QTest::newRow("straight") << 0.0 << 0.05 << 0.0;
+    QTest::newRow("radius below the tolerance") << 0.01 << 0.05 << 0.0;
+    QTest::newRow("infinite radius") << qInf() << 0.05 << 0.0;
+}
+
+void TestViewport::chordSpacingKeepsTheEdgeWithinTolerance()
+{
+    QFETCH(double, radius);
+    QFETCH(double, tolerance);
+    QFETCH(double, chord);
+    const double spacing = roamhost::ChordSpacing(radius, tolerance);
+    QCOMPARE(spacing, chord);
+    if (spacing > 0) {
+        // The sagitta of that chord is the tolerance.
+        const double half = spacing / 2;
+        QVERIFY(std::abs(radius - std::sqrt(radius * radius - half * half) - tolerance) < 1e-9);
+    }
+}
+
+void TestViewport::sampleRoadBecomesFacesAndPlanOutlines()
+{
+    const scene::RoadProject project = SampleRoad();
+    QVERIFY(!project.roads.empty());
+    const roamhost::SceneGeometry geometry = roamhost::BuildSceneGeometry(project);
+    QCOMPARE(geometry.planRoads.size(), project.roads.size());
+    QCOMPARE(geometry.terrainElevation, project.terrainElevation);
+    QVERIFY(geometry.items.size() > 100);
+    for (const roamhost::SceneItem &item : geometry.items) {
+        for (const roamhost::SceneFace &face : item.faces) {
+            QVERIFY(face.points.size() >= 3);
+            for (const Vec3 &p : face.points)
+                QVERIFY(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+    }
+}
+
+void TestViewport::sampleFlightSeesTheRoadAhead()
+{
+    // The main line's first keyframe: on the road, looking along it.
+    const roamhost::SceneGeometry geometry = roamhost::BuildSceneGeometry(SampleRoad());
+    const CameraPositionParam camera = Camera({0, -2.5, 156.8}, {60, -2.5, 155.9});
+    const QSize size(400, 200);
+    const QImage image = roamhost::ViewportWidget::RenderFrame(geometry, camera, size);
+    const QPoint ahead = roamhost::Projection(camera, size).Project({30, -2.5, 155.2})->toPoint();
+    const QColor road = image.pixelColor(ahead);
+    QVERIFY2(Near(road, QColor(74, 76, 82)) || Near(road, QColor(236, 236, 226)),
+             qPrintable(testsupport::DescribeColour(road)));
+}
+
+void TestViewport::planViewEmphasisesTheCurrentPathAndShowsTheCamera()
+{
+    roamhost::PlanView plan;
+    plan.resize(240, 170);
+    roamhost::PlanPath other;
+    other.points = {{0, 0}, {100, 0}};
+    roamhost::PlanPath current;
+    current.points = {{0, 60}, {100, 60}};
+    current.current = true;
+    plan.SetPaths({other, current});
+    plan.SetCamera(Camera({80, 30, 10}, {100, 30, 10}));
+    const QImage image = plan.grab().toImage();
+
+    const QPoint onCurrent = plan.MapToWidget({30, 60}).toPoint();
+    const QPoint onOther = plan.MapToWidget({30, 0}).toPoint();
+    const QPoint onCamera = plan.MapToWidget({80, 30}).toPoint();
+    QVERIFY2(Near(image.pixelColor(onCurrent), kCurrentPath),
+             qPrintable(testsupport::DescribeColour(image.pixelColor(onCurrent))));
+    QVERIFY2(Near(image.pixelColor(onOther), kOtherPath, 120),
+             qPrintable(testsupport::DescribeColour(image.pixelColor(onOther))));
+    QVERIFY2(Near(image.pixelColor(onCamera), kCameraColour),
+             qPrintable(testsupport::DescribeColour(image.pixelColor(onCamera))));
+    // The map keeps the aspect: a metre is as long across as it is up.
+    const double across = plan.MapToWidget({100, 30}).x() - plan.MapToWidget({0, 30}).x();
+    const double up = plan.MapToWidget({50, 0}).y() - plan.MapToWidget({50, 60}).y();
+    QVERIFY(std::abs(across / 100 - up / 60) < 1e-9);
+    QVERIFY(plan.MapToWidget({0, 60}).y() < plan.MapToWidget({0, 0}).y()); // north up
+}
+
+void TestViewport::leftDragOrbitsAroundTheTarget()
+{
+    roamhost::ViewportWidget view;
+    view.resize(400, 200);
+    view.SetCamera(Camera({0, -50, 10}, {0, 0, 0}));
+    QSignalSpy moved(&view, &roamhost::ViewportWidget::CameraMoved);
+    SendMouse(view, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, {160, 100}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, {160, 100}, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(moved.count(), 1);
+    const CameraPositionParam camera = view.Camera();
+    QCOMPARE(Vec3(camera.target), Vec3(0, 0, 0));
+    QVERIFY(std::abs(roamhost::Length(Vec3(camera.eye)) - std::sqrt(2600.0)) < 1e-9);
+    QVERIFY(camera.eye.x != 0.0);
+    // A move after the release changes nothing.
+    SendMouse(view, QEvent::MouseMove, {200, 100}, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(moved.count(), 1);
+}
+
+void TestViewport::wheelDolliesAndKeysWalk()
+{
+    roamhost::ViewportWidget view;
+    view.resize(400, 200);
+    view.SetCamera(Camera({0, -100, 0}, {0, 0, 0}));
+    QWheelEvent wheel(QPointF(200, 100), QPointF(view.mapToGlobal(QPoint(200, 100))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    QVERIFY(std::abs(view.Camera().eye.y + 85.0) < 1e-9);
+
+    QTest::keyClick(&view, Qt::Key_W);
+    QVERIFY(std::abs(view.Camera().eye.y + 83.0) < 1e-9);
+    QTest::keyClick(&view, Qt::Key_D, Qt::ShiftModifier);
+    QVERIFY(std::abs(view.Camera().eye.x - 20.0) < 1e-9);
+    QTest::keyClick(&view, Qt::Key_E);
+    QVERIFY(std::abs(view.Camera().eye.z - 2.0) < 1e-9);
+}
+
+QTEST_MAIN(TestViewport)
+#include "tst_viewport.moc"
