@@ -3,6 +3,7 @@
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
+#include "Drive/DriveThroughActions.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
 #include "Scene/RoadProjectReader.h"
@@ -62,6 +63,7 @@ constexpr char kEditMenuText[] = "&Edit";
 constexpr char kEditMenuObjectName[] = "editMenu";
 constexpr char kUndoText[] = "&Undo";
 constexpr char kRedoText[] = "&Redo";
+constexpr char kRoamMenuText[] = "&Roam";
 constexpr char kViewMenuText[] = "&View";
 constexpr char kViewMenuObjectName[] = "viewMenu";
 constexpr char kRoamPanelText[] = "视点漫游面板";
@@ -100,7 +102,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     resize(kWidth, kHeight);
     m_pViewport = new roamhost::ViewportWidget(this);
     setCentralWidget(m_pViewport);
+    m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
+    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -119,6 +123,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
+            [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
     m_storeWatchTimer.setInterval(kStoreWatchInterval);
     connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
     m_storeWatchTimer.start();
@@ -542,6 +548,7 @@ void HostWindow::LoadRoadFor(const QString &schemeFile)
     }
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
+    m_pDriveThrough->SetRoadProject(&m_roadProject);
 }
 
 void HostWindow::Play()
@@ -690,10 +697,17 @@ void HostWindow::ApplyCamera()
     const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
     const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
     if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
-        m_pViewport->SetCamera(near->second);
+        ShowCamera(near->second);
         return;
     }
     const auto camera = roamhost::CameraAt(keyframes, m_currentTime, Interpolation());
     if (camera)
-        m_pViewport->SetCamera(*camera);
+        ShowCamera(*camera);
+}
+
+// The view and its chainage follow the fly-through's camera.
+void HostWindow::ShowCamera(const quilo::CameraPositionParam &camera)
+{
+    m_pViewport->SetCamera(camera);
+    m_pDriveThrough->ShowCamera(camera);
 }

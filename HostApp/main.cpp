@@ -1,4 +1,5 @@
 #include "AddinLibrary.h"
+#include "Drive/DriveCommandLine.h"
 #include "Export/FrameExport.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
@@ -157,6 +158,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Print the milliseconds from start to the first painted frame, then exit."));
     parser.addOptions({screenshotOption, timeOption, schemeOption, exportOption, fpsOption,
                        sizeOption, startupOption});
+    const drive::DriveCommandLine driveCommandLine;
+    driveCommandLine.AddOptions(parser);
     parser.process(app);
 
     double startTime = 0.0;
@@ -210,7 +213,9 @@ int main(int argc, char *argv[])
             } else {
                 if (parser.isSet(timeOption))
                     window.SetCurrentTime(startTime);
-                if (parser.isSet(exportOption))
+                if (driveCommandLine.IsSet(parser))
+                    result = driveCommandLine.Run(parser, *window.DriveThrough());
+                else if (parser.isSet(exportOption))
                     result = Export(window, exportSettings);
                 else
                     result = Show(window, parser.value(screenshotOption),
