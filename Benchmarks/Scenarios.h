@@ -9,6 +9,7 @@ void RegisterFillAndZoom(ResultTable &table);
 void RegisterRuler(ResultTable &table);
 void RegisterIndicator(ResultTable &table);
 void RegisterStore(ResultTable &table);
+void RegisterDrive(ResultTable &table);
 void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);

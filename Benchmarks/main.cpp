@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     roambench::RegisterRuler(table);
     roambench::RegisterIndicator(table);
     roambench::RegisterStore(table);
+    roambench::RegisterDrive(table);
     roambench::RegisterPlayback(table);
     roambench::RegisterEditing(table);
     roambench::RegisterNavigation(table);

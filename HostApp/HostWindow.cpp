@@ -3,6 +3,7 @@
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
+#include "Drive/DriveThroughActions.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
 #include "Scene/RoadProjectReader.h"
@@ -64,6 +65,7 @@ constexpr char kEditMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Edit");
 constexpr char kEditMenuObjectName[] = "editMenu";
 constexpr char kUndoText[] = QT_TRANSLATE_NOOP("HostWindow", "&Undo");
 constexpr char kRedoText[] = QT_TRANSLATE_NOOP("HostWindow", "&Redo");
+constexpr char kRoamMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Roam");
 constexpr char kViewMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&View");
 constexpr char kViewMenuObjectName[] = "viewMenu";
 // The panel's name as the module gives its dock, in the module's language.
@@ -107,7 +109,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     resize(kWidth, kHeight);
     m_pViewport = new roamhost::ViewportWidget(this);
     setCentralWidget(m_pViewport);
+    m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
+    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -126,6 +130,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
+            [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
     m_storeWatchTimer.setInterval(kStoreWatchInterval);
     connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
     m_storeWatchTimer.start();
@@ -550,6 +556,7 @@ void HostWindow::LoadRoadFor(const QString &schemeFile)
     }
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
+    m_pDriveThrough->SetRoadProject(&m_roadProject);
 }
 
 void HostWindow::Play()
@@ -698,10 +705,17 @@ void HostWindow::ApplyCamera()
     const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
     const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
     if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
-        m_pViewport->SetCamera(near->second);
+        ShowCamera(near->second);
         return;
     }
     const auto camera = roamhost::CameraAt(keyframes, m_currentTime, Interpolation());
     if (camera)
-        m_pViewport->SetCamera(*camera);
+        ShowCamera(*camera);
+}
+
+// The view and its chainage follow the fly-through's camera.
+void HostWindow::ShowCamera(const quilo::CameraPositionParam &camera)
+{
+    m_pViewport->SetCamera(camera);
+    m_pDriveThrough->ShowCamera(camera);
 }

@@ -23,6 +23,10 @@ class QAction;
 class QLabel;
 class QMenu;
 
+namespace drive {
+class DriveThroughActions;
+}
+
 namespace roamhost {
 class StoreChanges;
 class ViewportWidget;
@@ -69,6 +73,8 @@ public:
 
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
+    // The drive-through commands (Roam menu) and the chainage shown in the view.
+    drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
     // Renders the current scheme from time 0 to its last keyframe into numbered frames, and
     // an MP4 when ffmpeg is installed and withVideo is set.
@@ -110,6 +116,7 @@ private:
     void WatchStore();
     void OnSchemesChanged();
     void ApplyCamera();
+    void ShowCamera(const quilo::CameraPositionParam &camera);
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
@@ -122,6 +129,7 @@ private:
     QTimer m_storeWatchTimer;
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
+    drive::DriveThroughActions *m_pDriveThrough = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;

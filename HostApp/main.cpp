@@ -1,4 +1,5 @@
 #include "AddinLibrary.h"
+#include "Drive/DriveCommandLine.h"
 #include "Export/FrameExport.h"
 #include "HostSettings.h"
 #include "HostTranslations.h"
@@ -176,6 +177,8 @@ int main(int argc, char *argv[])
         QStringLiteral("en|zh"));
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
                        fpsOption, sizeOption, startupOption});
+    const drive::DriveCommandLine driveCommandLine;
+    driveCommandLine.AddOptions(parser);
     parser.process(app);
 
     double startTime = 0.0;
@@ -229,7 +232,9 @@ int main(int argc, char *argv[])
             } else {
                 if (parser.isSet(timeOption))
                     window.SetCurrentTime(startTime);
-                if (parser.isSet(exportOption))
+                if (driveCommandLine.IsSet(parser))
+                    result = driveCommandLine.Run(parser, *window.DriveThrough());
+                else if (parser.isSet(exportOption))
                     result = Export(window, exportSettings);
                 else
                     result = Show(window, parser.value(screenshotOption),

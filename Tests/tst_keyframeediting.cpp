@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QLineEdit>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -314,6 +315,7 @@ private slots:
 
     void undoOfADeletedSchemeRestoresItsPlaceKeyframesAndMarkers();
     void undoAndRedoOfAddAndRenameKeepTheRowsAgreeing();
+    void redoWithARenameLeftOpenInTheEditorDropsTheTypedName();
     void saveAndReloadAfterEditsAndUndosGivesTheSameDocument();
     void aStoreLoadClearsTheUndoStack();
     void turningEditingOffClearsTheUndoStack();
@@ -699,6 +701,34 @@ void TestKeyframeEditing::undoAndRedoOfAddAndRenameKeepTheRowsAgreeing()
     fixture.Stack()->redo();
     fixture.Stack()->redo();
     QCOMPARE(fixture.Names(), (QStringList{"P2", "Q", "R", added}));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestKeyframeEditing::redoWithARenameLeftOpenInTheEditorDropsTheTypedName()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    fixture.panel->OnAddScheme();
+    const QString added = RoamWidgetUtils::GetCurrentSchemeName();
+    fixture.Stack()->undo();
+    QCOMPARE(fixture.Names(), (QStringList{"P", "Q", "R"}));
+    // The user starts renaming P and, the editor still open, takes Redo from the menu.
+    const QModelIndex first = fixture.Model()->index(0, 0);
+    fixture.Tree()->setCurrentIndex(first);
+    fixture.Tree()->edit(first);
+    auto *pEditor = qobject_cast<QLineEdit *>(fixture.Tree()->indexWidget(first));
+    QVERIFY(pEditor);
+    pEditor->setText(QStringLiteral("P2"));
+
+    fixture.Stack()->redo();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(fixture.Names(), (QStringList{"P", "Q", "R", added}));
+    QCOMPARE(fixture.Stack()->count(), 1);
+    QCOMPARE(fixture.Stack()->index(), 1);
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    fixture.Stack()->undo();
+    QCOMPARE(fixture.Names(), (QStringList{"P", "Q", "R"}));
     VERIFY_PANEL_AGREES(*fixture.panel);
 }
 

@@ -109,9 +109,14 @@ private slots:
     void timeNearTheLeftEdgeScrollsBackOneLongTick_data();
     void timeNearTheLeftEdgeScrollsBackOneLongTick();
     void timeChangeShowsInThePlayerBarAndMovesTheIndicator();
+    void timeThatIsNotFiniteIsIgnored_data();
+    void timeThatIsNotFiniteIsIgnored();
     void timeBeyondTheWidestTimelineStopsAtItsEnd();
+    void timeFarBeforeTheStartScrollsToTheStart_data();
+    void timeFarBeforeTheStartScrollsToTheStart();
     void timeSetWhileHiddenIsInViewWhenShownAgain();
     void stripAndChartScrollTogether();
+    void stripDoesNotScrollOnItsOwn();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
     void wheelOverTallRowsReportsTheVerticalScroll();
     void indicatorPressWhilePlayingMovesNothing_data();
@@ -400,6 +405,33 @@ void TestKeyframeManagerPage::timeChangeShowsInThePlayerBarAndMovesTheIndicator(
     QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.4, 1.0f));
 }
 
+void TestKeyframeManagerPage::timeThatIsNotFiniteIsIgnored_data()
+{
+    QTest::addColumn<double>("time");
+
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+}
+
+void TestKeyframeManagerPage::timeThatIsNotFiniteIsIgnored()
+{
+    QFETCH(double, time);
+
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->SetCurrentTime(3.4);
+    const int width = Strip(*page)->width();
+    const int scroll = GanttArea(*page)->horizontalScrollBar()->value();
+
+    page->SetCurrentTime(time);
+    QCOMPARE(page->GetCurrentTime(), 3.4);
+    QCOMPARE(page->findChild<QTimeEdit *>(QStringLiteral("TimeEdit"))->time(), QTime(0, 0, 3, 400));
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(3.4, 1.0f));
+    QCOMPARE(Strip(*page)->width(), width);
+    QCOMPARE(GanttArea(*page)->horizontalScrollBar()->value(), scroll);
+}
+
 void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
 {
     auto page = testsupport::ShownKeyframeManagerPage(600);
@@ -437,6 +469,38 @@ void TestKeyframeManagerPage::timeBeyondTheWidestTimelineStopsAtItsEnd()
     QTest::mouseRelease(indicator, Qt::LeftButton, Qt::NoModifier, indicator->mapFromGlobal(press));
     QCOMPARE(page->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(lastTick - 80, 4.0f));
     QCOMPARE(IndicatorContentPosition(*page), lastTick - 80);
+}
+
+void TestKeyframeManagerPage::timeFarBeforeTheStartScrollsToTheStart_data()
+{
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<double>("time"); // whose pixel saturates at the int range
+
+    QTest::newRow("a thousand million seconds before at zoom 1") << 1.0f << -1e9;
+    QTest::newRow("-1e308 at zoom 4") << 4.0f << -1e308;
+    QTest::newRow("the lowest double at zoom 0.125")
+        << 0.125f << std::numeric_limits<double>::lowest();
+}
+
+void TestKeyframeManagerPage::timeFarBeforeTheStartScrollsToTheStart()
+{
+    QFETCH(float, zoom);
+    QFETCH(double, time);
+
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->SetZoomLevel(zoom);
+    page->ExtendTimelineWidth(3000);
+    QScrollBar *bar = GanttArea(*page)->horizontalScrollBar();
+    bar->setValue(1000);
+    QCOMPARE(bar->value(), 1000);
+
+    page->SetCurrentTime(time);
+    QCOMPARE(page->GetCurrentTime(), time);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(), 0);
+    QVERIFY(Indicator(*page)->geometry().right() < 0);
+    QVERIFY(!page->EnsureCurrentTimeVisible());
 }
 
 void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()
@@ -478,6 +542,34 @@ void TestKeyframeManagerPage::stripAndChartScrollTogether()
              page->GetGanttChartWidget()->mapTo(page.get(), QPoint(0, 0)).x());
     QCOMPARE(Indicator(*page)->x(), before - 333);
     QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f));
+}
+
+void TestKeyframeManagerPage::stripDoesNotScrollOnItsOwn()
+{
+    auto page = testsupport::ShownKeyframeManagerPage(600);
+    QVERIFY(page);
+    page->ExtendTimelineWidth(3000);
+    page->SetCurrentTime(10.0);
+    QScrollBar *bar = GanttArea(*page)->horizontalScrollBar();
+    bar->setValue(500);
+    QScrollArea *stripArea = TimelineArea(*page);
+    QScrollBar *stripBar = stripArea->horizontalScrollBar();
+    QCOMPARE(stripBar->value(), 500);
+    const int indicatorPosition = IndicatorContentPosition(*page);
+
+    // Keys on the focused strip and a sideways wheel over it, as a user gives them.
+    stripArea->setFocus();
+    QTest::keyClick(stripArea, Qt::Key_Right);
+    QTest::keyClick(stripArea, Qt::Key_End);
+    const QPoint pos(10, 10);
+    QWheelEvent wheel(pos, stripArea->viewport()->mapToGlobal(pos), QPoint(), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(stripArea->viewport(), &wheel);
+
+    QCOMPARE(stripBar->value(), 500);
+    QCOMPARE(bar->value(), 500);
+    QCOMPARE(IndicatorContentPosition(*page), indicatorPosition);
+    QCOMPARE(IndicatorContentPosition(*page), RoamWidgetUtils::GetTimeLocalPosition(10.0, 1.0f));
 }
 
 void TestKeyframeManagerPage::wheelOverFittingRowsEmitsNoVerticalScroll()

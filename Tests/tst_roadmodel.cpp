@@ -39,6 +39,15 @@ Road CornerRoad(bool mirrored = false)
     return road;
 }
 
+// A road of these points and radii, its plan not built yet.
+Road Unbuilt(const QVector<QPointF> &centreline, const QVector<double> &radii)
+{
+    Road road;
+    road.centreline.assign(centreline.begin(), centreline.end());
+    road.radii.assign(radii.begin(), radii.end());
+    return road;
+}
+
 bool Near(double actual, double expected, double tolerance = kTolerance)
 {
     return std::abs(actual - expected) <= tolerance;
@@ -226,9 +235,7 @@ void TestRoadModel::lengthAddsTheStraightsAndTheArcs()
     QFETCH(QVector<double>, radii);
     QFETCH(double, length);
 
-    Road road;
-    road.centreline.assign(centreline.begin(), centreline.end());
-    road.radii.assign(radii.begin(), radii.end());
+    Road road = Unbuilt(centreline, radii);
     QVERIFY(BuildPlan(road));
     CompareNear(Length(road), length);
     CompareNear(PointAt(road, length), centreline.back());
@@ -261,9 +268,7 @@ void TestRoadModel::buildPlanRefusesCentrelinesThatMakeNoRoad()
     QFETCH(QVector<double>, radii);
     QFETCH(int, failedPoint);
 
-    Road road;
-    road.centreline.assign(centreline.begin(), centreline.end());
-    road.radii.assign(radii.begin(), radii.end());
+    Road road = Unbuilt(centreline, radii);
     road.plan.push_back(PlanElement());
     size_t failed = 99;
     QVERIFY(!BuildPlan(road, &failed));

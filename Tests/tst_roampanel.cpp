@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using quilo::CKeyframeManagerPage;
@@ -76,6 +77,8 @@ private slots:
     void setUIDocumentOnlyReplacesTheDocument();
     void setTimeAndUpdateBeforeInitializeStillReportsTheTime();
     void setTimeAndUpdateMovesKeyframePage();
+    void setTimeAndUpdateRefusesATimeThatIsNotFinite_data();
+    void setTimeAndUpdateRefusesATimeThatIsNotFinite();
     void setEnabledReachesPanelAndBothPages_data();
     void setEnabledReachesPanelAndBothPages();
     void setEnabledBeforeInitializeOnlyTouchesThePanel();
@@ -217,6 +220,29 @@ void TestRoamPanel::setTimeAndUpdateMovesKeyframePage()
     QVERIFY(pPanel->SetTimeAndUpdate(0.75, false));
     QCOMPARE(pPanel->GetTickCount(), 0.75);
     QVERIFY(capture.Texts().isEmpty());
+}
+
+void TestRoamPanel::setTimeAndUpdateRefusesATimeThatIsNotFinite_data()
+{
+    QTest::addColumn<double>("time"); // what the host passes
+
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+}
+
+void TestRoamPanel::setTimeAndUpdateRefusesATimeThatIsNotFinite()
+{
+    QFETCH(double, time);
+    OpenUiDocument document;
+    auto pPanel = MakePanel(&document);
+    pPanel->Initialize();
+    QVERIFY(pPanel->SetTimeAndUpdate(12.5, true));
+
+    QVERIFY(!pPanel->SetTimeAndUpdate(time, true));
+    QCOMPARE(pPanel->GetTickCount(), 12.5);
+    QVERIFY(!pPanel->SetTimeAndUpdate(time, false));
+    QCOMPARE(KeyframePage(*pPanel)->GetCurrentTime(), 12.5);
 }
 
 void TestRoamPanel::setEnabledReachesPanelAndBothPages_data()

@@ -7,6 +7,7 @@
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
+#include "TimeIndicatorWidget.h"
 
 #include <pelta/DebugMessageMgr.h>
 
@@ -15,6 +16,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -79,6 +81,9 @@ private slots:
     void addGanttChartRowRefusesMissingArguments_data();
     void addGanttChartRowRefusesMissingArguments();
     void aRowThatCannotBeCreatedLeavesTheItemUnlinked();
+
+    void keyframesPastTheEditorsReachStayOutOfSightAtEveryZoom_data();
+    void keyframesPastTheEditorsReachStayOutOfSightAtEveryZoom();
 };
 
 void TestRoamPanelLoad::cleanup()
@@ -290,6 +295,70 @@ void TestRoamPanelLoad::aRowThatCannotBeCreatedLeavesTheItemUnlinked()
              (QStringList{"parent cannot be null", "pRow为空", "pGanttChartRowWidget为空。"}));
     QCOMPARE(item.GetGanttChartRowWidget(), nullptr);
     QVERIFY(GanttRows(panel.get()).isEmpty());
+}
+
+void TestRoamPanelLoad::keyframesPastTheEditorsReachStayOutOfSightAtEveryZoom_data()
+{
+    QTest::addColumn<double>("time"); // of the second keyframe; the first is at 1 s
+
+    QTest::newRow("just past the reach") << 86400.0;
+    QTest::newRow("past the widest timeline at zoom 1") << 1e6;
+    QTest::newRow("past the int pixels at zoom 1") << 3e7;
+    QTest::newRow("1e308") << 1e308;
+    QTest::newRow("the largest double") << std::numeric_limits<double>::max();
+}
+
+void TestRoamPanelLoad::keyframesPastTheEditorsReachStayOutOfSightAtEveryZoom()
+{
+    QFETCH(double, time);
+    testsupport::ScopedStore store;
+    store.AddScheme("P", {1.0, time});
+    auto panel = MakeInitializedPanel();
+    QVERIFY(panel->LoadData());
+    panel->resize(900, 300);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    CKeyframeManagerPage *page = KeyframePage(panel.get());
+    const QList<CKeyframeWidget *> markers = Markers(GanttRows(panel.get()).first());
+    QCOMPARE(markers.size(), 2);
+    CKeyframeWidget *far = markers[1];
+    constexpr qint64 widest = QWIDGETSIZE_MAX - 1;
+
+    for (const float zoom : {1.0f, 8.0f, 0.125f, 4.0f, 1.0f}) {
+        page->SetZoomLevel(zoom);
+        // Placed where Qt can hold its geometry: right of its left edge, 18 wide.
+        QVERIFY2(far->geometry().isValid(),
+                 qPrintable(QStringLiteral("zoom %1: marker spans x %2 to %3")
+                                .arg(double(zoom))
+                                .arg(far->geometry().left())
+                                .arg(far->geometry().right())));
+        QCOMPARE(far->width(), 18);
+        const qint64 left = qint64(RoamWidgetUtils::GetTimeLocalPosition(time, zoom)) - 9;
+        if (left < widest)
+            QCOMPARE(qint64(far->x()), left);
+        else
+            QVERIFY2(far->x() >= widest, qPrintable(QString::number(far->x())));
+        QCOMPARE(markers[0]->x(), RoamWidgetUtils::GetTimeLocalPosition(1.0, zoom) - 9);
+    }
+
+    // The indicator's hit test finds the near marker and, at the view's right
+    // edge, nothing.
+    auto *indicator = page->findChild<CTimeIndicatorWidget *>();
+    QVERIFY(indicator);
+    const QPoint nearCentre = markers[0]->mapToGlobal(markers[0]->rect().center());
+    QCOMPARE(indicator->GetKeyFrameWidget(nearCentre), markers[0]);
+    QWidget *view = page->GetGanttChartWidget()->parentWidget();
+    const QPoint viewEnd = view->mapToGlobal(QPoint(view->width() - 1, 9));
+    QCOMPARE(indicator->GetKeyFrameWidget(viewEnd), nullptr);
+
+    // Dragging the near marker and the indicator works as without the far one.
+    QTest::mousePress(markers[0], Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    QMouseEvent move(QEvent::MouseMove, QPoint(9 + 80, 9), nearCentre + QPoint(80, 0), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(markers[0], &move);
+    QTest::mouseRelease(markers[0], Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    QCOMPARE(page->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(160, 1.0f));
+    QVERIFY(far->geometry().isValid());
 }
 
 QTEST_MAIN(TestRoamPanelLoad)

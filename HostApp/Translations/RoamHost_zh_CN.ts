@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>DriveThrough</name>
+    <message>
+        <source>The road "%1" has fewer than two centreline points.</source>
+        <translation>道路"%1"的中线点少于两个。</translation>
+    </message>
+    <message>
+        <source>The speed must be a positive number of km/h.</source>
+        <translation>速度必须是正的 km/h 数值。</translation>
+    </message>
+    <message>
+        <source>The eye height must be more than 0 m above the road.</source>
+        <translation>视点高度必须高于路面 0 m 以上。</translation>
+    </message>
+    <message>
+        <source>The chord tolerance must be more than 0 m.</source>
+        <translation>弦高容差必须大于 0 m。</translation>
+    </message>
+    <message>
+        <source>The keyframe spacing must be more than 0 m.</source>
+        <translation>关键帧间距必须大于 0 m。</translation>
+    </message>
+    <message>
+        <source>The target distance must be more than 0 m.</source>
+        <translation>目标距离必须大于 0 m。</translation>
+    </message>
+    <message>
+        <source>The target height and the lateral offset must be numbers.</source>
+        <translation>目标高度和横向偏移必须是数值。</translation>
+    </message>
+    <message>
+        <source>The start and end chainages must be numbers.</source>
+        <translation>起点和终点桩号必须是数值。</translation>
+    </message>
+    <message>
+        <source>The start chainage %1 is not before the end chainage %2.</source>
+        <translation>起点桩号 %1 不在终点桩号 %2 之前。</translation>
+    </message>
+    <message>
+        <source>The range %1 to %2 lies off the road "%3", which runs from %4 to %5.</source>
+        <translation>范围 %1 至 %2 超出道路"%3"，该道路从 %4 到 %5。</translation>
+    </message>
+    <message>
+        <source>The lateral offset of %1 m reaches past the centre of the curve of radius %2 m at %3.</source>
+        <translation>%1 m 的横向偏移越过了 %3 处半径 %2 m 的曲线圆心。</translation>
+    </message>
+    <message>
+        <source>The drive would need more than %1 keyframes; choose a shorter range or a larger chord tolerance.</source>
+        <translation>该行车漫游需要超过 %1 个关键帧；请选择更短的范围或更大的弦高容差。</translation>
+    </message>
+</context>
+<context>
     <name>FrameExport</name>
     <message>
         <source>Frame rate and size must be positive</source>
@@ -178,6 +229,10 @@
         <source>%n keyframe(s) beyond 86,399.99 s, out of the editor's reach</source>
         <translation><numerusform>%n 个关键帧超出 86,399.99 秒，编辑器无法到达</numerusform></translation>
     </message>
+    <message>
+        <source>&amp;Roam</source>
+        <translation>漫游(&amp;R)</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -192,6 +247,140 @@
     <message>
         <source>No sample schemes found; new schemes are saved to %1</source>
         <translation>未找到示例方案；新方案保存到 %1</translation>
+    </message>
+</context>
+<context>
+    <name>drive::DriveThroughActions</name>
+    <message>
+        <source>Generate &amp;Drive-Through…</source>
+        <translation>生成行车漫游(&amp;D)…</translation>
+    </message>
+    <message>
+        <source>&amp;Go to Chainage…</source>
+        <translation>转到桩号(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3 km/h</source>
+        <translation>%1 %2 %3 km/h</translation>
+    </message>
+    <message>
+        <source>reverse</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>forward</source>
+        <translation>正向</translation>
+    </message>
+    <message>
+        <source>There is no such road in the road project.</source>
+        <translation>道路项目中没有这条道路。</translation>
+    </message>
+    <message>
+        <source>There is no scheme store to add the drive to.</source>
+        <translation>没有可添加行车漫游的方案存储。</translation>
+    </message>
+    <message>
+        <source>The roam panel did not take the drive: it is not shown or a fly-through is playing.</source>
+        <translation>漫游面板未接受该行车漫游：面板未显示或正在播放漫游。</translation>
+    </message>
+    <message>
+        <source>There is no current scheme.</source>
+        <translation>没有当前方案。</translation>
+    </message>
+    <message>
+        <source>The scheme "%1" has no keyframes.</source>
+        <translation>方案"%1"没有关键帧。</translation>
+    </message>
+    <message>
+        <source>"%1" is not a chainage; type it as K1+234.5 or in metres.</source>
+        <translation>"%1"不是桩号；请输入 K1+234.5 形式或以米为单位的数值。</translation>
+    </message>
+    <message>
+        <source>There is no road in the road project.</source>
+        <translation>道路项目中没有道路。</translation>
+    </message>
+    <message>
+        <source>%1 is off the road "%2", which runs from %3 to %4.</source>
+        <translation>%1 超出道路"%2"，该道路从 %3 到 %4。</translation>
+    </message>
+    <message>
+        <source>The roam panel did not take the time.</source>
+        <translation>漫游面板未接受该时间。</translation>
+    </message>
+    <message>
+        <source>Go to Chainage</source>
+        <translation>转到桩号</translation>
+    </message>
+    <message>
+        <source>Chainage (K1+234.5 or metres):</source>
+        <translation>桩号（K1+234.5 或米）：</translation>
+    </message>
+</context>
+<context>
+    <name>drive::DriveThroughDialog</name>
+    <message>
+        <source>Generate Drive-Through</source>
+        <translation>生成行车漫游</translation>
+    </message>
+    <message>
+        <source> m</source>
+        <translation> m</translation>
+    </message>
+    <message>
+        <source>Forward (chainage rising)</source>
+        <translation>正向（桩号递增）</translation>
+    </message>
+    <message>
+        <source>Reverse (chainage falling)</source>
+        <translation>反向（桩号递减）</translation>
+    </message>
+    <message>
+        <source>Left of the direction of travel; negative is right.</source>
+        <translation>行进方向的左侧；负值为右侧。</translation>
+    </message>
+    <message>
+        <source> km/h</source>
+        <translation> km/h</translation>
+    </message>
+    <message>
+        <source>Road:</source>
+        <translation>道路：</translation>
+    </message>
+    <message>
+        <source>Direction:</source>
+        <translation>方向：</translation>
+    </message>
+    <message>
+        <source>From chainage:</source>
+        <translation>起点桩号：</translation>
+    </message>
+    <message>
+        <source>To chainage:</source>
+        <translation>终点桩号：</translation>
+    </message>
+    <message>
+        <source>Eye height above the road:</source>
+        <translation>视点高于路面：</translation>
+    </message>
+    <message>
+        <source>Lateral offset:</source>
+        <translation>横向偏移：</translation>
+    </message>
+    <message>
+        <source>Target distance ahead:</source>
+        <translation>前方目标距离：</translation>
+    </message>
+    <message>
+        <source>Target height above the road:</source>
+        <translation>目标高于路面：</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>速度：</translation>
+    </message>
+    <message>
+        <source>Chord tolerance:</source>
+        <translation>弦高容差：</translation>
     </message>
 </context>
 <context>
@@ -235,6 +424,46 @@
     <message>
         <source>Print the milliseconds from start to the first painted frame, then exit.</source>
         <translation>打印从启动到第一帧绘制的毫秒数，然后退出。</translation>
+    </message>
+    <message>
+        <source>Add a drive-through along the road named, save the schemes and exit.</source>
+        <translation>沿指定道路添加行车漫游，保存方案后退出。</translation>
+    </message>
+    <message>
+        <source>Drive against the chainage.</source>
+        <translation>逆桩号方向行驶。</translation>
+    </message>
+    <message>
+        <source>Start chainage (the road's start).</source>
+        <translation>起点桩号（道路起点）。</translation>
+    </message>
+    <message>
+        <source>End chainage (the road's end).</source>
+        <translation>终点桩号（道路终点）。</translation>
+    </message>
+    <message>
+        <source>Eye height above the road, m (1.2).</source>
+        <translation>视点高于路面的高度，m（1.2）。</translation>
+    </message>
+    <message>
+        <source>Lateral offset left of the direction of travel, m (the first lane).</source>
+        <translation>行进方向左侧的横向偏移，m（第一车道）。</translation>
+    </message>
+    <message>
+        <source>Target distance ahead, m (100).</source>
+        <translation>前方目标距离，m（100）。</translation>
+    </message>
+    <message>
+        <source>Target height above the road, m (the eye height).</source>
+        <translation>目标高于路面的高度，m（视点高度）。</translation>
+    </message>
+    <message>
+        <source>Speed, km/h (the design speed, else 60).</source>
+        <translation>速度，km/h（设计速度，否则 60）。</translation>
+    </message>
+    <message>
+        <source>Chord tolerance, m (0.05).</source>
+        <translation>弦高容差，m（0.05）。</translation>
     </message>
 </context>
 <context>

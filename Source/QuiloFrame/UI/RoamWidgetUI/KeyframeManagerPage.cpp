@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quilo {
 
@@ -41,10 +42,14 @@ int ClampedTimelineWidth(qint64 width)
 }
 
 // Content position of a time. A time past the widest possible timeline stands
-// on its last tick, so the view and the indicator stop at the end together.
+// on its last tick, so the view and the indicator stop at the end together; one
+// as far before the start stops as far left of it, where the view and indicator
+// arithmetic cannot overflow.
 int ContentPosition(double time, float zoomLevel)
 {
     const int position = RoamWidgetUtils::GetTimeLocalPosition(time, zoomLevel);
+    if (position < -kMaximumTimelineWidth)
+        return -kMaximumTimelineWidth;
     if (position < kMaximumTimelineWidth)
         return position;
     TimeRulerConfiguration config;
@@ -152,6 +157,18 @@ bool CKeyframeManagerPage::Initialize()
             SLOT(HorizontalScrollBarVisibilityChanged(bool)));
     connect(pVerticalScrollBar, SIGNAL(valueChanged(int)), this,
             SLOT(VerticalScrollBarValueChanged(int)));
+    // The ruler strip scrolls with the Gantt chart only: the arrow keys or a
+    // sideways wheel on the strip itself would move its ruler off the rows.
+    if (QScrollBar *pStripBar = m_pTimelineScrollArea->horizontalScrollBar()) {
+        const auto keepInStep = [pStripBar, pHorizontalScrollBar](int value) {
+            if (value != pHorizontalScrollBar->value())
+                pStripBar->setValue(pHorizontalScrollBar->value());
+        };
+        if (!connect(pStripBar, &QScrollBar::valueChanged, this, keepInStep)) {
+            PELTA_DEBUG_WARN(L"信号连接失败");
+            return false;
+        }
+    }
 
     m_pGanttChartWidget = PELTA_NEW_CHILD(CGanttChartWidget, m_pGanttChartScrollArea);
     if (!m_pGanttChartWidget) {
@@ -230,6 +247,10 @@ double CKeyframeManagerPage::GetCurrentTime() const
 
 void CKeyframeManagerPage::SetCurrentTime(double time)
 {
+    // Ignored like a zoom out of range: a NaN or infinite time has no place on
+    // the timeline and would stick in the player bar.
+    if (!std::isfinite(time))
+        return;
     m_currentTime = time;
     if (m_pPlayerWidget)
         m_pPlayerWidget->SetTime(time);

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -32,6 +33,10 @@ constexpr Qt::GlobalColor kSelectedFillColor = Qt::white;
 constexpr qreal kOutlineWidth = 2.0;
 // A drop this close to the stored time snaps back onto it.
 constexpr double kSnapBackTolerance = 0.01;
+// A time far past the timeline saturates its pixel. Its marker stops this far
+// out, still beyond the widest timeline and never seen, where Qt's geometry of
+// it (right edge, width, the offsets of its parents) stays within int.
+constexpr qint64 kFarthestLeft = std::numeric_limits<int>::max() / 2;
 
 constexpr quint32 kStateNormal = 0;
 constexpr quint32 kStateSelected = 1;
@@ -131,7 +136,7 @@ void CKeyframeWidget::UpdatePosition()
 void CKeyframeWidget::UpdatePosition(float zoomLevel)
 {
     const int x = RoamWidgetUtils::GetTimeLocalPosition(m_time, zoomLevel);
-    move(x - width() / 2, 0);
+    move(int(qBound(-kFarthestLeft, qint64(x) - width() / 2, kFarthestLeft)), 0);
     // show() returns at once for a widget shown explicitly and not hidden since;
     // the same test here spares thousands of calls on every zoom step.
     if (isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide))

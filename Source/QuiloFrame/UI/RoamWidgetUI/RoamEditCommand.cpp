@@ -1,8 +1,14 @@
 #include "RoamEditCommand.h"
 
+#include <QScopedValueRollback>
+
 #include <utility>
 
 namespace quilo {
+
+namespace {
+int g_running = 0; // steps being undone or redone, nested
+} // namespace
 
 CRoamEditCommand::CRoamEditCommand(const QString &text, std::function<void()> redo,
                                    std::function<void()> undo, bool alreadyDone)
@@ -17,12 +23,19 @@ void CRoamEditCommand::redo()
         m_skipRedo = false;
         return;
     }
+    const QScopedValueRollback<int> running(g_running, g_running + 1);
     m_redo();
 }
 
 void CRoamEditCommand::undo()
 {
+    const QScopedValueRollback<int> running(g_running, g_running + 1);
     m_undo();
+}
+
+bool CRoamEditCommand::IsRunning()
+{
+    return g_running > 0;
 }
 
 } // namespace quilo

@@ -20,6 +20,9 @@ public:
     void redo() override;
     void undo() override;
 
+    // True while a step is being undone or redone.
+    static bool IsRunning();
+
 private:
     std::function<void()> m_redo;
     std::function<void()> m_undo;

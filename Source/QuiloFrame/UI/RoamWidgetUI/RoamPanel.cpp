@@ -382,6 +382,9 @@ bool CRoamPanel::SaveData()
 
 bool CRoamPanel::SetTimeAndUpdate(double currentTime, bool isUpdateImmediately)
 {
+    // The page keeps its time then; the host learns that this one was refused.
+    if (!std::isfinite(currentTime))
+        return false;
     if (m_pKeyframeManagerPage) {
         // Reported once below, with the caller's flag.
         const QScopedValueRollback<bool> settingTime(m_settingTime, true);
@@ -709,6 +712,14 @@ void CRoamPanel::TreeViewItemChanged(QStandardItem *item)
     if (!item || m_applyingEdit)
         return;
     const QString oldName = item->data(kSchemeNameRole).toString();
+    // A step being undone or redone moves the current row, and the tree commits an
+    // editor left open then: recording that rename as a step would delete the one
+    // running. The typed name is dropped, as when the editor is closed with Escape.
+    if (CRoamEditCommand::IsRunning()) {
+        const QScopedValueRollback<bool> applying(m_applyingEdit, true);
+        item->setText(oldName);
+        return;
+    }
     const QString newName = item->text();
     if (newName.trimmed().isEmpty()) {
         ShowMessageBox(this, QMessageBox::Information, tr(kEmptyNameText), QMessageBox::Ok);

@@ -92,20 +92,22 @@
         <translation>添加 %1 s 处的关键帧</translation>
     </message>
     <message>
-        <source>Add scheme "%1"</source>
-        <translation>添加方案"%1"</translation>
+        <source>Add scheme &quot;%1&quot;</source>
+        <translation>添加方案&quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Rename scheme "%1" to "%2"</source>
-        <translation>将方案"%1"重命名为"%2"</translation>
+        <source>Rename scheme &quot;%1&quot; to &quot;%2&quot;</source>
+        <translation>将方案&quot;%1&quot;重命名为&quot;%2&quot;</translation>
     </message>
     <message>
-        <source>Retime "%1" to %2 km/h</source>
-        <translation>按 %2 km/h 重新分配"%1"的时间</translation>
+        <source>Retime &quot;%1&quot; to %2 km/h</source>
+        <translation>按 %2 km/h 重新分配&quot;%1&quot;的时间</translation>
     </message>
     <message numerus="yes">
-        <source>Add scheme "%1" with %n keyframe(s)</source>
-        <translation><numerusform>添加含 %n 个关键帧的方案"%1"</numerusform></translation>
+        <source>Add scheme &quot;%1&quot; with %n keyframe(s)</source>
+        <translation>
+            <numerusform>添加含 %n 个关键帧的方案&quot;%1&quot;</numerusform>
+        </translation>
     </message>
     <message>
         <source>Move keyframe %1 s → %2 s</source>
@@ -120,16 +122,16 @@
         <translation>按行车速度重新分配时间...</translation>
     </message>
     <message>
-        <source>Retime "%1"</source>
-        <translation>重新分配"%1"的时间</translation>
+        <source>Retime &quot;%1&quot;</source>
+        <translation>重新分配&quot;%1&quot;的时间</translation>
     </message>
     <message>
         <source>Driving speed (km/h):</source>
         <translation>行车速度（km/h）：</translation>
     </message>
     <message>
-        <source>Delete scheme "%1"</source>
-        <translation>删除方案"%1"</translation>
+        <source>Delete scheme &quot;%1&quot;</source>
+        <translation>删除方案&quot;%1&quot;</translation>
     </message>
     <message>
         <source>视点漫游面板</source>

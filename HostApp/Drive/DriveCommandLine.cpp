@@ -1,0 +1,125 @@
+#include "DriveCommandLine.h"
+
+#include "Drive/DriveThroughActions.h"
+
+#include <QuiloRoam/RoamSchemeManager.h>
+#include <RoamWidgetUtils.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+
+namespace drive {
+
+namespace {
+
+// The descriptions are the command line's help texts, translated with main's.
+constexpr char kTextContext[] = "main";
+
+QCommandLineOption ValueOption(const char *pName, const char *pDescription, const char *pValue)
+{
+    return QCommandLineOption(QLatin1String(pName),
+                              QCoreApplication::translate(kTextContext, pDescription),
+                              QLatin1String(pValue));
+}
+
+} // namespace
+
+DriveCommandLine::DriveCommandLine()
+    : m_road(ValueOption(
+        "generate-drive",
+        QT_TRANSLATE_NOOP("main",
+                          "Add a drive-through along the road named, save the schemes and exit."),
+        "road")),
+      m_reverse(QStringLiteral("reverse"),
+                QCoreApplication::translate("main", "Drive against the chainage.")),
+      m_from(ValueOption("from", QT_TRANSLATE_NOOP("main", "Start chainage (the road's start)."),
+                         "chainage")),
+      m_to(ValueOption("to", QT_TRANSLATE_NOOP("main", "End chainage (the road's end)."),
+                       "chainage")),
+      m_eyeHeight(ValueOption(
+          "eye-height", QT_TRANSLATE_NOOP("main", "Eye height above the road, m (1.2)."), "m")),
+      m_offset(ValueOption(
+          "offset",
+          QT_TRANSLATE_NOOP("main",
+                            "Lateral offset left of the direction of travel, m (the first lane)."),
+          "m")),
+      m_targetDistance(ValueOption(
+          "target-distance", QT_TRANSLATE_NOOP("main", "Target distance ahead, m (100)."), "m")),
+      m_targetHeight(ValueOption(
+          "target-height",
+          QT_TRANSLATE_NOOP("main", "Target height above the road, m (the eye height)."), "m")),
+      m_speed(ValueOption(
+          "speed", QT_TRANSLATE_NOOP("main", "Speed, km/h (the design speed, else 60)."), "km/h")),
+      m_tolerance(
+          ValueOption("tolerance", QT_TRANSLATE_NOOP("main", "Chord tolerance, m (0.05)."), "m"))
+{}
+
+void DriveCommandLine::AddOptions(QCommandLineParser &parser) const
+{
+    parser.addOptions({m_road, m_reverse, m_from, m_to, m_eyeHeight, m_offset, m_targetDistance,
+                       m_targetHeight, m_speed, m_tolerance});
+}
+
+bool DriveCommandLine::IsSet(const QCommandLineParser &parser) const
+{
+    return parser.isSet(m_road);
+}
+
+int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions &actions) const
+{
+    DriveSettings settings;
+    settings.reverse = parser.isSet(m_reverse);
+    QString problem;
+    // Each value given is a number (the chainages may also be stations).
+    const auto read = [&](const QCommandLineOption &option, bool chainage,
+                          const std::function<void(double)> &take) {
+        if (!problem.isEmpty() || !parser.isSet(option))
+            return;
+        const QString text = parser.value(option);
+        double value = 0.0;
+        bool ok = false;
+        if (chainage)
+            ok = scene::ParseChainage(text, &value);
+        else
+            value = text.toDouble(&ok);
+        if (ok)
+            take(value);
+        else
+            problem =
+                QStringLiteral("--%1 %2 is not %3")
+                    .arg(option.names().first(), text,
+                         chainage ? QStringLiteral("a chainage") : QStringLiteral("a number"));
+    };
+    read(m_from, true, [&](double v) { settings.startChainage = v; });
+    read(m_to, true, [&](double v) { settings.endChainage = v; });
+    read(m_eyeHeight, false, [&](double v) { settings.eyeHeight = v; });
+    read(m_offset, false, [&](double v) { settings.lateralOffset = v; });
+    read(m_targetDistance, false, [&](double v) { settings.targetDistance = v; });
+    read(m_targetHeight, false, [&](double v) { settings.targetHeight = v; });
+    read(m_speed, false, [&](double v) { settings.speed = v; });
+    read(m_tolerance, false, [&](double v) { settings.chordTolerance = v; });
+
+    const QString roadName = parser.value(m_road);
+    const int road = actions.RoadIndex(roadName);
+    QString name;
+    if (problem.isEmpty() && road < 0)
+        problem = QStringLiteral("there is no road \"%1\" in the road project").arg(roadName);
+    if (problem.isEmpty()) {
+        if (actions.Generate(road, settings, &problem, &name)
+            && !quilo::RoamWidgetUtils::SaveData())
+            problem = QStringLiteral("the schemes could not be saved");
+    }
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
+        return 1;
+    }
+    const auto pScheme = quilo::CRoamSchemeManager::GetInstance()->Item(name);
+    std::printf("RoamHost: added \"%s\" with %d keyframes\n", qPrintable(name),
+                pScheme ? static_cast<int>(pScheme->GetSchemeData().size()) : 0);
+    return 0;
+}
+
+} // namespace drive

@@ -1,0 +1,357 @@
+#include "DriveThrough.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace drive {
+
+namespace {
+
+// The target keeps at least this far ahead of the eye at the road's end, so
+// that the camera never looks at its own position.
+constexpr double kMinimumLookAhead = 1.0;
+// The eye's path is checked against each chord at points this far apart at
+// most; closer on tight curves, so that the check misses little between them.
+constexpr double kLargestSampleStep = 0.25;
+constexpr double kSmallestSampleStep = 1e-3;
+constexpr int kBisections = 24; // a sample step to 15 nm
+constexpr double kKilometresPerHourInMetresPerSecond = 1.0 / 3.6;
+
+class DriveText
+{
+    Q_DECLARE_TR_FUNCTIONS(DriveThrough)
+};
+
+struct Vec
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+Vec operator-(const Vec &a, const Vec &b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec operator+(const Vec &a, const Vec &b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+Vec operator*(double f, const Vec &a)
+{
+    return {f * a.x, f * a.y, f * a.z};
+}
+
+double Dot(const Vec &a, const Vec &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+double Norm(const Vec &a)
+{
+    return std::sqrt(Dot(a, a));
+}
+
+double DistanceToSegment(const Vec &point, const Vec &from, const Vec &to)
+{
+    const Vec along = to - from;
+    const double lengthSquared = Dot(along, along);
+    double t = lengthSquared > 0.0 ? Dot(point - from, along) / lengthSquared : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return Norm(point - (from + t * along));
+}
+
+pelta::Vector3d ToVector(const Vec &v)
+{
+    return pelta::Vector3d(v.x, v.y, v.z);
+}
+
+// The eye and target as functions of the distance travelled along the road.
+class DrivePath
+{
+public:
+    DrivePath(const scene::Road &road, double start, double end, bool reverse, double offset,
+              double eyeHeight, double targetDistance, double targetHeight)
+        : m_road(road),
+          m_start(start),
+          m_end(end),
+          m_reverse(reverse),
+          m_offset(reverse ? -offset : offset),
+          m_eyeHeight(eyeHeight),
+          m_targetDistance(targetDistance),
+          m_targetHeight(targetHeight),
+          m_roadLength(scene::Length(road))
+    {}
+
+    double Chainage(double travelled) const
+    {
+        return m_reverse ? m_end - travelled : m_start + travelled;
+    }
+
+    Vec Eye(double travelled) const
+    {
+        const double chainage = Chainage(travelled);
+        const QPointF plan = scene::OffsetPointAt(m_road, chainage, m_offset);
+        return {plan.x(), plan.y(), scene::ElevationAt(m_road, chainage) + m_eyeHeight};
+    }
+
+    Vec Target(double travelled) const
+    {
+        const double chainage = Chainage(travelled);
+        const double toRoadEnd = m_reverse ? chainage : m_roadLength - chainage;
+        const double ahead = std::min(m_targetDistance, std::max(0.0, toRoadEnd));
+        const double targetChainage = m_reverse ? chainage - ahead : chainage + ahead;
+        QPointF plan = scene::OffsetPointAt(m_road, targetChainage, m_offset);
+        const double beyond = std::min(m_targetDistance, kMinimumLookAhead) - ahead;
+        if (beyond > 0.0) {
+            const QPointF tangent = scene::TangentAt(m_road, targetChainage);
+            plan += (m_reverse ? -beyond : beyond) * tangent;
+        }
+        return {plan.x(), plan.y(), scene::ElevationAt(m_road, targetChainage) + m_targetHeight};
+    }
+
+    quilo::CameraPositionParam Camera(double travelled) const
+    {
+        quilo::CameraPositionParam camera;
+        camera.eye = ToVector(Eye(travelled));
+        camera.target = ToVector(Target(travelled));
+        camera.up = pelta::Vector3d(0.0, 0.0, 1.0);
+        return camera;
+    }
+
+private:
+    const scene::Road &m_road;
+    double m_start;
+    double m_end;
+    bool m_reverse;
+    double m_offset; // left of the chainage direction
+    double m_eyeHeight;
+    double m_targetDistance;
+    double m_targetHeight;
+    double m_roadLength;
+};
+
+struct Sample
+{
+    double travelled = 0.0;
+    Vec eye;
+    double pathLength = 0.0; // of the eye from the drive's start
+};
+
+// True when every sample strictly between first and last stays within
+// tolerance of the chord from first's eye to end.
+bool ChordFits(const std::vector<Sample> &samples, size_t first, size_t last, const Vec &end,
+               double tolerance)
+{
+    for (size_t i = first + 1; i < last; ++i) {
+        if (DistanceToSegment(samples[i].eye, samples[first].eye, end) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+QString ChainageText(double chainage)
+{
+    return scene::FormatChainage(chainage, 1);
+}
+
+} // namespace
+
+double ChordSpacing(double radius, double tolerance)
+{
+    if (!(radius > 0.0) || !(tolerance > 0.0))
+        return 0.0;
+    if (tolerance >= radius)
+        return 2.0 * radius;
+    return 2.0 * std::sqrt(2.0 * radius * tolerance - tolerance * tolerance);
+}
+
+double DefaultSpeed(const scene::Road &road)
+{
+    return road.designSpeed > 0.0 ? road.designSpeed : kDefaultSpeed;
+}
+
+DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings)
+{
+    DriveResult result;
+    const auto refuse = [&result](const QString &problem) {
+        result.keyframes.clear();
+        result.problem = problem;
+        return result;
+    };
+    const auto finite = [](double value) { return std::isfinite(value); };
+
+    if (road.plan.empty() || road.centreline.size() < 2)
+        return refuse(
+            DriveText::tr("The road \"%1\" has fewer than two centreline points.").arg(road.name));
+    const double speed = settings.speed.value_or(DefaultSpeed(road));
+    if (!(speed > 0.0) || !finite(speed))
+        return refuse(DriveText::tr("The speed must be a positive number of km/h."));
+    if (!(settings.eyeHeight > 0.0) || !finite(settings.eyeHeight))
+        return refuse(DriveText::tr("The eye height must be more than 0 m above the road."));
+    if (!(settings.chordTolerance > 0.0) || !finite(settings.chordTolerance))
+        return refuse(DriveText::tr("The chord tolerance must be more than 0 m."));
+    if (!(settings.maxSpacing > 0.0) || !finite(settings.maxSpacing))
+        return refuse(DriveText::tr("The keyframe spacing must be more than 0 m."));
+    if (!(settings.targetDistance > 0.0) || !finite(settings.targetDistance))
+        return refuse(DriveText::tr("The target distance must be more than 0 m."));
+    const double targetHeight = settings.targetHeight.value_or(settings.eyeHeight);
+    const double offset =
+        settings.lateralOffset.value_or(settings.reverse ? -scene::FirstLaneOffset(road, true)
+                                                         : scene::FirstLaneOffset(road, false));
+    if (!finite(targetHeight) || !finite(offset))
+        return refuse(DriveText::tr("The target height and the lateral offset must be numbers."));
+
+    const double length = scene::Length(road);
+    const double start = settings.startChainage.value_or(0.0);
+    const double end = settings.endChainage.value_or(length);
+    if (!finite(start) || !finite(end))
+        return refuse(DriveText::tr("The start and end chainages must be numbers."));
+    if (!(start < end))
+        return refuse(DriveText::tr("The start chainage %1 is not before the end chainage %2.")
+                          .arg(ChainageText(start), ChainageText(end)));
+    if (start < 0.0 || end > length)
+        return refuse(DriveText::tr("The range %1 to %2 lies off the road \"%3\", which runs "
+                                    "from %4 to %5.")
+                          .arg(ChainageText(start), ChainageText(end), road.name, ChainageText(0.0),
+                               ChainageText(length)));
+
+    // Each curve in the range: the eye's radius there, and a lower bound on the
+    // keyframes it takes, so that an impossible drive is refused before it is made.
+    const double chainageOffset = settings.reverse ? -offset : offset;
+    double tightestRadius = std::numeric_limits<double>::infinity();
+    double keyframeEstimate = 1.0;
+    for (const scene::PlanElement &element : road.plan) {
+        const double overlap = std::min(end, element.startChainage + element.length)
+                               - std::max(start, element.startChainage);
+        if (overlap <= 0.0)
+            continue;
+        if (element.curvature == 0.0) {
+            keyframeEstimate += overlap / settings.maxSpacing;
+            continue;
+        }
+        const double radius = 1.0 / std::abs(element.curvature);
+        const double eyeRadius = radius - std::copysign(chainageOffset, element.curvature);
+        if (!(eyeRadius > 0.0))
+            return refuse(DriveText::tr("The lateral offset of %1 m reaches past the centre of "
+                                        "the curve of radius %2 m at %3.")
+                              .arg(offset)
+                              .arg(radius)
+                              .arg(ChainageText(std::max(start, element.startChainage))));
+        tightestRadius = std::min(tightestRadius, eyeRadius);
+        const double spacing =
+            std::min(settings.maxSpacing, ChordSpacing(eyeRadius, settings.chordTolerance));
+        keyframeEstimate += overlap * eyeRadius / radius / spacing;
+    }
+    // Vertical curves bend the eye's path too.
+    for (size_t i = 1; i + 1 < road.profile.size(); ++i) {
+        const scene::ProfilePoint &point = road.profile[i];
+        const double bend =
+            std::abs(scene::GradeAt(road, point.chainage + 0.5 * point.curveLength)
+                     - scene::GradeAt(road, point.chainage - 0.5 * point.curveLength));
+        if (point.curveLength > 0.0 && bend > 0.0
+            && point.chainage + 0.5 * point.curveLength > start
+            && point.chainage - 0.5 * point.curveLength < end)
+            tightestRadius = std::min(tightestRadius, point.curveLength / bend);
+    }
+    const QString tooMany =
+        DriveText::tr("The drive would need more than %1 keyframes; choose a shorter range or a "
+                      "larger chord tolerance.")
+            .arg(kMaxKeyframes);
+    if (keyframeEstimate > kMaxKeyframes)
+        return refuse(tooMany);
+
+    const double step =
+        std::clamp(std::min(std::sqrt(0.8 * settings.chordTolerance * tightestRadius),
+                            settings.maxSpacing / 4),
+                   kSmallestSampleStep, kLargestSampleStep);
+    // The path is checked at samples only: between two of them it may bulge out
+    // by up to step^2 / (8 r) more, so the check keeps that much in hand.
+    const double tolerance =
+        std::isfinite(tightestRadius)
+            ? std::max(0.5 * settings.chordTolerance,
+                       settings.chordTolerance - step * step / (8.0 * tightestRadius))
+            : settings.chordTolerance;
+    const double metresPerSecond = speed * kKilometresPerHourInMetresPerSecond;
+    const double distance = end - start;
+    const DrivePath path(road, start, end, settings.reverse, offset, settings.eyeHeight,
+                         settings.targetDistance, targetHeight);
+
+    Sample current{0.0, path.Eye(0.0), 0.0};
+    result.keyframes.emplace(0.0, path.Camera(0.0));
+    std::vector<Sample> window;
+    // Times follow the straight lines between keyframe eyes: the camera's own
+    // path, and what the panel's speed strip and retime measure.
+    double keyframePathLength = 0.0;
+    while (current.travelled < distance) {
+        // The eye's path ahead, up to maxSpacing of it or the end of the range.
+        window.clear();
+        window.push_back(current);
+        const double capLength = current.pathLength + settings.maxSpacing;
+        for (int n = 1;; ++n) {
+            const Sample &previous = window.back();
+            Sample sample;
+            sample.travelled = std::min(current.travelled + n * step, distance);
+            sample.eye = path.Eye(sample.travelled);
+            sample.pathLength = previous.pathLength + Norm(sample.eye - previous.eye);
+            if (sample.pathLength > capLength) {
+                const double fraction =
+                    (capLength - previous.pathLength) / (sample.pathLength - previous.pathLength);
+                sample.travelled =
+                    previous.travelled + fraction * (sample.travelled - previous.travelled);
+                sample.eye = path.Eye(sample.travelled);
+                sample.pathLength = previous.pathLength + Norm(sample.eye - previous.eye);
+            }
+            window.push_back(sample);
+            if (sample.pathLength >= capLength || sample.travelled >= distance)
+                break;
+        }
+
+        size_t fitting = window.size() - 1;
+        if (!ChordFits(window, 0, fitting, window[fitting].eye, tolerance)) {
+            // The chord to sample 1 always fits; find where fitting stops.
+            size_t low = 1;
+            size_t high = fitting;
+            while (high - low > 1) {
+                const size_t middle = (low + high) / 2;
+                if (ChordFits(window, 0, middle, window[middle].eye, tolerance))
+                    low = middle;
+                else
+                    high = middle;
+            }
+            // Then the farthest point between those two samples.
+            double lowTravelled = window[low].travelled;
+            double highTravelled = window[high].travelled;
+            for (int i = 0; i < kBisections; ++i) {
+                const double middle = 0.5 * (lowTravelled + highTravelled);
+                if (ChordFits(window, 0, high, path.Eye(middle), tolerance))
+                    lowTravelled = middle;
+                else
+                    highTravelled = middle;
+            }
+            Sample end{lowTravelled, path.Eye(lowTravelled), 0.0};
+            end.pathLength = window[low].pathLength + Norm(end.eye - window[low].eye);
+            window[low] = end;
+            fitting = low;
+        }
+        const Vec previousEye = current.eye;
+        current = window[fitting];
+        if (static_cast<int>(result.keyframes.size()) >= kMaxKeyframes)
+            return refuse(tooMany);
+        keyframePathLength += Norm(current.eye - previousEye);
+        result.keyframes.emplace(keyframePathLength / metresPerSecond,
+                                 path.Camera(current.travelled));
+    }
+    result.ok = true;
+    result.pathLength = keyframePathLength;
+    result.speed = speed;
+    return result;
+}
+
+} // namespace drive

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Drive/DriveThrough.h"
+#include "Drive/DriveTimeline.h"
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace drive {
+
+class ChainageOverlay;
+
+// The host's drive-through commands and the chainage shown in the 3D view:
+// Generate drive-through… adds a drive along a road as a new scheme through
+// the module's editing path (one undo step; it turns the panel's keyframe
+// editing on when it is off); Go to chainage… sets the current
+// time to when the current scheme's eye passes nearest to a chainage.
+// The window wires it in: AddActionsTo(a menu), SetRoadProject, and
+// ShowCamera whenever the view's camera moves.
+class DriveThroughActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // window parents the dialogs; view (may be null) shows the chainage.
+    DriveThroughActions(QWidget *window, QWidget *view);
+
+    void AddActionsTo(QMenu *pMenu);
+    // Not owned; null or a project without roads disables the commands.
+    void SetRoadProject(const scene::RoadProject *pProject);
+
+    // Generates the drive and adds it; false (nothing changed) with the reason.
+    bool Generate(int road, const DriveSettings &settings, QString *pProblem = nullptr,
+                  QString *pName = nullptr);
+    // The road index named name, or -1.
+    int RoadIndex(const QString &name) const;
+    // text: "K1+234.5" or metres, on the road the current scheme runs along.
+    bool GoToChainage(const QString &text, QString *pProblem = nullptr);
+
+    // The view's camera moved: show its chainage on the nearest road.
+    void ShowCamera(const quilo::CameraPositionParam &camera);
+    // The current scheme's eye at time, straight between its keyframes.
+    void ShowTime(double time);
+    ChainageOverlay *Overlay() const { return m_pOverlay; }
+
+    QAction *GenerateAction() const { return m_pGenerateAction; }
+    QAction *GoToChainageAction() const { return m_pGoToChainageAction; }
+
+    // The scheme's name for a drive: "主线 forward 80 km/h".
+    static QString SchemeName(const QString &roadName, bool reverse, double speed);
+
+private:
+    void OpenGenerateDialog();
+    void OpenGoToChainageDialog();
+    void ShowProblem(const QString &title, const QString &problem);
+    void UpdateActions();
+    bool CurrentKeyframes(Keyframes *pKeyframes, QString *pProblem) const;
+
+    QWidget *m_pWindow = nullptr;
+    ChainageOverlay *m_pOverlay = nullptr;
+    const scene::RoadProject *m_pProject = nullptr;
+    QAction *m_pGenerateAction = nullptr;
+    QAction *m_pGoToChainageAction = nullptr;
+};
+
+} // namespace drive

@@ -1,0 +1,366 @@
+#include "Drive/ChainageOverlay.h"
+#include "Drive/DriveThroughActions.h"
+#include "Drive/DriveThroughDialog.h"
+#include "Scene/RoadProjectReader.h"
+#include "TestSupport.h"
+
+#include "KeyframeManagerPage.h"
+#include "RoamPanel.h"
+#include "RoamWidgetUtils.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+using drive::DriveThroughActions;
+using drive::DriveThroughDialog;
+using quilo::RoamWidgetUtils;
+using testsupport::ScopedStore;
+
+namespace {
+
+scene::RoadProject SampleProject()
+{
+    scene::RoadProject project;
+    scene::LoadRoadProject(QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
+                               .filePath(QStringLiteral("sample-road.json")),
+                           project);
+    return project;
+}
+
+template <typename T>
+T *Child(QObject *parent, const char *pName)
+{
+    return parent->findChild<T *>(QLatin1String(pName));
+}
+
+// The roam panel shown in a host window over a store with one scheme, editing on.
+struct ShownPanel
+{
+    explicit ShownPanel(const QString &schemeFile)
+    {
+        store.SetFilePath(schemeFile); // written by Save, never read: Load keeps what is here
+        store.loadResult = true;
+        store.AddScheme(QStringLiteral("P"), {0.0, 4.0});
+        host.Window().resize(1000, 400);
+        host.Window().show();
+        shown = RoamWidgetUtils::ShowRoamPanel(&document)
+                && QTest::qWaitForWindowExposed(&host.Window());
+    }
+    ~ShownPanel() { RoamWidgetUtils::SetKeyframeEditingEnabled(false); }
+
+    QStringList Names() const
+    {
+        std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+        store.Items(schemes);
+        QStringList names;
+        for (const auto &pScheme : schemes)
+            names << pScheme->GetName();
+        return names;
+    }
+    double CurrentTime() const
+    {
+        const auto *pPage =
+            RoamWidgetUtils::GetRoamPanel()->findChild<quilo::CKeyframeManagerPage *>();
+        return pPage ? pPage->GetCurrentTime() : -1.0;
+    }
+
+    ScopedStore store;
+    testsupport::ScopedHostWindow host;
+    testsupport::OpenUiDocument document;
+    bool shown = false;
+};
+
+} // namespace
+
+class TestDriveHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void dialogTakesItsDefaultsFromTheRoad();
+    void targetHeightFollowsTheEyeHeightUntilSetApart();
+    void schemeNameSaysRoadDirectionAndSpeed_data();
+    void schemeNameSaysRoadDirectionAndSpeed();
+    void generateRefusesWithTheReasonAndAddsNothing_data();
+    void generateRefusesWithTheReasonAndAddsNothing();
+    void goToChainageRefusesWhatItCannotReach_data();
+    void goToChainageRefusesWhatItCannotReach();
+    void overlayShowsTheChainageInTheBottomLeftCorner();
+    void commandsNeedRoads();
+    void generatedDriveIsOneUndoStepAndSurvivesSaveAndReload();
+    void goToChainageMovesTheTimeToWhereTheDrivePassesIt_data();
+    void goToChainageMovesTheTimeToWhereTheDrivePassesIt();
+};
+
+void TestDriveHost::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
+
+void TestDriveHost::dialogTakesItsDefaultsFromTheRoad()
+{
+    const scene::RoadProject project = SampleProject();
+    QCOMPARE(project.roads.size(), size_t(2));
+    DriveThroughDialog dialog(project);
+    drive::DriveSettings settings = dialog.Settings();
+    QCOMPARE(dialog.RoadIndex(), 0);
+    QVERIFY(!settings.reverse);
+    QCOMPARE(*settings.startChainage, 0.0);
+    QCOMPARE(*settings.endChainage, scene::Length(project.roads[0])); // not the rounded box
+    QCOMPARE(*settings.lateralOffset, -1.875); // the centre of the first lane
+    QCOMPARE(*settings.speed, 80.0);
+    QCOMPARE(settings.eyeHeight, 1.2);
+    QCOMPARE(*settings.targetHeight, 1.2);
+    QCOMPARE(settings.targetDistance, 100.0);
+    QCOMPARE(settings.chordTolerance, 0.05);
+
+    Child<QComboBox>(&dialog, "driveRoadBox")->setCurrentIndex(1);
+    settings = dialog.Settings();
+    QCOMPARE(*settings.endChainage, scene::Length(project.roads[1]));
+    QCOMPARE(*settings.lateralOffset, 0.0); // a one-lane ramp
+    QCOMPARE(*settings.speed, 40.0);
+
+    Child<QComboBox>(&dialog, "driveDirectionBox")->setCurrentIndex(1);
+    QVERIFY(dialog.Settings().reverse);
+}
+
+void TestDriveHost::targetHeightFollowsTheEyeHeightUntilSetApart()
+{
+    const scene::RoadProject project = SampleProject();
+    DriveThroughDialog dialog(project);
+    auto *pEye = Child<QDoubleSpinBox>(&dialog, "driveEyeHeightBox");
+    auto *pTarget = Child<QDoubleSpinBox>(&dialog, "driveTargetHeightBox");
+    pEye->setValue(1.5);
+    QCOMPARE(pTarget->value(), 1.5);
+    pTarget->setValue(0.5);
+    pEye->setValue(2.0);
+    QCOMPARE(pTarget->value(), 0.5);
+    QCOMPARE(*dialog.Settings().targetHeight, 0.5);
+}
+
+void TestDriveHost::schemeNameSaysRoadDirectionAndSpeed_data()
+{
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("forward, whole km/h") << false << 80.0 << QStringLiteral("主线 forward 80 km/h");
+    QTest::newRow("reverse, a fraction")
+        << true << 62.5 << QStringLiteral("主线 reverse 62.5 km/h");
+}
+
+void TestDriveHost::schemeNameSaysRoadDirectionAndSpeed()
+{
+    QFETCH(bool, reverse);
+    QFETCH(double, speed);
+    QFETCH(QString, name);
+
+    QCOMPARE(DriveThroughActions::SchemeName(QStringLiteral("主线"), reverse, speed), name);
+}
+
+void TestDriveHost::generateRefusesWithTheReasonAndAddsNothing_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("no such road") << 5 << 80.0
+                                  << QStringLiteral("There is no such road in the road project.");
+    QTest::newRow("speed 0") << 0 << 0.0
+                             << QStringLiteral("The speed must be a positive number of km/h.");
+}
+
+void TestDriveHost::generateRefusesWithTheReasonAndAddsNothing()
+{
+    QFETCH(int, road);
+    QFETCH(double, speed);
+    QFETCH(QString, problem);
+
+    ScopedStore store;
+    store.AddScheme(QStringLiteral("kept"), {0.0, 1.0});
+    const scene::RoadProject project = SampleProject();
+    QWidget window;
+    DriveThroughActions actions(&window, nullptr);
+    actions.SetRoadProject(&project);
+    drive::DriveSettings settings;
+    settings.speed = speed;
+    QString reported;
+    QString name = QStringLiteral("untouched");
+    QVERIFY(!actions.Generate(road, settings, &reported, &name));
+    QCOMPARE(reported, problem);
+    QCOMPARE(name, QStringLiteral("untouched"));
+    std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+    QCOMPARE(store.Items(schemes), 1);
+}
+
+void TestDriveHost::goToChainageRefusesWhatItCannotReach_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("not a chainage")
+        << QStringLiteral("K1-200")
+        << QStringLiteral("\"K1-200\" is not a chainage; type it as K1+234.5 or in metres.");
+    QTest::newRow("no current scheme")
+        << QStringLiteral("K0+500") << QStringLiteral("There is no current scheme.");
+}
+
+void TestDriveHost::goToChainageRefusesWhatItCannotReach()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+
+    ScopedStore store;
+    const scene::RoadProject project = SampleProject();
+    QWidget window;
+    DriveThroughActions actions(&window, nullptr);
+    actions.SetRoadProject(&project);
+    QString reported;
+    QVERIFY(!actions.GoToChainage(text, &reported));
+    QCOMPARE(reported, problem);
+}
+
+void TestDriveHost::overlayShowsTheChainageInTheBottomLeftCorner()
+{
+    const scene::RoadProject project = SampleProject();
+    QWidget window;
+    QWidget view(&window);
+    view.setAutoFillBackground(true);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    view.setPalette(palette);
+    view.resize(400, 300);
+    DriveThroughActions actions(&window, &view);
+    actions.SetRoadProject(&project);
+    drive::ChainageOverlay *pOverlay = actions.Overlay();
+    QVERIFY(pOverlay);
+    QVERIFY(pOverlay->isHidden());
+
+    quilo::CameraPositionParam camera;
+    const QPointF onMain = scene::OffsetPointAt(project.roads[0], 552.3, -1.875);
+    camera.eye = pelta::Vector3d(onMain.x(), onMain.y(), 160.0);
+    actions.ShowCamera(camera);
+    QCOMPARE(pOverlay->Text(), QStringLiteral("主线  K0+552.3  552.3 m"));
+    QVERIFY(!pOverlay->isHidden());
+    QCOMPARE(pOverlay->geometry().left(), 8);
+    QCOMPARE(pOverlay->geometry().bottom(), 300 - 8 - 1);
+
+    // Dark behind the text, the view's own white elsewhere.
+    const QImage image = view.grab().toImage();
+    const QPoint inside = pOverlay->geometry().topLeft() + QPoint(3, pOverlay->height() / 2);
+    QVERIFY(qGray(image.pixel(inside)) < 128);
+    QCOMPARE(QColor(image.pixel(200, 50)), QColor(Qt::white));
+
+    // It follows the view's size.
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.resize(500, 200);
+    QCOMPARE(pOverlay->geometry().bottom(), 200 - 8 - 1);
+}
+
+void TestDriveHost::commandsNeedRoads()
+{
+    QWidget window;
+    DriveThroughActions actions(&window, nullptr);
+    QVERIFY(!actions.GenerateAction()->isEnabled());
+    QVERIFY(!actions.GoToChainageAction()->isEnabled());
+    const scene::RoadProject project = SampleProject();
+    actions.SetRoadProject(&project);
+    QVERIFY(actions.GenerateAction()->isEnabled());
+    QVERIFY(actions.GoToChainageAction()->isEnabled());
+    const scene::RoadProject empty;
+    actions.SetRoadProject(&empty);
+    QVERIFY(!actions.GenerateAction()->isEnabled());
+}
+
+void TestDriveHost::generatedDriveIsOneUndoStepAndSurvivesSaveAndReload()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drive-schemes.json"));
+    ShownPanel panel(file);
+    QVERIFY(panel.shown);
+    const scene::RoadProject project = SampleProject();
+    DriveThroughActions actions(&panel.host.Window(), nullptr);
+    actions.SetRoadProject(&project);
+    drive::DriveSettings settings;
+    settings.speed = 80.0;
+
+    QString name;
+    QString problem;
+    QVERIFY2(actions.Generate(0, settings, &problem, &name), qPrintable(problem));
+    QCOMPARE(name, QStringLiteral("主线 forward 80 km/h"));
+    const drive::Keyframes expected = drive::GenerateDrive(project.roads[0], settings).keyframes;
+    QVERIFY(panel.store.Item(name)->GetSchemeData() == expected);
+    QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), name);
+    QCOMPARE(panel.Names(), (QStringList{QStringLiteral("P"), name}));
+
+    // A second drive takes the next free name.
+    QString second;
+    QVERIFY(actions.Generate(0, settings, &problem, &second));
+    QCOMPARE(second, QStringLiteral("主线 forward 80 km/h 2"));
+
+    QUndoStack *pStack = RoamWidgetUtils::GetUndoStack();
+    pStack->undo();
+    pStack->undo();
+    QCOMPARE(panel.Names(), QStringList{QStringLiteral("P")});
+    pStack->redo();
+    QCOMPARE(panel.Names(), (QStringList{QStringLiteral("P"), name}));
+    QVERIFY(panel.store.Item(name)->GetSchemeData() == expected);
+
+    QVERIFY(RoamWidgetUtils::SaveData());
+    quilo::CRoamSchemeManager reloaded;
+    reloaded.SetFilePath(file);
+    QVERIFY(reloaded.Load());
+    QVERIFY(reloaded.Item(name) && reloaded.Item(name)->GetSchemeData() == expected);
+}
+
+void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("chainage");
+
+    QTest::newRow("a station") << QStringLiteral("K1+000") << 1000.0;
+    QTest::newRow("plain metres") << QStringLiteral("552.3") << 552.3;
+    QTest::newRow("the start") << QStringLiteral("K0+000") << 0.0;
+}
+
+void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt()
+{
+    QFETCH(QString, text);
+    QFETCH(double, chainage);
+
+    QTemporaryDir dir;
+    ShownPanel panel(dir.filePath(QStringLiteral("drive-schemes.json")));
+    QVERIFY(panel.shown);
+    const scene::RoadProject project = SampleProject();
+    QWidget view;
+    view.resize(400, 300);
+    DriveThroughActions actions(&panel.host.Window(), &view);
+    actions.SetRoadProject(&project);
+    drive::DriveSettings settings;
+    settings.speed = 72.0;
+    QVERIFY(actions.Generate(0, settings));
+
+    QString problem;
+    QVERIFY2(actions.GoToChainage(text, &problem), qPrintable(problem));
+    const drive::Keyframes keyframes =
+        panel.store.Item(RoamWidgetUtils::GetCurrentSchemeName())->GetSchemeData();
+    const double time = *drive::TimeNearestChainage(project.roads[0], keyframes, chainage);
+    // The panel keeps its time to the hundredth of a second.
+    QVERIFY2(std::abs(panel.CurrentTime() - time) <= 0.005,
+             qPrintable(QStringLiteral("%1, expected %2").arg(panel.CurrentTime()).arg(time)));
+    QCOMPARE(actions.Overlay()->Text(), drive::ChainageLabel(QStringLiteral("主线"), chainage));
+
+    QVERIFY(!actions.GoToChainage(QStringLiteral("K9+000"), &problem));
+    QCOMPARE(problem, QStringLiteral("K9+000.0 is off the road \"主线\", which runs from "
+                                     "K0+000.0 to K1+794.5."));
+}
+
+QTEST_MAIN(TestDriveHost)
+#include "tst_drivehost.moc"
