@@ -628,6 +628,8 @@ bool HostWindow::SetCurrentSchemeName(const QString &name)
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     if (!pStore || !pStore->Item(name))
         return false;
+    // The panel picks it too, so that its highlighted row is the scheme the view shows.
+    quilo::RoamWidgetUtils::SetCurrentSchemeName(name);
     OnCurrentSchemeChanged(name);
     return true;
 }

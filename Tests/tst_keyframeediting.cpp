@@ -314,6 +314,8 @@ private slots:
     void undoKeysInThePanelWinOverTheHostsEditMenu();
 
     void undoOfADeletedSchemeRestoresItsPlaceKeyframesAndMarkers();
+    void hostPicksASchemeByNameAsAClickOnItsRowDoes_data();
+    void hostPicksASchemeByNameAsAClickOnItsRowDoes();
     void undoAndRedoOfAddAndRenameKeepTheRowsAgreeing();
     void redoWithARenameLeftOpenInTheEditorDropsTheTypedName();
     void saveAndReloadAfterEditsAndUndosGivesTheSameDocument();
@@ -677,6 +679,34 @@ void TestKeyframeEditing::undoOfADeletedSchemeRestoresItsPlaceKeyframesAndMarker
     fixture.Stack()->redo();
     QCOMPARE(fixture.Names(), (QStringList{"P", "R"}));
     QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), QStringLiteral("P"));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestKeyframeEditing::hostPicksASchemeByNameAsAClickOnItsRowDoes_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("editing off") << false;
+    QTest::newRow("editing on") << true;
+}
+
+void TestKeyframeEditing::hostPicksASchemeByNameAsAClickOnItsRowDoes()
+{
+    QFETCH(bool, editing);
+    Fixture fixture(ThreeSchemes, editing);
+
+    QVERIFY(RoamWidgetUtils::SetCurrentSchemeName(QStringLiteral("R")));
+    QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), QStringLiteral("R"));
+    QCOMPARE(fixture.Tree()->currentIndex().row(), 2);
+    QVERIFY(fixture.Row(QStringLiteral("R"))->HasFlags(GanttRowFlag::Highlighted));
+    QVERIFY(!fixture.Row(QStringLiteral("P"))->HasFlags(GanttRowFlag::Highlighted));
+    QVERIFY(!fixture.Row(QStringLiteral("Q"))->HasFlags(GanttRowFlag::Highlighted));
+    QCOMPARE(fixture.handler.Operations().contains(QStringLiteral("OnCurrentSchemeChanged")),
+             editing);
+
+    // An unknown name changes nothing.
+    QVERIFY(!RoamWidgetUtils::SetCurrentSchemeName(QStringLiteral("nobody")));
+    QVERIFY(!RoamWidgetUtils::SetCurrentSchemeName(QString()));
+    QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), QStringLiteral("R"));
     VERIFY_PANEL_AGREES(*fixture.panel);
 }
 

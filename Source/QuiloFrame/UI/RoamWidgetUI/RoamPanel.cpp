@@ -859,6 +859,23 @@ QString CRoamPanel::GetCurrentSchemeName() const
     return current.isValid() ? current.data(kSchemeNameRole).toString() : QString();
 }
 
+bool CRoamPanel::SetCurrentSchemeName(const QString &name)
+{
+    QStandardItemModel *pTreeModel =
+        m_pRoamSchemeManagerPage ? m_pRoamSchemeManagerPage->GetTreeModel() : nullptr;
+    if (!pTreeModel || name.isEmpty())
+        return false;
+    for (int nRow = 0; nRow < pTreeModel->rowCount(); ++nRow) {
+        const QStandardItem *pItem = pTreeModel->item(nRow, 0);
+        if (pItem && pItem->data(kSchemeNameRole).toString() == name) {
+            // As a click on the row does: current, and the only highlighted one.
+            SelectTreeRow(nRow);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CRoamPanel::RetimeScheme(const QString &schemeName, double metresPerSecond)
 {
     if (!CanEdit() || !std::isfinite(metresPerSecond) || metresPerSecond <= 0.0)

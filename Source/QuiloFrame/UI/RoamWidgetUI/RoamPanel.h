@@ -74,6 +74,7 @@ public:
     RoamPanelEvent *GetRoamPanelEvent();
     QUndoStack *GetUndoStack() const;
     QString GetCurrentSchemeName() const;
+    bool SetCurrentSchemeName(const QString &name);
     bool RetimeScheme(const QString &schemeName, double metresPerSecond);
     bool AddSchemeWithKeyframes(const QString &name,
                                 const std::map<double, CameraPositionParam> &keyframes);

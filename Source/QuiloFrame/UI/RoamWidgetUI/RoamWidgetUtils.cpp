@@ -366,6 +366,12 @@ QString RoamWidgetUtils::GetCurrentSchemeName()
     return pRoamPanel ? pRoamPanel->GetCurrentSchemeName() : QString();
 }
 
+bool RoamWidgetUtils::SetCurrentSchemeName(const QString &name)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetCurrentSchemeName(name);
+}
+
 bool RoamWidgetUtils::RetimeScheme(const QString &schemeName, double metresPerSecond)
 {
     CRoamPanel *pRoamPanel = GetRoamPanel();

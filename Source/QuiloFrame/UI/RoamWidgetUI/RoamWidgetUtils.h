@@ -95,6 +95,9 @@ public:
     static QUndoStack *GetUndoStack();
     // The stored name of the scheme current in the panel, or an empty string.
     static QString GetCurrentSchemeName();
+    // Makes the scheme stored under name current, as a click on its row does; false when
+    // there is no panel or no row of that name.
+    static bool SetCurrentSchemeName(const QString &name);
     // Moves every keyframe after the first so that the eye travels at metresPerSecond
     // (store coordinates are metres) along the straight segments between keyframe eyes.
     static bool RetimeScheme(const QString &schemeName, double metresPerSecond);
