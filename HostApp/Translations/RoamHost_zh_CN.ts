@@ -4,8 +4,8 @@
 <context>
     <name>DriveThrough</name>
     <message>
-        <source>The road "%1" has fewer than two centreline points.</source>
-        <translation>道路"%1"的中线点少于两个。</translation>
+        <source>The road &quot;%1&quot; has fewer than two centreline points.</source>
+        <translation>道路&quot;%1&quot;的中线点少于两个。</translation>
     </message>
     <message>
         <source>The speed must be a positive number of km/h.</source>
@@ -40,8 +40,8 @@
         <translation>起点桩号 %1 不在终点桩号 %2 之前。</translation>
     </message>
     <message>
-        <source>The range %1 to %2 lies off the road "%3", which runs from %4 to %5.</source>
-        <translation>范围 %1 至 %2 超出道路"%3"，该道路从 %4 到 %5。</translation>
+        <source>The range %1 to %2 lies off the road &quot;%3&quot;, which runs from %4 to %5.</source>
+        <translation>范围 %1 至 %2 超出道路&quot;%3&quot;，该道路从 %4 到 %5。</translation>
     </message>
     <message>
         <source>The lateral offset of %1 m reaches past the centre of the curve of radius %2 m at %3.</source>
@@ -203,15 +203,21 @@
     </message>
     <message numerus="yes">
         <source>Export cancelled after %n frame(s)</source>
-        <translation><numerusform>导出在 %n 帧后取消</numerusform></translation>
+        <translation>
+            <numerusform>导出在 %n 帧后取消</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Exported %n frame(s) and %1</source>
-        <translation><numerusform>已导出 %n 帧和 %1</numerusform></translation>
+        <translation>
+            <numerusform>已导出 %n 帧和 %1</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Exported %n frame(s) to %1</source>
-        <translation><numerusform>已导出 %n 帧到 %1</numerusform></translation>
+        <translation>
+            <numerusform>已导出 %n 帧到 %1</numerusform>
+        </translation>
     </message>
     <message>
         <source>The schemes in %1 have changes that are not saved.</source>
@@ -226,8 +232,10 @@
         <translation>%1 秒</translation>
     </message>
     <message numerus="yes">
-        <source>%n keyframe(s) beyond 86,399.99 s, out of the editor's reach</source>
-        <translation><numerusform>%n 个关键帧超出 86,399.99 秒，编辑器无法到达</numerusform></translation>
+        <source>%n keyframe(s) beyond 86,399.99 s, out of the editor&apos;s reach</source>
+        <translation>
+            <numerusform>%n 个关键帧超出 86,399.99 秒，编辑器无法到达</numerusform>
+        </translation>
     </message>
     <message>
         <source>&amp;Roam</source>
@@ -288,20 +296,20 @@
         <translation>没有当前方案。</translation>
     </message>
     <message>
-        <source>The scheme "%1" has no keyframes.</source>
-        <translation>方案"%1"没有关键帧。</translation>
+        <source>The scheme &quot;%1&quot; has no keyframes.</source>
+        <translation>方案&quot;%1&quot;没有关键帧。</translation>
     </message>
     <message>
-        <source>"%1" is not a chainage; type it as K1+234.5 or in metres.</source>
-        <translation>"%1"不是桩号；请输入 K1+234.5 形式或以米为单位的数值。</translation>
+        <source>&quot;%1&quot; is not a chainage; type it as K1+234.5 or in metres.</source>
+        <translation>&quot;%1&quot;不是桩号；请输入 K1+234.5 形式或以米为单位的数值。</translation>
     </message>
     <message>
         <source>There is no road in the road project.</source>
         <translation>道路项目中没有道路。</translation>
     </message>
     <message>
-        <source>%1 is off the road "%2", which runs from %3 to %4.</source>
-        <translation>%1 超出道路"%2"，该道路从 %3 到 %4。</translation>
+        <source>%1 is off the road &quot;%2&quot;, which runs from %3 to %4.</source>
+        <translation>%1 超出道路&quot;%2&quot;，该道路从 %3 到 %4。</translation>
     </message>
     <message>
         <source>The roam panel did not take the time.</source>
@@ -386,7 +394,7 @@
 <context>
     <name>main</name>
     <message>
-        <source>Language of the window: en or zh (default: the system's).</source>
+        <source>Language of the window: en or zh (default: the system&apos;s).</source>
         <translation>窗口的语言：en 或 zh（默认：系统的语言）。</translation>
     </message>
     <message>
@@ -410,7 +418,7 @@
         <translation>要显示或导出的方案（默认：第一个）。</translation>
     </message>
     <message>
-        <source>Render the scheme's fly-through into numbered PNG frames (and an MP4 when ffmpeg is installed) in the folder, then exit.</source>
+        <source>Render the scheme&apos;s fly-through into numbered PNG frames (and an MP4 when ffmpeg is installed) in the folder, then exit.</source>
         <translation>将方案的漫游渲染为文件夹中编号的 PNG 帧（安装了 ffmpeg 时另有 MP4），然后退出。</translation>
     </message>
     <message>
@@ -434,11 +442,11 @@
         <translation>逆桩号方向行驶。</translation>
     </message>
     <message>
-        <source>Start chainage (the road's start).</source>
+        <source>Start chainage (the road&apos;s start).</source>
         <translation>起点桩号（道路起点）。</translation>
     </message>
     <message>
-        <source>End chainage (the road's end).</source>
+        <source>End chainage (the road&apos;s end).</source>
         <translation>终点桩号（道路终点）。</translation>
     </message>
     <message>
