@@ -3,6 +3,7 @@
 #   GENERATOR, BUILD_TYPE, CXX_COMPILER   as in the tree under test
 #   ROAM_SOURCE_DIR, QT_MAJOR   for a consumer that vendors the tree
 #   INSTALL_FROM, PREFIX     first install that build tree into PREFIX (emptied)
+#   EXPECT_TRANSLATIONS      the installed package must hold the module's translations
 # CMAKE_BUILD_PARALLEL_LEVEL from the environment limits the build jobs (default 2).
 cmake_minimum_required(VERSION 3.20)
 
@@ -29,7 +30,8 @@ endif()
 if(INSTALL_FROM)
     file(REMOVE_RECURSE ${PREFIX})
     run_step("Installing ${INSTALL_FROM}" ${CMAKE_COMMAND} --install ${INSTALL_FROM} --prefix ${PREFIX} --config "${BUILD_TYPE}")
-    list(APPEND configure_args -DCMAKE_PREFIX_PATH=${PREFIX})
+    list(APPEND configure_args -DCMAKE_PREFIX_PATH=${PREFIX}
+        -DEXPECT_TRANSLATIONS=${EXPECT_TRANSLATIONS})
 endif()
 
 run_step("Configuring ${SOURCE_DIR}" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR} ${configure_args})
