@@ -33,24 +33,14 @@ std::unique_ptr<CRoamPanel> MakeInitializedPanel()
     return panel;
 }
 
-CRoamSchemeManagerPage *SchemePage(CRoamPanel *panel)
-{
-    return panel->findChild<CRoamSchemeManagerPage *>();
-}
-
-CKeyframeManagerPage *KeyframePage(CRoamPanel *panel)
-{
-    return panel->findChild<CKeyframeManagerPage *>();
-}
-
 QList<CGanttChartRowWidget *> GanttRows(CRoamPanel *panel)
 {
-    return KeyframePage(panel)->GetGanttChartWidget()->findChildren<CGanttChartRowWidget *>();
+    return testsupport::KeyframePage(*panel)->GetGanttChartWidget()->findChildren<CGanttChartRowWidget *>();
 }
 
 CRoamTreeItem *TreeItem(CRoamPanel *panel, int row)
 {
-    return dynamic_cast<CRoamTreeItem *>(SchemePage(panel)->GetTreeModel()->item(row));
+    return dynamic_cast<CRoamTreeItem *>(testsupport::SchemePage(*panel)->GetTreeModel()->item(row));
 }
 
 QList<CKeyframeWidget *> Markers(CGanttChartRowWidget *row)
@@ -101,14 +91,14 @@ void TestRoamPanelLoad::threeSchemesAppearInTheStoresOrderWithTheFirstCurrent()
 
     QVERIFY(panel->LoadData());
 
-    QStandardItemModel *model = SchemePage(panel.get())->GetTreeModel();
+    QStandardItemModel *model = testsupport::SchemePage(*panel)->GetTreeModel();
     QCOMPARE(model->rowCount(), 3);
     const QStringList names{"P", "Q", "R"};
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(model->item(row)->text(), names[row]);
         QCOMPARE(model->item(row)->data(kSchemeNameRole).toString(), names[row]);
     }
-    QCOMPARE(SchemePage(panel.get())->GetTreeView()->currentIndex(), model->index(0, 0));
+    QCOMPARE(testsupport::SchemePage(*panel)->GetTreeView()->currentIndex(), model->index(0, 0));
     const QList<CGanttChartRowWidget *> rows = GanttRows(panel.get());
     QCOMPARE(rows.size(), 3);
     QVERIFY(rows[0]->HasFlags(GanttRowFlag::Highlighted));
@@ -138,7 +128,7 @@ void TestRoamPanelLoad::everySchemeRowIsLinkedBothWaysToItsGanttRow()
         QCOMPARE(Markers(rows[i]).size(), markerCounts[i]);
     }
     // Gantt rows stand in the order of the tree, top to bottom.
-    KeyframePage(panel.get())->GetGanttChartWidget()->layout()->activate();
+    testsupport::KeyframePage(*panel)->GetGanttChartWidget()->layout()->activate();
     QVERIFY(rows[0]->y() < rows[1]->y());
     QVERIFY(rows[1]->y() < rows[2]->y());
 }
@@ -190,8 +180,8 @@ void TestRoamPanelLoad::emptyStoreLoadsNothing()
 
     QVERIFY(!panel->LoadData());
 
-    QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
-    QVERIFY(!SchemePage(panel.get())->GetTreeView()->currentIndex().isValid());
+    QCOMPARE(testsupport::SchemePage(*panel)->GetTreeModel()->rowCount(), 0);
+    QVERIFY(!testsupport::SchemePage(*panel)->GetTreeView()->currentIndex().isValid());
     QVERIFY(GanttRows(panel.get()).isEmpty());
     QCOMPARE(warnings.Texts(), QStringList());
 }
@@ -207,7 +197,7 @@ void TestRoamPanelLoad::failedLoadReadsNoItems()
 
     QCOMPARE(store.loadCount, 1);
     QCOMPARE(store.itemsCount, 0);
-    QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
+    QCOMPARE(testsupport::SchemePage(*panel)->GetTreeModel()->rowCount(), 0);
     QVERIFY(GanttRows(panel.get()).isEmpty());
 }
 
@@ -219,8 +209,8 @@ void TestRoamPanelLoad::storeOfEmptyEntriesGivesAnEmptyTree()
 
     QVERIFY(panel->LoadData());
 
-    QCOMPARE(SchemePage(panel.get())->GetTreeModel()->rowCount(), 0);
-    QVERIFY(!SchemePage(panel.get())->GetTreeView()->currentIndex().isValid());
+    QCOMPARE(testsupport::SchemePage(*panel)->GetTreeModel()->rowCount(), 0);
+    QVERIFY(!testsupport::SchemePage(*panel)->GetTreeView()->currentIndex().isValid());
     QVERIFY(GanttRows(panel.get()).isEmpty());
 }
 
@@ -318,7 +308,7 @@ void TestRoamPanelLoad::keyframesPastTheEditorsReachStayOutOfSightAtEveryZoom()
     panel->resize(900, 300);
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-    CKeyframeManagerPage *page = KeyframePage(panel.get());
+    CKeyframeManagerPage *page = testsupport::KeyframePage(*panel);
     const QList<CKeyframeWidget *> markers = Markers(GanttRows(panel.get()).first());
     QCOMPARE(markers.size(), 2);
     CKeyframeWidget *far = markers[1];
