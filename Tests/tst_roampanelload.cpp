@@ -35,12 +35,15 @@ std::unique_ptr<CRoamPanel> MakeInitializedPanel()
 
 QList<CGanttChartRowWidget *> GanttRows(CRoamPanel *panel)
 {
-    return testsupport::KeyframePage(*panel)->GetGanttChartWidget()->findChildren<CGanttChartRowWidget *>();
+    return testsupport::KeyframePage(*panel)
+        ->GetGanttChartWidget()
+        ->findChildren<CGanttChartRowWidget *>();
 }
 
 CRoamTreeItem *TreeItem(CRoamPanel *panel, int row)
 {
-    return dynamic_cast<CRoamTreeItem *>(testsupport::SchemePage(*panel)->GetTreeModel()->item(row));
+    return dynamic_cast<CRoamTreeItem *>(
+        testsupport::SchemePage(*panel)->GetTreeModel()->item(row));
 }
 
 QList<CKeyframeWidget *> Markers(CGanttChartRowWidget *row)
