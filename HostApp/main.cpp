@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -96,10 +97,13 @@ int Export(HostWindow &window, const roamhost::ExportSettings &settings)
 }
 
 // Shows the window until it closes, or only until its picture or its first frame is taken.
-int Show(HostWindow &window, const QString &screenshot, bool reportStartup,
-         const QElapsedTimer &startClock)
+// A start time is set once the window is shown, so the panel scrolls to it at its real size.
+int Show(HostWindow &window, const std::optional<double> &startTime, const QString &screenshot,
+         bool reportStartup, const QElapsedTimer &startClock)
 {
     window.show();
+    if (startTime)
+        window.SetCurrentTime(*startTime);
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(0, &window,
                            [&window, screenshot] { WriteScreenshot(window, screenshot); });
@@ -181,14 +185,15 @@ int main(int argc, char *argv[])
     driveCommandLine.AddOptions(parser);
     parser.process(app);
 
-    double startTime = 0.0;
+    std::optional<double> startTime;
     if (parser.isSet(timeOption)) {
         bool ok = false;
-        startTime = parser.value(timeOption).toDouble(&ok);
-        if (!ok || !(startTime >= 0) || !std::isfinite(startTime)) {
+        const double seconds = parser.value(timeOption).toDouble(&ok);
+        if (!ok || !(seconds >= 0) || !std::isfinite(seconds)) {
             std::fprintf(stderr, "RoamHost: --time needs a number of seconds, 0 or more\n");
             return 2;
         }
+        startTime = seconds;
     }
     roamhost::ExportSettings exportSettings;
     if (parser.isSet(exportOption)) {
@@ -230,15 +235,18 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "RoamHost: no scheme named %s\n", qPrintable(scheme));
                 result = 2;
             } else {
-                if (parser.isSet(timeOption))
-                    window.SetCurrentTime(startTime);
-                if (driveCommandLine.IsSet(parser))
+                if (driveCommandLine.IsSet(parser)) {
+                    if (startTime)
+                        window.SetCurrentTime(*startTime);
                     result = driveCommandLine.Run(parser, *window.DriveThrough());
-                else if (parser.isSet(exportOption))
+                } else if (parser.isSet(exportOption)) {
+                    if (startTime)
+                        window.SetCurrentTime(*startTime);
                     result = Export(window, exportSettings);
-                else
-                    result = Show(window, parser.value(screenshotOption),
+                } else {
+                    result = Show(window, startTime, parser.value(screenshotOption),
                                   parser.isSet(startupOption), startClock);
+                }
             }
         }
         addin.UnInitialize();

@@ -115,6 +115,8 @@ private slots:
     void timeFarBeforeTheStartScrollsToTheStart_data();
     void timeFarBeforeTheStartScrollsToTheStart();
     void timeSetWhileHiddenIsInViewWhenShownAgain();
+    void widenedTimelineFillsTheViewItIsShownIn_data();
+    void widenedTimelineFillsTheViewItIsShownIn();
     void stripAndChartScrollTogether();
     void stripDoesNotScrollOnItsOwn();
     void wheelOverFittingRowsEmitsNoVerticalScroll();
@@ -525,6 +527,59 @@ void TestKeyframeManagerPage::timeSetWhileHiddenIsInViewWhenShownAgain()
     QCOMPARE(x + LongTickSpan(1.0f), area->width() + bar->value());
     QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(), bar->value());
     QCOMPARE(IndicatorContentPosition(*page), x);
+}
+
+void TestKeyframeManagerPage::widenedTimelineFillsTheViewItIsShownIn_data()
+{
+    QTest::addColumn<int>("firstWidth"); // of the panel when the time is set; 0: never shown yet
+    QTest::addColumn<int>("width");      // of the panel afterwards
+
+    QTest::newRow("time set before the panel was first laid out") << 0 << 900;
+    QTest::newRow("panel grown after the time widened it") << 600 << 1200;
+}
+
+void TestKeyframeManagerPage::widenedTimelineFillsTheViewItIsShownIn()
+{
+    QFETCH(int, firstWidth);
+    QFETCH(int, width);
+
+    // The page in a container, as in the host's dock, which lays it out only when shown.
+    QWidget panel;
+    auto *page = new CKeyframeManagerPage(&panel);
+    page->Initialize();
+    auto *pLayout = new QVBoxLayout(&panel);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(page);
+    if (firstWidth > 0) {
+        panel.resize(firstWidth, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    }
+    // Far enough right to widen the timeline at the first width.
+    page->SetCurrentTime(8.0);
+    QCOMPARE(Strip(*page)->width(), page->GetGanttChartWidget()->width());
+    panel.resize(width, 300);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QScrollArea *area = GanttArea(*page);
+    QWidget *view = area->viewport();
+    QTRY_COMPARE(page->width(), width);
+    QCOMPARE(Strip(*page)->width(), page->GetGanttChartWidget()->width());
+    QVERIFY2(page->GetGanttChartWidget()->width() >= view->width(),
+             qPrintable(QStringLiteral("chart %1 wide in a view %2 wide")
+                            .arg(page->GetGanttChartWidget()->width())
+                            .arg(view->width())));
+    QCOMPARE(TimelineArea(*page)->horizontalScrollBar()->value(),
+             area->horizontalScrollBar()->value());
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(8.0, 1.0f);
+    QCOMPARE(IndicatorContentPosition(*page), x);
+    QVERIFY(x + LongTickSpan(1.0f) <= area->width() + area->horizontalScrollBar()->value());
+
+    // The chart's white reaches the view's right edge.
+    const QImage shot = view->grab().toImage();
+    const QPoint edge(shot.width() - 1, shot.height() / 2);
+    QCOMPARE(shot.pixelColor(edge), QColor(Qt::white));
 }
 
 void TestKeyframeManagerPage::stripAndChartScrollTogether()

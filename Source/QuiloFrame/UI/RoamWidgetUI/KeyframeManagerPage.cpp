@@ -177,6 +177,8 @@ bool CKeyframeManagerPage::Initialize()
     }
     m_pGanttChartWidget->Initialize();
     m_pGanttChartScrollArea->setWidget(m_pGanttChartWidget);
+    // Its resizes widen a fixed-width timeline that the view has outgrown.
+    m_pGanttChartScrollArea->viewport()->installEventFilter(this);
 
     m_pKeyframeToolsWidget = PELTA_NEW_CHILD(CKeyframeToolsWidget, this);
     if (!m_pKeyframeToolsWidget) {
@@ -324,6 +326,23 @@ void CKeyframeManagerPage::ExtendTimelineWidth(int pixels)
     m_pGanttChartWidget->setFixedWidth(width);
 }
 
+void CKeyframeManagerPage::WidenTimelineToView()
+{
+    if (!m_pTimelineWidget || !m_pGanttChartWidget || !m_pGanttChartScrollArea)
+        return;
+    // Until widened, the scroll areas size the content to the view themselves.
+    if (m_pTimelineWidget->maximumWidth() >= QWIDGETSIZE_MAX)
+        return;
+    // A width fixed before the page was laid out, or a view grown since, would
+    // leave the ruler and the rows ending short of the view's right edge.
+    const int viewWidth = ClampedTimelineWidth(m_pGanttChartScrollArea->viewport()->width());
+    if (m_pTimelineWidget->width() < viewWidth || m_pGanttChartWidget->width() < viewWidth) {
+        const int width = std::max(m_pTimelineWidget->width(), viewWidth);
+        m_pTimelineWidget->setFixedWidth(width);
+        m_pGanttChartWidget->setFixedWidth(width);
+    }
+}
+
 void CKeyframeManagerPage::ExtendTimelineIfNearEnd(const QPoint &globalPos)
 {
     if (!m_pTimelineWidget)
@@ -395,6 +414,9 @@ void CKeyframeManagerPage::showEvent(QShowEvent *event)
 
 bool CKeyframeManagerPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && m_pGanttChartScrollArea
+        && watched == m_pGanttChartScrollArea->viewport())
+        WidenTimelineToView();
     CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
     if (!pStatusMgr)
         return QFrame::eventFilter(watched, event);

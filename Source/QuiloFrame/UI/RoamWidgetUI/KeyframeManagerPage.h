@@ -88,6 +88,8 @@ private slots:
     void VerticalScrollBarValueChanged(int value);
 
 private:
+    Q_DECL_HIDDEN void WidenTimelineToView();
+
     CPlayerWidget *m_pPlayerWidget = nullptr;
     QScrollArea *m_pTimelineScrollArea = nullptr;
     CTimelineWidget *m_pTimelineWidget = nullptr;
