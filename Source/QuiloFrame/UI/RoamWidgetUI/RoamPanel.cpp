@@ -3,18 +3,18 @@
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
-#include "KeyframeTiming.h"
+#include "Editing/KeyframeTiming.h"
 #include "KeyframeToolsWidget.h"
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
-#include "RoamEditCommand.h"
+#include "Editing/RoamEditCommand.h"
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
-#include "SchemeRowAligner.h"
-#include "SchemeTreeView.h"
-#include "TimelineNavigator.h"
+#include "Navigation/SchemeRowAligner.h"
+#include "Navigation/SchemeTreeView.h"
+#include "Navigation/TimelineNavigator.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/ChildCreation.h>

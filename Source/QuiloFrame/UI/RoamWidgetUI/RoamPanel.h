@@ -1,7 +1,8 @@
+// Internal to the module, not installed.
 #pragma once
 
 #include "RoamPanelEvent.h"
-#include "RoamPanelHooks.h"
+#include "Editing/RoamPanelHooks.h"
 
 #include <pelta/IWidget.h>
 
