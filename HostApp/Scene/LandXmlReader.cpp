@@ -103,6 +103,11 @@ public:
         if (length > 0 && buffer[0] == '+')
             ++pBegin;
         const auto result = std::from_chars(pBegin, buffer + length, *pValue);
+        if (result.ec == std::errc::result_out_of_range && result.ptr == buffer + length) {
+            // Too large to hold: as good as infinite, which the checks refuse.
+            *pValue = std::numeric_limits<double>::infinity();
+            return true;
+        }
         if (result.ec != std::errc() || result.ptr != buffer + length) {
             *pBad = true;
             return false;
