@@ -5,7 +5,7 @@
 #include "Playback/PlaybackClock.h"
 #include "RoamPanelLink.h"
 #include "Scene/RoadModel.h"
-#include "View/CameraPath.h"
+#include "Path/CameraPath.h"
 #include "View/SceneGeometry.h"
 
 #include <pelta/FileDocument.h>
