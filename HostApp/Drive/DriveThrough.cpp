@@ -187,7 +187,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     };
     const auto finite = [](double value) { return std::isfinite(value); };
 
-    if (road.plan.empty() || road.centreline.size() < 2)
+    if (road.plan.empty())
         return refuse(
             DriveText::tr("The road \"%1\" has fewer than two centreline points.").arg(road.name));
     const double speed = settings.speed.value_or(DefaultSpeed(road));
@@ -232,12 +232,16 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
                                - std::max(start, element.startChainage);
         if (overlap <= 0.0)
             continue;
-        if (element.curvature == 0.0) {
+        // A clothoid counts with its sharper end.
+        const double curvature = std::abs(element.endCurvature) > std::abs(element.curvature)
+                                     ? element.endCurvature
+                                     : element.curvature;
+        if (curvature == 0.0) {
             keyframeEstimate += overlap / settings.maxSpacing;
             continue;
         }
-        const double radius = 1.0 / std::abs(element.curvature);
-        const double eyeRadius = radius - std::copysign(chainageOffset, element.curvature);
+        const double radius = 1.0 / std::abs(curvature);
+        const double eyeRadius = radius - std::copysign(chainageOffset, curvature);
         if (!(eyeRadius > 0.0))
             return refuse(DriveText::tr("The lateral offset of %1 m reaches past the centre of "
                                         "the curve of radius %2 m at %3.")

@@ -73,6 +73,57 @@ void CompareNear(const QPointF &actual, const QPointF &expected, double toleranc
             QStringLiteral("actual %1, expected %2").arg(Describe(actual), Describe(expected))));
 }
 
+// The point l metres along the clothoid of parameter a from its tangent point (heading 0 at
+// the origin, turning left), by the clothoid's power series.
+QPointF ClothoidSeries(double l, double a)
+{
+    const double t = l * l / (2.0 * a * a); // the heading there
+    double x = 0.0;
+    double y = 0.0;
+    double term = 1.0; // t^k / k!
+    for (int k = 0; k < 30; ++k) {
+        const double part = l * term / (2 * k + 1);
+        if (k % 4 == 0)
+            x += part;
+        else if (k % 4 == 1)
+            y += part;
+        else if (k % 4 == 2)
+            x -= part;
+        else
+            y -= part;
+        term *= t / (k + 1);
+    }
+    return {x, y};
+}
+
+QPointF Rotated(const QPointF &v, double angle)
+{
+    return {v.x() * std::cos(angle) - v.y() * std::sin(angle),
+            v.x() * std::sin(angle) + v.y() * std::cos(angle)};
+}
+
+// Where a clothoid element from the origin at heading h0, its curvature going from k0 to k1
+// over length, ends: a piece of the series clothoid, turned (and mirrored) into place.
+QPointF ClothoidEnd(double h0, double k0, double k1, double length)
+{
+    const double a = std::sqrt(length / std::abs(k1 - k0));
+    const bool sharpening = std::abs(k1) > std::abs(k0);
+    const double sign = (sharpening ? k1 : k0) > 0.0 ? 1.0 : -1.0;
+    const double l0 = std::abs(k0) * a * a; // where the element lies on the series clothoid
+    const double l1 = std::abs(k1) * a * a;
+    const auto heading = [a](double l) { return l * l / (2.0 * a * a); };
+    QPointF local;
+    if (sharpening) {
+        local = Rotated(ClothoidSeries(l1, a) - ClothoidSeries(l0, a), -heading(l0));
+    } else {
+        // Run backwards from the sharp end, which turns the other way: mirrored.
+        const QPointF back =
+            Rotated(ClothoidSeries(l1, a) - ClothoidSeries(l0, a), -(heading(l0) + kPi));
+        local = QPointF(back.x(), -back.y());
+    }
+    return Rotated(QPointF(local.x(), sign * local.y()), h0);
+}
+
 QString ExamplesDir()
 {
     return qEnvironmentVariable("ROAM_EXAMPLES_DIR");
@@ -126,6 +177,10 @@ private slots:
     void cleanup();
     void pointAndTangentFollowTheStraightsAndTheArc_data();
     void pointAndTangentFollowTheStraightsAndTheArc();
+    void clothoidEndsWhereTheSeriesPutsIt_data();
+    void clothoidEndsWhereTheSeriesPutsIt();
+    void stationTakesBothStyles_data();
+    void stationTakesBothStyles();
     void lengthAddsTheStraightsAndTheArcs_data();
     void lengthAddsTheStraightsAndTheArcs();
     void buildPlanRefusesCentrelinesThatMakeNoRoad_data();
@@ -205,6 +260,86 @@ void TestRoadModel::pointAndTangentFollowTheStraightsAndTheArc()
     CompareNear(TangentAt(road, chainage), QPointF(std::cos(radians), std::sin(radians)));
     if (!std::isnan(curvature))
         CompareNear(CurvatureAt(road, chainage), curvature);
+}
+
+void TestRoadModel::clothoidEndsWhereTheSeriesPutsIt_data()
+{
+    QTest::addColumn<double>("heading"); // at the start, radians
+    QTest::addColumn<double>("k0");      // curvature at the start, 1/m, left positive
+    QTest::addColumn<double>("k1");      // and at the end
+    QTest::addColumn<double>("length");
+    QTest::newRow("tangent to curve, left") << 0.3 << 0.0 << 1.0 / 400 << 100.0;
+    QTest::newRow("tangent to curve, right") << 0.3 << 0.0 << -1.0 / 400 << 100.0;
+    QTest::newRow("curve to tangent, left") << -1.2 << 1.0 / 250 << 0.0 << 120.0;
+    QTest::newRow("curve to tangent, right") << 2.0 << -1.0 / 250 << 0.0 << 120.0;
+    QTest::newRow("curve to curve, sharpening left") << 0.0 << 1.0 / 800 << 1.0 / 400 << 60.0;
+    QTest::newRow("curve to curve, easing right") << 1.0 << -1.0 / 400 << -1.0 / 800 << 60.0;
+    QTest::newRow("long and tight") << 0.7 << 0.0 << 1.0 / 300 << 500.0;
+}
+
+void TestRoadModel::clothoidEndsWhereTheSeriesPutsIt()
+{
+    QFETCH(double, heading);
+    QFETCH(double, k0);
+    QFETCH(double, k1);
+    QFETCH(double, length);
+    PlanElement element;
+    element.start = QPointF(314000.0, 4567000.0); // map coordinates keep their precision
+    element.startHeading = heading;
+    element.length = length;
+    element.curvature = k0;
+    element.endCurvature = k1;
+    QCOMPARE(Kind(element), PlanElementKind::Clothoid);
+    // Well within a millimetre, however long.
+    CompareNear(ElementPoint(element, length), element.start + ClothoidEnd(heading, k0, k1, length),
+                1e-6);
+    CompareNear(ElementHeading(element, length), heading + 0.5 * (k0 + k1) * length, 1e-12);
+    CompareNear(ElementCurvature(element, 0.5 * length), 0.5 * (k0 + k1), 1e-15);
+    // Halfway, the first half of the element is a clothoid of its own.
+    PlanElement half = element;
+    half.length = 0.5 * length;
+    half.endCurvature = 0.5 * (k0 + k1);
+    CompareNear(ElementPoint(element, 0.5 * length),
+                element.start + ClothoidEnd(heading, k0, half.endCurvature, half.length), 1e-6);
+    // A road of it projects its own points back to where they are.
+    Road road;
+    road.plan = {element};
+    const RoadProjection projection =
+        Project(road, ElementPoint(element, 0.3 * length) + QPointF(0.0, 0.0));
+    CompareNear(projection.chainage, 0.3 * length, 1e-6);
+}
+
+void TestRoadModel::stationTakesBothStyles_data()
+{
+    QTest::addColumn<bool>("imperial"); // the road's unit: foot, else metre
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("chainage"); // metres; NaN: refused
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("metric station") << false << QStringLiteral("K0+234.5") << 134.5;
+    QTest::newRow("kilometres plus metres") << false << QStringLiteral("0+234.5") << 134.5;
+    QTest::newRow("stations of 100 ft on a metric road")
+        << false << QStringLiteral("5+00") << 500 * 0.3048 - 100;
+    QTest::newRow("plain metres") << false << QStringLiteral("250") << 150.0;
+    QTest::newRow("before the start") << false << QStringLiteral("K0+050") << nan;
+    QTest::newRow("feet station") << true << QStringLiteral("5+00") << 500 * 0.3048 - 100;
+    QTest::newRow("metric station on an imperial road")
+        << true << QStringLiteral("K0+250") << 150.0;
+    QTest::newRow("plain feet") << true << QStringLiteral("800") << 800 * 0.3048 - 100;
+    QTest::newRow("nonsense") << true << QStringLiteral("12+3") << nan;
+}
+
+void TestRoadModel::stationTakesBothStyles()
+{
+    QFETCH(bool, imperial);
+    QFETCH(QString, text);
+    QFETCH(double, chainage);
+    Road road = CornerRoad(); // 50 + 25 pi + 50 m long
+    road.startStation = 100.0;
+    road.displayUnit = imperial ? LinearUnit::Foot : LinearUnit::Metre;
+    double parsed = -1.0;
+    QCOMPARE(ParseStation(road, text, &parsed), !std::isnan(chainage));
+    if (!std::isnan(chainage))
+        CompareNear(parsed, chainage, 1e-9);
 }
 
 void TestRoadModel::lengthAddsTheStraightsAndTheArcs_data()
