@@ -261,6 +261,14 @@
         <source>The road project could not be read.</source>
         <translation>无法读取道路项目。</translation>
     </message>
+    <message>
+        <source>&amp;Speed Strip</source>
+        <translation>速度条(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Left Drag &amp;Looks Around</source>
+        <translation>左键拖动环视(&amp;L)</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -558,6 +566,13 @@
     <message>
         <source>The schemes have no file yet</source>
         <translation>方案尚无文件</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::SpeedOverlay</name>
+    <message>
+        <source>%1 km/h</source>
+        <translation>%1 km/h</translation>
     </message>
 </context>
 </TS>
