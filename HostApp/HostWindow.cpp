@@ -44,7 +44,6 @@ constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a do
 constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
 constexpr int kMessageTimeout = 5000;            // ms
-constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
 constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
 constexpr int kPlanPathPoints = 1500;
 constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
@@ -101,12 +100,6 @@ roamhost::KeyframeAttributeMap AttributesOf(const quilo::CRoamScheme &scheme)
     return {};
 }
 
-// The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
-QString Reason(const QString &warning)
-{
-    const int at = warning.lastIndexOf(QLatin1String("\": "));
-    return at < 0 ? warning : warning.mid(at + 3);
-}
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -149,9 +142,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     // Flown by hand the view is off the fly-through: no speed of its to show.
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
             [this] { ShowSpeed(std::nullopt); });
-    m_storeWatchTimer.setInterval(kStoreWatchInterval);
-    connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
-    m_storeWatchTimer.start();
+    connect(m_pStoreWatch.get(), &roamhost::StoreChanges::Changed, this, &HostWindow::WatchStore);
 
     m_schemeDocument.Adopt(schemeFile);
     LoadRoadFor(schemeFile);
@@ -424,8 +415,8 @@ bool HostWindow::SaveFile()
     }
     const bool saved = result == roamhost::SchemeDocument::SaveResult::Saved;
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(m_schemeDocument.FilePath());
@@ -437,8 +428,8 @@ bool HostWindow::SaveFileAs(const QString &path)
     const QString file = QDir::toNativeSeparators(path);
     const bool saved = m_schemeDocument.SaveAs(path);
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(path);
@@ -632,6 +623,7 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
 {
     // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
     quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
+    WatchStore();
 }
 
 void HostWindow::SetCurrentTime(double time)
@@ -700,7 +692,8 @@ roamhost::CameraInterpolation HostWindow::Interpolation() const
                                         : roamhost::CameraInterpolation::Smooth;
 }
 
-// Edits in the panel reach the store directly; look for them now and then.
+// Edits in the panel reach the store directly; the store says when. During playback they wait
+// for the clock to stop.
 void HostWindow::WatchStore()
 {
     if (m_clock.IsRunning())

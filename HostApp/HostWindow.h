@@ -15,7 +15,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -134,7 +133,6 @@ private:
     roamhost::PlaybackClock m_clock;
     roamhost::RoamPanelLink m_panelLink;
     std::unique_ptr<roamhost::StoreChanges> m_pStoreWatch;
-    QTimer m_storeWatchTimer;
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
