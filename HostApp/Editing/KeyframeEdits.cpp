@@ -18,7 +18,9 @@ class KeyframeEdits::Command : public QUndoCommand
 public:
     Command(KeyframeEdits *pEdits, const QString &text, std::vector<KeyframeChange> changes,
             bool alreadyDone)
-        : QUndoCommand(text), m_pEdits(pEdits), m_changes(std::move(changes)),
+        : QUndoCommand(text),
+          m_pEdits(pEdits),
+          m_changes(std::move(changes)),
           m_skipRedo(alreadyDone)
     {}
 

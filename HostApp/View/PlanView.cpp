@@ -31,11 +31,9 @@ constexpr double kBoundsPadding = 0.05; // of the larger extent
 constexpr double kEyeRadius = 3.5;      // pixels
 constexpr double kOtherEyeRadius = 2.5;
 constexpr double kTargetHalfSide = 2.5;
-constexpr double kGrabDistance = 7.0; // pixels from a handle's centre
+constexpr double kGrabDistance = 7.0;  // pixels from a handle's centre
 constexpr double kDragThreshold = 0.5; // pixels before a press is a drag
-// Above this many keyframes a path shows no handles: they would be a smear, and slow.
-constexpr size_t kMaxHandles = 2000;
-constexpr double kWheelStep = 120.0; // one notch
+constexpr double kWheelStep = 120.0;   // one notch
 constexpr double kZoomPerNotch = 1.25;
 constexpr char kObjectName[] = "PlanView";
 
@@ -155,8 +153,7 @@ void PlanView::UpdateBounds()
 void PlanView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    SetMapping(m_fitting ? PlanMapping::Fit(m_bounds, size(), kMargin)
-                         : m_mapping.Resized(size()));
+    SetMapping(m_fitting ? PlanMapping::Fit(m_bounds, size(), kMargin) : m_mapping.Resized(size()));
 }
 
 std::optional<PlanDrag> PlanView::HandleAt(const QPointF &widget) const
@@ -236,7 +233,8 @@ void PlanView::mouseReleaseEvent(QMouseEvent *event)
     if (m_gesture == Gesture::Handle) {
         m_gesture = Gesture::None;
         // A press and release on the spot is no move.
-        if (!m_drag.offset.isNull() || DistanceBetween(PositionOf(event), m_pressPos) >= kDragThreshold) {
+        if (!m_drag.offset.isNull()
+            || DistanceBetween(PositionOf(event), m_pressPos) >= kDragThreshold) {
             m_drag.offset = MapToPlan(PositionOf(event)) - MapToPlan(m_pressPos);
             emit HandleDropped(m_drag, false);
         }

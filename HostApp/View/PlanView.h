@@ -55,6 +55,9 @@ class PlanView : public QWidget
     Q_OBJECT
 
 public:
+    // Above this many keyframes a path shows no handles: they would be a smear, and slow.
+    static constexpr size_t kMaxHandles = 2000;
+
     explicit PlanView(QWidget *parent = nullptr);
 
     QSize sizeHint() const override;

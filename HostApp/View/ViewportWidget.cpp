@@ -117,7 +117,8 @@ void ViewportWidget::PlacePlanView()
 {
     QSize plan = m_pPlanView->sizeHint();
     if (m_planViewLarge)
-        plan = plan.expandedTo(QSize(int(width() * kLargePlanShare), int(height() * kLargePlanShare)));
+        plan =
+            plan.expandedTo(QSize(int(width() * kLargePlanShare), int(height() * kLargePlanShare)));
     plan = plan.boundedTo(size() - QSize(2 * kPlanMargin, 2 * kPlanMargin)).expandedTo(QSize(0, 0));
     m_pPlanView->setGeometry(width() - plan.width() - kPlanMargin, kPlanMargin, plan.width(),
                              plan.height());
