@@ -95,6 +95,8 @@ constexpr char kSaveFailedMessage[] =
 constexpr char kShowFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
+constexpr char kRoadMissingMessage[] =
+    QT_TRANSLATE_NOOP("HostWindow", "there is no road project: %1 is missing");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
@@ -597,16 +599,29 @@ void HostWindow::closeEvent(QCloseEvent *event)
 void HostWindow::LoadRoadFor(const QString &schemeFile)
 {
     m_roadProject = scene::RoadProject();
+    QString problem;
     if (!schemeFile.isEmpty()) {
         const QString roadFile = scene::RoadFileFor(schemeFile);
-        QString problem;
-        if (QFileInfo::exists(roadFile)
-            && !scene::LoadRoadProject(roadFile, m_roadProject, &problem))
+        if (!QFileInfo::exists(roadFile)) {
+            // No road is no fault in the window; a request for a road says why there is none.
+            problem = tr(kRoadMissingMessage).arg(QDir::toNativeSeparators(roadFile));
+        } else if (!scene::LoadRoadProject(roadFile, m_roadProject, &problem)) {
             statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
+            // Without waiting: the window may not be shown yet, or never (a headless run).
+            auto *pBox =
+                new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                                tr("The road project could not be read."), QMessageBox::Ok, this);
+            pBox->setObjectName(QStringLiteral("roadFailedBox"));
+            pBox->setAttribute(Qt::WA_DeleteOnClose);
+            pBox->setTextFormat(Qt::PlainText);
+            pBox->setInformativeText(problem);
+            pBox->open();
+        }
     }
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
     m_pDriveThrough->SetRoadProject(&m_roadProject);
+    m_pDriveThrough->SetRoadProblem(problem);
 }
 
 void HostWindow::Play()
