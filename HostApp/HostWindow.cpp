@@ -99,13 +99,6 @@ constexpr char kRoadMissingMessage[] =
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
-// The keyframe attributes a scheme holds beside its cameras.
-roamhost::KeyframeAttributeMap AttributesOf(const quilo::CRoamScheme &scheme)
-{
-    Q_UNUSED(scheme)
-    return {};
-}
-
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
