@@ -445,6 +445,7 @@ bool Parser::ReadAlignment()
     Road road;
     road.name = name;
     road.displayUnit = m_units.displayUnit;
+    road.stationDecimals = 2;
     road.width = kLandXmlLanes * kLandXmlLaneWidth;
     road.lanes = kLandXmlLanes;
     double startStation = 0.0;

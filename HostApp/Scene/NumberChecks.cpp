@@ -19,6 +19,7 @@ const char *NumberProblem(double value, Quantity quantity)
         if (!(value > 0.0))
             return "is not positive";
         break;
+    case Quantity::Number:
     case Quantity::Coordinate:
     case Quantity::Elevation:
     case Quantity::Station:

@@ -67,14 +67,14 @@ QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    RenderScene(painter, Projection(camera, size), scene);
+    RenderScene(painter, Projection(LocalCamera(camera, scene.origin), size), scene);
     return image;
 }
 
 void ViewportWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    RenderScene(painter, Projection(m_camera, size()), *m_scene);
+    RenderScene(painter, Projection(LocalCamera(m_camera, m_scene->origin), size()), *m_scene);
 }
 
 void ViewportWidget::resizeEvent(QResizeEvent *event)
