@@ -242,6 +242,14 @@
         <translation>漫游(&amp;R)</translation>
     </message>
     <message>
+        <source>&amp;Speed Strip</source>
+        <translation>速度条(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Left Drag &amp;Looks Around</source>
+        <translation>左键拖动环视(&amp;L)</translation>
+    </message>
+    <message>
         <source>Road missing</source>
         <translation>道路缺失</translation>
     </message>
@@ -570,6 +578,13 @@
     <message>
         <source>The schemes have no file yet</source>
         <translation>方案尚无文件</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::SpeedOverlay</name>
+    <message>
+        <source>%1 km/h</source>
+        <translation>%1 km/h</translation>
     </message>
 </context>
 </TS>
