@@ -103,6 +103,8 @@ constexpr char kRoadFileFilter[] =
 constexpr double kRoadViewBack = 80.0;
 constexpr double kRoadViewUp = 40.0;
 constexpr double kRoadViewAhead = 120.0;
+constexpr char kRoadMissingMessage[] =
+    QT_TRANSLATE_NOOP("HostWindow", "there is no road project: %1 is missing");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
@@ -631,9 +633,13 @@ void HostWindow::LoadRoadFor(const QString &schemeFile)
     scene::RoadProject project;
     QString problem;
     if (roadFile.isEmpty() || (!m_roadRecorded && !QFileInfo::exists(roadFile))) {
-        // No road by the name rule: bare ground, and nothing to complain about.
+        // No road by the name rule: bare ground, no fault in the window; a request for a
+        // road says why there is none.
         m_roadProject = scene::RoadProject();
         ShowRoad(QString(), QString());
+        if (!roadFile.isEmpty())
+            m_pDriveThrough->SetRoadProblem(
+                tr(kRoadMissingMessage).arg(QDir::toNativeSeparators(roadFile)));
         return;
     }
     if (!scene::LoadRoadProject(roadFile, project, &problem)) {
@@ -708,6 +714,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
     m_pDriveThrough->SetRoadProject(&m_roadProject);
+    m_pDriveThrough->SetRoadProblem(problem);
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
         const scene::Road &road = m_roadProject.roads.front();

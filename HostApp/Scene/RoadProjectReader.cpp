@@ -1,6 +1,8 @@
 #include "RoadProjectReader.h"
 
+#include "DuplicateKeys.h"
 #include "LandXmlReader.h"
+#include "Limits.h"
 #include "NumberChecks.h"
 
 #include <QDir>
@@ -76,6 +78,15 @@ private:
     bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
                     double *pValue, Presence presence = Required,
                     Quantity quantity = Quantity::Number);
+    // The same, refusing a number outside range.
+    bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
+                    const limits::Range &range, double *pValue, Presence presence = Required);
+    bool OutOfRange(const QString &field, double value, const limits::Range &range)
+    {
+        return Fail(QStringLiteral("%1 is %2, outside %3 to %4")
+                        .arg(field, NumberText(value), limits::Number(range.low),
+                             limits::Number(range.high)));
+    }
     bool ReadArray(const QJsonObject &object, const char *key, const QString &where,
                    QJsonArray *pArray, Presence presence = Required);
     bool Fail(const QString &problem)
@@ -114,6 +125,18 @@ bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, cons
     if (const char *pReason = NumberProblem(value.toDouble(), quantity))
         return Fail(field, pReason);
     *pValue = value.toDouble();
+    return true;
+}
+
+bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, const QString &where,
+                                const limits::Range &range, double *pValue, Presence presence)
+{
+    double value = *pValue;
+    if (!ReadNumber(object, key, where, &value, presence))
+        return false;
+    if (!range.Contains(value))
+        return OutOfRange(Member(where, key), value, range);
+    *pValue = value;
     return true;
 }
 
@@ -164,7 +187,7 @@ bool DocumentReader::Read(const QJsonDocument &document, RoadProject &project)
         if (const char *pReason = TypeMismatch(terrain, QJsonValue::Object))
             return Fail(QStringLiteral("terrain"), pReason);
         if (!ReadNumber(terrain.toObject(), "elevation", QStringLiteral("terrain"),
-                        &project.terrainElevation, Required, Quantity::Elevation))
+                        limits::kCoordinate, &project.terrainElevation))
             return false;
     }
 
@@ -321,11 +344,18 @@ bool DocumentReader::ReadRoad(const QJsonValue &value, const QString &where, Roa
                         .arg(Element(radii, nPoint), Element(radii, nPoint + 1),
                              Element(points, nPoint), Element(points, nPoint + 1)));
     }
+    // Beyond this the drive and the scene would take without end.
+    if (!(Length(road) <= limits::kLongestRoad))
+        return Fail(
+            QStringLiteral("%1 is %2 m long, longer than %3 m")
+                .arg(where, NumberText(Length(road)), limits::Number(limits::kLongestRoad)));
 
-    if (!ReadNumber(object, "width", where, &road.width, Required, Quantity::Width))
+    if (!ReadNumber(object, "width", where, &road.width))
         return false;
     if (!(road.width > 0.0))
         return Fail(Member(where, "width"), "is not positive");
+    if (!limits::kRoadWidth.Contains(road.width))
+        return OutOfRange(Member(where, "width"), road.width, limits::kRoadWidth);
     double lanes = 0.0;
     if (!ReadNumber(object, "lanes", where, &lanes))
         return false;
@@ -338,10 +368,14 @@ bool DocumentReader::ReadRoad(const QJsonValue &value, const QString &where, Roa
             return Fail(Member(where, "oneWay"), pReason);
         road.oneWay = oneWay.toBool();
     }
-    if (!ReadNumber(object, "designSpeed", where, &road.designSpeed, Optional, Quantity::Speed))
+    if (!ReadNumber(object, "designSpeed", where, &road.designSpeed, Optional))
         return false;
-    if (object.contains(QLatin1String("designSpeed")) && !(road.designSpeed > 0.0))
-        return Fail(Member(where, "designSpeed"), "is not positive");
+    if (object.contains(QLatin1String("designSpeed"))) {
+        if (!(road.designSpeed > 0.0))
+            return Fail(Member(where, "designSpeed"), "is not positive");
+        if (!limits::kSpeed.Contains(road.designSpeed))
+            return OutOfRange(Member(where, "designSpeed"), road.designSpeed, limits::kSpeed);
+    }
 
     return ReadProfile(object, where, road) && ReadStructures(object, where, road);
 }
@@ -361,10 +395,11 @@ bool DocumentReader::ReadCentreline(const QJsonObject &object, const QString &wh
             || !xy.at(1).isDouble())
             return Fail(Element(field, nPoint), "is not an array of two numbers");
         const QPointF point(xy.at(0).toDouble(), xy.at(1).toDouble());
-        for (double coordinate : {point.x(), point.y()}) {
-            if (const char *pReason = NumberProblem(coordinate, Quantity::Coordinate))
-                return Fail(Element(field, nPoint), pReason);
-        }
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+            return Fail(Element(field, nPoint), "is not finite");
+        if (!limits::kCoordinate.Contains(point.x()) || !limits::kCoordinate.Contains(point.y()))
+            return Fail(QStringLiteral("%1 lies more than %2 m from the origin")
+                            .arg(Element(field, nPoint), limits::Number(limits::kCoordinateReach)));
         if (nPoint > 0 && point == road.centreline.back())
             return Fail(QStringLiteral("%1 is the same point as %2")
                             .arg(Element(field, nPoint), Element(field, nPoint - 1)));
@@ -395,8 +430,12 @@ bool DocumentReader::ReadRadii(const QJsonObject &object, const QString &where, 
         if (const char *pReason = TypeMismatch(value, QJsonValue::Double))
             return Fail(entry, pReason);
         const double radius = value.toDouble();
-        if (const char *pReason = NumberProblem(radius, Quantity::Length))
-            return Fail(entry, pReason);
+        if (!std::isfinite(radius))
+            return Fail(entry, "is not finite");
+        if (radius < 0.0)
+            return Fail(entry, "is negative");
+        if (!limits::kRadius.Contains(radius))
+            return OutOfRange(entry, radius, limits::kRadius);
         if (radius != 0.0 && (nPoint == 0 || nPoint == count - 1))
             return Fail(entry, "is not 0: the ends of a road have no curve");
         road.radii.push_back(radius);
@@ -419,14 +458,15 @@ bool DocumentReader::ReadProfile(const QJsonObject &object, const QString &where
             return Fail(entry, pReason);
         const QJsonObject pointObject = points.at(nPoint).toObject();
         ProfilePoint point;
-        if (!ReadNumber(pointObject, "chainage", entry, &point.chainage, Required,
-                        Quantity::Station)
-            || !ReadNumber(pointObject, "elevation", entry, &point.elevation, Required,
-                           Quantity::Elevation)
+        if (!ReadNumber(pointObject, "chainage", entry, limits::kCoordinate, &point.chainage)
+            || !ReadNumber(pointObject, "elevation", entry, limits::kCoordinate, &point.elevation)
             || !ReadNumber(pointObject, "curveLength", entry, &point.curveLength, Optional))
             return false;
         if (point.curveLength < 0.0)
             return Fail(Member(entry, "curveLength"), "is negative");
+        if (!(point.curveLength <= limits::kLongestRoad))
+            return OutOfRange(Member(entry, "curveLength"), point.curveLength,
+                              {0.0, limits::kLongestRoad});
         if (point.curveLength > 0.0 && (nPoint == 0 || nPoint == points.size() - 1))
             return Fail(Member(entry, "curveLength"),
                         "is not 0: the ends of the profile have no vertical curve");
@@ -436,6 +476,12 @@ bool DocumentReader::ReadProfile(const QJsonObject &object, const QString &where
             if (!(point.chainage > previous.chainage))
                 return Fail(QStringLiteral("%1.chainage is not after %2.chainage")
                                 .arg(entry, previousEntry));
+            const double grade =
+                (point.elevation - previous.elevation) / (point.chainage - previous.chainage);
+            if (!(std::abs(grade) <= limits::kSteepestGrade))
+                return Fail(QStringLiteral("the grade from %1 to %2 is %3 %, steeper than %4 %")
+                                .arg(previousEntry, entry, NumberText(100.0 * grade),
+                                     limits::Number(100.0 * limits::kSteepestGrade)));
             if (previous.chainage + 0.5 * previous.curveLength
                 > point.chainage - 0.5 * point.curveLength)
                 return Fail(QStringLiteral("the vertical curves of %1 and %2 overlap")
@@ -504,21 +550,23 @@ QString RoadFileFor(const QString &schemeFile)
 bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem,
                      const QString &baseDirectory)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    QString problem;
-    RoadProject read;
-    if (parseError.error != QJsonParseError::NoError) {
-        problem = QStringLiteral("not valid JSON (%1 at offset %2)")
-                      .arg(parseError.errorString())
-                      .arg(parseError.offset);
-    } else {
+    // Before the parser, which would keep only the last of a key given twice.
+    QString problem = FindDuplicateKey(json);
+    if (problem.isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+        RoadProject read;
         DocumentReader reader(baseDirectory);
-        if (reader.Read(document, read)) {
+        if (parseError.error != QJsonParseError::NoError) {
+            problem = QStringLiteral("not valid JSON (%1 at offset %2)")
+                          .arg(parseError.errorString())
+                          .arg(parseError.offset);
+        } else if (reader.Read(document, read)) {
             project = std::move(read);
             return true;
+        } else {
+            problem = reader.Problem();
         }
-        problem = reader.Problem();
     }
     if (pProblem)
         *pProblem = problem;

@@ -205,6 +205,10 @@ private slots:
     void sampleProjectLoadsItsRoads();
     void badDocumentIsRefusedNamingTheFieldAndTakesNothing_data();
     void badDocumentIsRefusedNamingTheFieldAndTakesNothing();
+    void numbersWithinTheirBoundsAreTaken_data();
+    void numbersWithinTheirBoundsAreTaken();
+    void documentTextBeyondTheBoundsIsRefused_data();
+    void documentTextBeyondTheBoundsIsRefused();
     void missingFileIsRefusedNamingIt();
     void sampleSchemesDriveOnTheSampleRoads();
     void sampleBridgeViewLooksAtTheBridge();
@@ -762,6 +766,124 @@ void TestRoadModel::badDocumentIsRefusedNamingTheFieldAndTakesNothing_data()
         QStringLiteral("roads[0].structures[0].end is not after roads[0].structures[0].start"));
     row("a structure before the road", "roads.0.structures.1.start", -1,
         QStringLiteral("roads[0].structures[1] lies off the road (chainage 0 to 1794.5)"));
+    // The bounds every number of a road file keeps.
+    row("terrain far below", "terrain.elevation", -10000001,
+        QStringLiteral("terrain.elevation is -10000001, outside -10000000 to 10000000"));
+    row("a point beyond 10,000 km", "roads.0.centreline.0", QJsonArray{10000000.5, -0.6},
+        QStringLiteral("roads[0].centreline[0] lies more than 10000000 m from the origin"));
+    row("a point beyond 10,000 km south", "roads.0.centreline.1", QJsonArray{470.4, -1.0e8},
+        QStringLiteral("roads[0].centreline[1] lies more than 10000000 m from the origin"));
+    row("a radius beyond 10,000 km", "roads.0.radii.1", 10000001,
+        QStringLiteral("roads[0].radii[1] is 10000001, outside 0 to 10000000"));
+    row("a road wider than a kilometre", "roads.0.width", 1000.5,
+        QStringLiteral("roads[0].width is 1000.5, outside 0.1 to 1000"));
+    row("a road narrower than 10 cm", "roads.0.width", 0.09,
+        QStringLiteral("roads[0].width is 0.09, outside 0.1 to 1000"));
+    row("a design speed past 300 km/h", "roads.0.designSpeed", 300.5,
+        QStringLiteral("roads[0].designSpeed is 300.5, outside 1 to 300"));
+    row("a design speed below 1 km/h", "roads.0.designSpeed", 0.5,
+        QStringLiteral("roads[0].designSpeed is 0.5, outside 1 to 300"));
+    row("an elevation beyond 10,000 km", "roads.0.profile.0.elevation", 10000001,
+        QStringLiteral("roads[0].profile[0].elevation is 10000001, outside -10000000 to "
+                       "10000000"));
+    row("a chainage beyond 10,000 km", "roads.0.profile.4.chainage", 1e12,
+        QStringLiteral("roads[0].profile[4].chainage is 1e+12, outside -10000000 to 10000000"));
+    row("a vertical curve longer than 1,000 km", "roads.0.profile.1.curveLength", 1000001,
+        QStringLiteral("roads[0].profile[1].curveLength is 1000001, outside 0 to 1000000"));
+    row("a grade steeper than 100 %", "roads.0.profile.1.elevation", 900,
+        QStringLiteral("the grade from roads[0].profile[0] to roads[0].profile[1] is 122.9042904 "
+                       "%, steeper than 100 %"));
+}
+
+void TestRoadModel::numbersWithinTheirBoundsAreTaken_data()
+{
+    QTest::addColumn<QString>("path"); // dot-separated; numbers index arrays
+    QTest::addColumn<QJsonValue>("value");
+
+    QTest::newRow("terrain at 10,000 km")
+        << QStringLiteral("terrain.elevation") << QJsonValue(10000000);
+    QTest::newRow("a kilometre wide") << QStringLiteral("roads.0.width") << QJsonValue(1000);
+    QTest::newRow("10 cm wide") << QStringLiteral("roads.0.width") << QJsonValue(0.1);
+    QTest::newRow("300 km/h") << QStringLiteral("roads.0.designSpeed") << QJsonValue(300);
+    QTest::newRow("1 km/h") << QStringLiteral("roads.0.designSpeed") << QJsonValue(1);
+}
+
+void TestRoadModel::numbersWithinTheirBoundsAreTaken()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonValue, value);
+
+    const QJsonObject sample = SampleDocument();
+    QVERIFY(!sample.isEmpty());
+    const QJsonValue document = ReplacedAt(sample, path.split(QLatin1Char('.')), value);
+    RoadProject project;
+    QString problem;
+    QVERIFY2(ReadRoadProject(QJsonDocument(document.toObject()).toJson(), project, &problem),
+             qPrintable(problem));
+}
+
+void TestRoadModel::documentTextBeyondTheBoundsIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("problem"); // empty: the document is taken
+
+    const auto road = [](const char *pCentreline, const char *pElevation = "0",
+                         const char *pMore = "") {
+        return QByteArray("{\"format\": \"QuiloRoadProject\", \"version\": 1, \"roads\": "
+                          "[{\"name\": \"r\", \"centreline\": ")
+               + pCentreline + ", \"width\": 7.5, \"lanes\": 2, \"profile\": "
+               + "[{\"chainage\": 0, \"elevation\": " + pElevation + "}" + pMore + "]}]}";
+    };
+    QTest::newRow("a road 10,000 km from the origin")
+        << road("[[9999900, -10000000], [10000000, -10000000]]") << QString();
+    QTest::newRow("a grade of 100 %")
+        << road("[[0, 0], [200, 0]]", "0", ", {\"chainage\": 100, \"elevation\": -100}")
+        << QString();
+    QTest::newRow("a grade just past 100 %")
+        << road("[[0, 0], [200, 0]]", "0", ", {\"chainage\": 100, \"elevation\": 100.001}")
+        << QStringLiteral("the grade from roads[0].profile[0] to roads[0].profile[1] is 100.001 %, "
+                          "steeper than 100 %");
+    QTest::newRow("1,000 km long") << road("[[0, 0], [1000000, 0]]") << QString();
+    QTest::newRow("just past 1,000 km long")
+        << road("[[0, 0], [1000000.5, 0]]")
+        << QStringLiteral("roads[0] is 1000000.5 m long, longer than 1000000 m");
+    QTest::newRow("a point at -1.09e19 m")
+        << road("[[0, 0], [-1.09e19, 0]]")
+        << QStringLiteral("roads[0].centreline[1] lies more than 10000000 m from the origin");
+    QTest::newRow("an overflowing number")
+        << road("[[0, 0], [1e999, 0]]") << QStringLiteral("not valid JSON");
+    QTest::newRow("NaN") << road("[[0, 0], [100, 0]]", "NaN") << QString("not valid JSON");
+    QTest::newRow("Infinity") << road("[[0, 0], [100, 0]]", "Infinity")
+                              << QString("not valid JSON");
+    QTest::newRow("minus Infinity")
+        << road("[[0, 0], [100, 0]]", "-Infinity") << QString("not valid JSON");
+    // Qt would keep the last and drop (and, in Qt 5, leak) the first.
+    QTest::newRow("a member twice")
+        << QByteArray("{\"format\": \"QuiloRoadProject\", \"format\": {\"a\": [1]}}")
+        << QStringLiteral("the member \"format\" is given twice in one object (offset 31)");
+    QTest::newRow("a member twice, once escaped")
+        << QByteArray("{\"roads\": [{\"name\": 1, \"n\\u0061me\": [2]}]}")
+        << QStringLiteral("the member \"name\" is given twice in one object (offset 23)");
+    QTest::newRow("the same member in two objects")
+        << QByteArray("[{\"a\": 1}, {\"a\": 2}]")
+        << QStringLiteral("the document is not a JSON object");
+}
+
+void TestRoadModel::documentTextBeyondTheBoundsIsRefused()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, problem);
+
+    RoadProject project;
+    QString reported;
+    const bool read = ReadRoadProject(json, project, &reported);
+    if (problem.isEmpty()) {
+        QVERIFY2(read, qPrintable(reported));
+        return;
+    }
+    QVERIFY(!read);
+    QVERIFY2(reported.startsWith(problem), qPrintable(reported));
+    QVERIFY(project.roads.empty());
 }
 
 void TestRoadModel::badDocumentIsRefusedNamingTheFieldAndTakesNothing()
