@@ -4,7 +4,7 @@
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
-#include "Export/ExportDialog.h"
+#include "Export/ExportActions.h"
 #include "HostSettings.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -59,7 +58,6 @@ constexpr char kRecentText[] = QT_TRANSLATE_NOOP("HostWindow", "Open &Recent");
 constexpr char kSaveText[] = QT_TRANSLATE_NOOP("HostWindow", "&Save");
 constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kSaveAsText[] = QT_TRANSLATE_NOOP("HostWindow", "Save &As…");
-constexpr char kExportText[] = QT_TRANSLATE_NOOP("HostWindow", "&Export Fly-Through…");
 constexpr char kQuitText[] = QT_TRANSLATE_NOOP("HostWindow", "&Quit");
 constexpr char kEditMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Edit");
 constexpr char kEditMenuObjectName[] = "editMenu";
@@ -110,6 +108,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pViewport = new roamhost::ViewportWidget(this);
     setCentralWidget(m_pViewport);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    m_pExport = new roamhost::ExportActions(*this, m_settings);
     CreateMenus();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
@@ -205,8 +204,7 @@ void HostWindow::CreateMenus()
     pFileMenu->addAction(tr(kSaveAsText), this, &HostWindow::SaveFileDialog)
         ->setShortcut(QKeySequence::SaveAs);
     pFileMenu->addSeparator();
-    pFileMenu->addAction(tr(kExportText), this, &HostWindow::ExportDialog)
-        ->setObjectName(QStringLiteral("exportAction"));
+    m_pExport->AddActionsTo(pFileMenu);
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -418,74 +416,11 @@ void HostWindow::SaveSchemes()
     SaveFile();
 }
 
-void HostWindow::ExportDialog()
-{
-    Stop();
-    roamhost::ExportSettings settings;
-    settings.directory = m_settings
-                             .value(QLatin1String(roamhost::settings::kExportDirectory),
-                                    QDir::home().filePath(QStringLiteral("flythrough")))
-                             .toString();
-    settings.framesPerSecond =
-        m_settings.value(QLatin1String(roamhost::settings::kExportFrameRate), 25).toInt();
-    settings.size =
-        m_settings.value(QLatin1String(roamhost::settings::kExportSize), QSize(1280, 720)).toSize();
-    const bool video = !roamhost::FindFfmpeg().isEmpty();
-    roamhost::ExportDialog dialog(settings, video, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings = dialog.Settings();
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportDirectory), settings.directory);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportFrameRate),
-                        settings.framesPerSecond);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportSize), settings.size);
-
-    QProgressDialog progress(tr("Rendering frames…"), tr("Cancel"), 0, 1, this);
-    progress.setObjectName(QStringLiteral("exportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    const roamhost::ExportResult result =
-        ExportFlyThrough(settings, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            if (done == total)
-                progress.setLabelText(tr("Encoding the video…"));
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.reset();
-    QString message;
-    if (!result.error.isEmpty())
-        message = result.error;
-    else if (result.cancelled)
-        message = tr("Export cancelled after %n frame(s)", nullptr, result.framesWritten);
-    else if (!result.videoFile.isEmpty())
-        message = tr("Exported %n frame(s) and %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(result.videoFile));
-    else
-        message = tr("Exported %n frame(s) to %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(settings.directory));
-    statusBar()->showMessage(message, kMessageTimeout);
-}
-
 roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettings &settings,
                                                     const roamhost::ExportProgress &progress,
                                                     bool withVideo)
 {
-    const roamhost::Keyframes keyframes = CurrentKeyframes();
-    const roamhost::CameraInterpolation interpolation = Interpolation();
-    const roamhost::SceneGeometry &scene = m_pViewport->Scene();
-    const quilo::CameraPositionParam fallback = m_pViewport->Camera();
-    auto render = [&](double time, const QSize &size) {
-        const auto camera = roamhost::CameraAt(keyframes, time, interpolation);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size);
-    };
-    roamhost::ExportResult result =
-        roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
-    const QString ffmpeg = withVideo ? roamhost::FindFfmpeg() : QString();
-    if (result.error.isEmpty() && !result.cancelled && !ffmpeg.isEmpty())
-        roamhost::EncodeVideo(ffmpeg, settings, &result.videoFile, &result.error);
-    return result;
+    return m_pExport->ExportFlyThrough(settings, progress, withVideo);
 }
 
 void HostWindow::UpdateRecentMenu()
