@@ -2,6 +2,7 @@
 
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
+#include "Limits.h"
 #include "HostWindow.h"
 #include "View/ViewportWidget.h"
 
@@ -70,7 +71,7 @@ ExportSettings ExportActions::LastSettings() const
     last.quality = VideoQuality(std::clamp(
         m_settings.value(QLatin1String(keys::kExportQuality), int(VideoQuality::Good)).toInt(),
         int(VideoQuality::Draft), int(VideoQuality::Best)));
-    if (last.framesPerSecond <= 0 || last.framesPerSecond > ExportDialog::kMaxFrameRate)
+    if (!limits::kFramesPerSecond.Contains(last.framesPerSecond))
         last.framesPerSecond = kDefaultFrameRate;
     if (last.size.isEmpty())
         last.size = kDefaultSize;
@@ -189,13 +190,15 @@ ExportResult ExportActions::ExportFlyThrough(const ExportSettings &chosen,
         refused.error = tr("The current scheme has no keyframes to export");
         return refused;
     }
+    const KeyframeAttributeMap attributes = m_window.CurrentAttributes();
     const CameraInterpolation interpolation = m_window.Interpolation();
     const ViewportWidget *pView = m_window.Viewport();
     const SceneGeometry &scene = pView->Scene();
-    const quilo::CameraPositionParam fallback = pView->Camera();
+    const PathCamera fallback{pView->Camera(), pView->FieldOfView()};
     auto render = [&](double time, const QSize &size) {
-        const auto camera = CameraAt(keyframes, time, interpolation);
-        return ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size);
+        const PathCamera camera =
+            CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
+        return ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView);
     };
     return ExportFrames(chosen, LastKeyframeTime(keyframes), render, progress,
                         withVideo ? FindFfmpeg() : QString());

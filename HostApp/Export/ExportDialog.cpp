@@ -1,5 +1,7 @@
 #include "ExportDialog.h"
 
+#include "Limits.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,9 +17,11 @@
 namespace roamhost {
 
 namespace {
-constexpr int kMinSide = 16;
-constexpr int kMaxSide = 7680;
-constexpr double kLatestTime = 86399.99; // seconds
+constexpr int kMinSide = static_cast<int>(limits::kExportSide.low);
+constexpr int kMaxSide = static_cast<int>(limits::kExportSide.high);
+constexpr int kMinFrameRate = static_cast<int>(limits::kFramesPerSecond.low);
+constexpr int kMaxFrameRate = static_cast<int>(limits::kFramesPerSecond.high);
+constexpr double kLatestTime = limits::kLatestKeyframeTime; // seconds
 constexpr int kTimeDecimals = 2;
 
 struct SizePreset
@@ -71,7 +75,7 @@ ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, 
     pForm->addRow(tr("Size:"), m_pPreset);
     m_pWidth = makeSpin(kMinSide, kMaxSide, settings.size.width(), tr(" px"));
     m_pHeight = makeSpin(kMinSide, kMaxSide, settings.size.height(), tr(" px"));
-    m_pFrameRate = makeSpin(1, kMaxFrameRate, settings.framesPerSecond, tr(" fps"));
+    m_pFrameRate = makeSpin(kMinFrameRate, kMaxFrameRate, settings.framesPerSecond, tr(" fps"));
     m_pWidth->setObjectName(QStringLiteral("exportWidth"));
     m_pHeight->setObjectName(QStringLiteral("exportHeight"));
     m_pFrameRate->setObjectName(QStringLiteral("exportFrameRate"));

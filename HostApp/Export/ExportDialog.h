@@ -20,8 +20,6 @@ class ExportDialog : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int kMaxFrameRate = 120;
-
     // end: the fly-through's last time, the latest out.
     ExportDialog(const ExportSettings &settings, bool videoAvailable, double end,
                  QWidget *parent = nullptr);

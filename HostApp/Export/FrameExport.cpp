@@ -1,5 +1,8 @@
 #include "FrameExport.h"
 
+#include "Limits.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,6 +56,25 @@ int RateFactor(VideoQuality quality)
 const char *Preset(VideoQuality quality)
 {
     return quality == VideoQuality::Draft ? "veryfast" : "faster";
+}
+
+// Writes the encoded bytes to path under a temporary name, renamed when whole. False with
+// *pReason the system's words for what failed ("No space left on device", "File too large").
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString *pReason)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && file.commit())
+        return true;
+    const int error = errno;
+    // Qt's text where it has one that names the cause, else the system's for errno.
+    QString reason = file.errorString();
+    if (error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    *pReason = reason;
+    file.cancelWriting();
+    return false;
 }
 
 bool ReplaceFile(const QString &from, const QString &to, QString *pError)
@@ -273,8 +295,16 @@ ExportResult ExportFrameSequence(const ExportSettings &settings, int frameCount,
                                  const ExportProgress &progress, const QString &ffmpeg)
 {
     ExportResult result;
-    if (settings.framesPerSecond <= 0 || settings.size.isEmpty()) {
-        result.error = Tr(QT_TRANSLATE_NOOP("FrameExport", "Frame rate and size must be positive"));
+    if (!limits::kFramesPerSecond.Contains(settings.framesPerSecond)
+        || !limits::kExportSide.Contains(settings.size.width())
+        || !limits::kExportSide.Contains(settings.size.height())) {
+        result.error =
+            Tr(QT_TRANSLATE_NOOP("FrameExport", "Frames must be %1 to %2 pixels a side at %3 to %4 "
+                                                "frames per second"))
+                .arg(limits::Number(limits::kExportSide.low),
+                     limits::Number(limits::kExportSide.high),
+                     limits::Number(limits::kFramesPerSecond.low),
+                     limits::Number(limits::kFramesPerSecond.high));
         return result;
     }
     const bool video = settings.writeVideo && !ffmpeg.isEmpty();
@@ -302,11 +332,20 @@ ExportResult ExportFrameSequence(const ExportSettings &settings, int frameCount,
     for (int i = 0; i < total; ++i) {
         const QImage image = render(i, settings.size);
         if (settings.writeFrames) {
-            QSaveFile file(dir.filePath(FrameFileName(i)));
-            if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-                result.error =
-                    Tr(QT_TRANSLATE_NOOP("FrameExport", "Cannot write %1: %2"))
-                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+            // Encoded in memory first: the file's failure is then a plain write with its errno,
+            // and the PNG library never meets a failing device (it would print to the terminal).
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            const QString path = dir.filePath(FrameFileName(i));
+            QString reason;
+            if (!image.save(&buffer, "PNG"))
+                reason = Tr(QT_TRANSLATE_NOOP("FrameExport", "the frame could not be encoded"));
+            else
+                WriteWhole(path, png, &reason);
+            if (!reason.isEmpty()) {
+                result.error = Tr(QT_TRANSLATE_NOOP("FrameExport", "Cannot write %1: %2"))
+                                   .arg(QDir::toNativeSeparators(path), reason);
                 return result;
             }
         }
