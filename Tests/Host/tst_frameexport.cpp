@@ -180,7 +180,7 @@ void TestFrameExport::rangeOfTheExportPicksItsFrames()
     ExportSettings settings;
     settings.directory = dir.path();
     settings.framesPerSecond = 10;
-    settings.size = QSize(8, 8);
+    settings.size = QSize(16, 16);
     settings.writeVideo = false;
     settings.in = 0.5;
     settings.out = 2.0; // past the end: the end
@@ -310,7 +310,7 @@ void TestFrameExport::framesOfAnEarlierExportAreFoundAndRemoved()
     ExportSettings settings;
     settings.directory = dir.path();
     settings.framesPerSecond = 10;
-    settings.size = QSize(8, 8);
+    settings.size = QSize(16, 16);
     settings.writeVideo = false;
     QVERIFY(ExportFrames(settings, 0.3, TimeFrame, {}).error.isEmpty());
     QFile other(dir.filePath(QStringLiteral("frame-notes.png")));
