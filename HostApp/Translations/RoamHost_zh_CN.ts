@@ -281,6 +281,26 @@
         <source>No keyframe at the current time: click a keyframe&apos;s marker to see and type its values.</source>
         <translation>当前时间没有关键帧：单击关键帧标记即可查看并输入其数值。</translation>
     </message>
+    <message>
+        <source>Road missing</source>
+        <translation>道路缺失</translation>
+    </message>
+    <message>
+        <source>Attach &amp;Road Project…</source>
+        <translation>关联道路项目(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)</source>
+        <translation>道路项目 (*.json *.xml);;LandXML (*.xml);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Road project %1 attached</source>
+        <translation>已关联道路项目 %1</translation>
+    </message>
+    <message>
+        <source>Attach Road Project</source>
+        <translation>关联道路项目</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -364,8 +384,12 @@
         <translation>转到桩号</translation>
     </message>
     <message>
-        <source>Chainage (K1+234.5 or metres):</source>
-        <translation>桩号（K1+234.5 或米）：</translation>
+        <source> (%1 mph)</source>
+        <translation>（%1 英里/小时）</translation>
+    </message>
+    <message>
+        <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
+        <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
     </message>
 </context>
 <context>
@@ -516,6 +540,14 @@
     <message>
         <source>Chord tolerance, m (0.05).</source>
         <translation>弦高容差，m（0.05）。</translation>
+    </message>
+    <message>
+        <source>Attach a road project (JSON or LandXML) to the schemes; it is recorded in the scheme file when that is saved.</source>
+        <translation>为方案关联道路项目（JSON 或 LandXML）；保存方案文件时记录在其中。</translation>
+    </message>
+    <message>
+        <source>Print what the --road file holds as one JSON document, then exit.</source>
+        <translation>以一个 JSON 文档输出 --road 文件的内容，然后退出。</translation>
     </message>
 </context>
 <context>
