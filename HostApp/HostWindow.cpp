@@ -8,6 +8,7 @@
 #include "Editing/PlanEditing.h"
 #include "Export/ExportActions.h"
 #include "HostSettings.h"
+#include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -81,6 +82,11 @@ constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip
 constexpr char kSpeedStripObjectName[] = "speedStripAction";
 constexpr char kLargePlanText[] = QT_TRANSLATE_NOOP("HostWindow", "La&rge Plan View");
 constexpr char kLargePlanObjectName[] = "largePlanViewAction";
+constexpr char kInspectorTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Keyframe Inspector");
+constexpr char kInspectorDockName[] = "KeyframeInspector";
+constexpr char kNoKeyframeText[] =
+    QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
+                                    "to see and type its values.");
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -133,6 +139,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     m_pExport = new roamhost::ExportActions(*this, m_settings);
     CreateMenus();
+    CreateInspector();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
@@ -301,6 +308,7 @@ void HostWindow::CreateMenus()
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
+    // The inspector's dock adds its own toggle here once it exists.
     pFollow->setShortcutContext(Qt::WidgetShortcut);
     m_pViewport->addAction(pFollow);
 }
@@ -644,6 +652,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
         statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
+    m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
@@ -706,6 +715,7 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
     // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
     quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
     WatchStore();
+    m_pInspector->Refresh(); // read-only while playing
 }
 
 void HostWindow::SetCurrentTime(double time)
@@ -823,6 +833,7 @@ void HostWindow::OnSchemesChanged()
         tr("%n keyframe(s) beyond 86,399.99 s, out of the editor's reach", nullptr, unreachable));
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
+    m_pInspector->Refresh();
     ApplyCamera();
 }
 
@@ -831,6 +842,7 @@ void HostWindow::OnSchemesChanged()
 // only to that) shows that keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
+    UpdateInspector();
     // The scheme held while its keyframes are read; a frame copies none.
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme =
@@ -874,6 +886,37 @@ void HostWindow::ShowSpeed(std::optional<double> metresPerSecond)
     m_pSpeedOverlay->SetSpeed(*metresPerSecond);
     m_pSpeedLabel->setText(m_pSpeedOverlay->Text());
     m_pSpeedLabel->show();
+}
+
+void HostWindow::CreateInspector()
+{
+    auto *pDock = new QDockWidget(tr(kInspectorTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kInspectorDockName));
+    m_pInspector = new roamhost::KeyframeInspector(m_pKeyframeEdits, pDock);
+    m_pInspector->SetEmptyText(tr(kNoKeyframeText));
+    pDock->setWidget(m_pInspector);
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // A typed time moves the keyframe: the time follows it, so that it stays in view.
+    connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
+            [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The inspector shows the current scheme's keyframe at the current time (as the view snaps to
+// it), until the panel offers a selection of its own.
+void HostWindow::UpdateInspector()
+{
+    std::vector<roamhost::KeyframeRef> keyframes;
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<quilo::CRoamScheme> pScheme =
+        pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
+    if (pScheme) {
+        const roamhost::Keyframes &data = pScheme->GetSchemeData();
+        const auto near = data.lower_bound(m_currentTime - kKeyframeSnap);
+        if (near != data.end() && near->first <= m_currentTime + kKeyframeSnap)
+            keyframes.push_back({m_currentScheme, near->first});
+    }
+    m_pInspector->SetKeyframes(keyframes);
 }
 
 void HostWindow::ApplySpeedStrip()
