@@ -46,8 +46,7 @@ constexpr int kHeight = 800;
 constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a dozen scheme rows
 constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
-constexpr int kMessageTimeout = 5000;            // ms
-constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
+constexpr int kMessageTimeout = 5000; // ms
 constexpr int kPlanPathPoints = 1500;
 constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
 constexpr char kObjectName[] = "HostWindow";
@@ -808,11 +807,12 @@ void HostWindow::OnSchemesChanged()
 
     std::vector<roamhost::PlanPath> paths;
     int unreachable = 0;
+    const double latestEditableTime = quilo::RoamWidgetUtils::GetLatestTime();
     for (const auto &pScheme : schemes) {
         if (!pScheme)
             continue;
         const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
-        for (auto it = keyframes.upper_bound(kLatestEditableTime); it != keyframes.end(); ++it)
+        for (auto it = keyframes.upper_bound(latestEditableTime); it != keyframes.end(); ++it)
             ++unreachable;
         roamhost::PlanPath path;
         path.current = pScheme->GetName() == m_currentScheme;

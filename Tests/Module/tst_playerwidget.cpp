@@ -81,6 +81,7 @@ private slots:
     void cleanup();
 
     void startsAtZeroWithTheSliderAtFour();
+    void theSecondsFieldStopsAtTheLatestTimeHostsRead();
     void buttonsCarryTheirIcons_data();
     void buttonsCarryTheirIcons();
     void sliderSetsTheZoomLevel_data();
@@ -109,6 +110,15 @@ void TestPlayerWidget::cleanup()
     if (CPlayStatusManager *status = CPlayStatusManager::GetInstance())
         status->SetStopped();
     VERIFY_NO_WINDOW_LEFT();
+}
+
+void TestPlayerWidget::theSecondsFieldStopsAtTheLatestTimeHostsRead()
+{
+    auto page = Page();
+    const auto *pValidator = dynamic_cast<const QTimeDoubleValidator *>(Field(*page)->validator());
+    QVERIFY(pValidator);
+    QCOMPARE(RoamWidgetUtils::GetLatestTime(), 86399.99);
+    QCOMPARE(pValidator->top(), RoamWidgetUtils::GetLatestTime());
 }
 
 void TestPlayerWidget::startsAtZeroWithTheSliderAtFour()

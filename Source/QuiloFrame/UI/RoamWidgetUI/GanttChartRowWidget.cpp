@@ -3,6 +3,7 @@
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
+#include "Navigation/TimeScale.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/ChildCreation.h>
@@ -228,8 +229,8 @@ void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
         painter.setBrush(color);
         if (std::fabs(start - end) < kMinimumSpanDuration)
             continue;
-        const int x1 = RoamWidgetUtils::GetTimeLocalPosition(start, zoom);
-        const int x2 = RoamWidgetUtils::GetTimeLocalPosition(end, zoom);
+        const int x1 = TimeScale::Position(start, zoom);
+        const int x2 = TimeScale::Position(end, zoom);
         painter.drawRect(QRect(QPoint(x1, 0), QPoint(x2, height())));
     }
 }

@@ -1,10 +1,11 @@
 #include "KeyframeManagerPage.h"
 
+#include "Editing/RoamPanelHooks.h"
 #include "GanttChartWidget.h"
 #include "KeyframeToolsWidget.h"
+#include "Navigation/TimeScale.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
-#include "Editing/RoamPanelHooks.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
 #include "TimelineWidget.h"
@@ -47,13 +48,13 @@ int ClampedTimelineWidth(qint64 width)
 // arithmetic cannot overflow.
 int ContentPosition(double time, float zoomLevel)
 {
-    const int position = RoamWidgetUtils::GetTimeLocalPosition(time, zoomLevel);
+    const int position = TimeScale::Position(time, zoomLevel);
     if (position < -kMaximumTimelineWidth)
         return -kMaximumTimelineWidth;
     if (position < kMaximumTimelineWidth)
         return position;
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
+    TimeScale::Configure(zoomLevel, config);
     return (kMaximumTimelineWidth - 1) / config.tickSpacing * config.tickSpacing;
 }
 } // namespace
@@ -303,7 +304,7 @@ bool CKeyframeManagerPage::EnsureCurrentTimeVisible()
     if (!pBar)
         return false;
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(m_zoomLevel, config);
+    TimeScale::Configure(m_zoomLevel, config);
     const int margin = config.longTickInterval * config.tickSpacing;
     const int x = ContentPosition(m_currentTime, m_zoomLevel);
     const int left = pBar->value() - pBar->minimum();

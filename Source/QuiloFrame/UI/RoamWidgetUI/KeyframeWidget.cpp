@@ -1,9 +1,10 @@
 #include "KeyframeWidget.h"
 
-#include "Navigation/KeyframeAccessible.h"
-#include "KeyframeManagerPage.h"
-#include "PlayStatusManager.h"
 #include "Editing/RoamPanelHooks.h"
+#include "KeyframeManagerPage.h"
+#include "Navigation/KeyframeAccessible.h"
+#include "Navigation/TimeScale.h"
+#include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -135,7 +136,7 @@ void CKeyframeWidget::UpdatePosition()
 
 void CKeyframeWidget::UpdatePosition(float zoomLevel)
 {
-    const int x = RoamWidgetUtils::GetTimeLocalPosition(m_time, zoomLevel);
+    const int x = TimeScale::Position(m_time, zoomLevel);
     move(int(qBound(-kFarthestLeft, qint64(x) - width() / 2, kFarthestLeft)), 0);
     // show() returns at once for a widget shown explicitly and not hidden since;
     // the same test here spares thousands of calls on every zoom step.
@@ -209,7 +210,7 @@ void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
     }
     const float zoom = pKeyframeManagerPage->GetZoomLevel();
     const int centre = x() + width() / 2;
-    const double time = RoamWidgetUtils::GetLocalPositionTime(centre, zoom);
+    const double time = TimeScale::Time(centre, zoom);
     if (pelta::MathUtils::IsEqual(time, m_time, kSnapBackTolerance)) {
         UpdatePosition();
         OnTimeChanged(m_time);
@@ -260,8 +261,7 @@ void CKeyframeWidget::ShowDragToolTip(const QPoint &globalPos)
     const CKeyframeManagerPage *pPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
     if (!pPage)
         return;
-    const double time =
-        RoamWidgetUtils::GetLocalPositionTime(x() + width() / 2, pPage->GetZoomLevel());
+    const double time = TimeScale::Time(x() + width() / 2, pPage->GetZoomLevel());
     ShowTimeToolTip(globalPos, time);
 }
 

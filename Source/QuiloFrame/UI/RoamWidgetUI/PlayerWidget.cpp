@@ -1,5 +1,6 @@
 #include "PlayerWidget.h"
 
+#include "Navigation/TimeScale.h"
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 
@@ -29,7 +30,6 @@ constexpr char kPlayIcon[] = ":/Resource/player/play.png";
 constexpr char kPauseIcon[] = ":/Resource/player/pause.png";
 constexpr char kStopIcon[] = ":/Resource/player/stop.png";
 constexpr double kEarliestTime = 0.0;
-constexpr double kLatestTime = 86399.99;
 constexpr int kTimeDecimals = 2;
 constexpr int kTimeFieldWidth = 60;
 constexpr int kSliderMinimum = 1;
@@ -128,8 +128,8 @@ bool CPlayerWidget::Initialize()
     m_pTimeEdit->setEnabled(false);
     m_pTimeEdit->setAccessibleName(tr("当前时间"));
 
-    auto *pTimeValidator =
-        PELTA_NEW_CHILD(QTimeDoubleValidator, kEarliestTime, kLatestTime, kTimeDecimals, this);
+    auto *pTimeValidator = PELTA_NEW_CHILD(QTimeDoubleValidator, kEarliestTime,
+                                           TimeScale::kLatestTime, kTimeDecimals, this);
     if (!pTimeValidator) {
         PELTA_DEBUG_WARN(L"pTimeValidator为空");
         return false;
@@ -221,7 +221,7 @@ bool CPlayerWidget::SetTime(double time)
     int minutes = 0;
     int seconds = 0;
     int milliseconds = 0;
-    RoamWidgetUtils::GetTimeSections(float(time), hours, minutes, seconds, milliseconds);
+    TimeScale::Sections(float(time), hours, minutes, seconds, milliseconds);
     m_pTimeEdit->setTime(QTime(hours, minutes, seconds, milliseconds));
     return true;
 }
@@ -231,10 +231,7 @@ double CPlayerWidget::GetTime() const
     if (!m_pTimeEdit)
         return 0.0;
     const QTime clock = m_pTimeEdit->time();
-    double time = 0.0;
-    RoamWidgetUtils::GetTimeSeconds(clock.hour() * 60 + clock.minute(), clock.second(),
-                                    clock.msec(), time);
-    return time;
+    return TimeScale::Seconds(clock.hour() * 60 + clock.minute(), clock.second(), clock.msec());
 }
 
 QSlider *CPlayerWidget::GetZoomSlider() const

@@ -11,6 +11,7 @@
 #include "KeyframeWidget.h"
 #include "Navigation/SchemeRowAligner.h"
 #include "Navigation/SchemeTreeView.h"
+#include "Navigation/TimeScale.h"
 #include "Navigation/TimelineNavigator.h"
 #include "PlayerWidget.h"
 #include "RoamSchemeManagerPage.h"
@@ -686,8 +687,7 @@ void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, 
     // A press and release that did not move the marker is a click, not a move.
     float zoom = 1.0f;
     if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
-        && pKeyframe->x()
-               == RoamWidgetUtils::GetTimeLocalPosition(fromTime, zoom) - pKeyframe->width() / 2)
+        && pKeyframe->x() == TimeScale::Position(fromTime, zoom) - pKeyframe->width() / 2)
         return;
     // Refused (the tick holds a keyframe already): back to the stored time.
     if (!m_pEditor->MoveKeyframe(name, fromTime, time))

@@ -1,54 +1,29 @@
 #include "RoamWidgetUtils.h"
 
+#include "Editing/RoamPanelHooks.h"
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
+#include "Navigation/TimeScale.h"
+#include "Navigation/TimelineNavigator.h"
 #include "PlayStatusManager.h"
 #include "RoamPanel.h"
-#include "Editing/RoamPanelHooks.h"
-#include "Navigation/TimelineNavigator.h"
 
-#include <pelta/Constants.h>
 #include <pelta/DebugMessageMgr.h>
 #include <pelta/IDock.h>
 #include <pelta/IDockManager.h>
 #include <pelta/IUiManager.h>
-#include <pelta/MathUtils.h>
 
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QPointer>
-#include <QTime>
-
-#include <cmath>
-#include <limits>
 
 namespace quilo {
 
 namespace {
 constexpr int kAddDockArea = 8; // Qt::BottomDockWidgetArea on the host window
 constexpr int kAddDockOptions = 1;
-
-// Truncates toward zero. Values past the int range (times far outside the
-// timeline, which a host may still pass in) saturate instead of being undefined.
-int TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
-// Rounds half away from zero, as the ruler does on both sides of time 0.
-int RoundHalfAwayFromZero(double value)
-{
-    const int magnitude = TruncateToInt(std::fabs(value) + 0.5);
-    return value > 0 ? magnitude : -magnitude;
-}
 } // namespace
 
 bool RoamWidgetUtils::ShowRoamPanel(pelta::IUiDocument *pUIDoc)
@@ -80,10 +55,9 @@ bool RoamWidgetUtils::ShowRoamPanel(pelta::IUiDocument *pUIDoc)
         return true;
     }
 
-    pelta::OwnerPtr<pelta::IDock> opDock =
-        pDockMgr->CreateDock(
-            kRoamPanelDockId,
-            QCoreApplication::translate("quilo::CRoamPanel", kRoamPanelDockTitle).toStdWString());
+    pelta::OwnerPtr<pelta::IDock> opDock = pDockMgr->CreateDock(
+        kRoamPanelDockId,
+        QCoreApplication::translate("quilo::CRoamPanel", kRoamPanelDockTitle).toStdWString());
     if (!opDock) {
         PELTA_DEBUG_WARN(L"opDock为空。");
         return false;
@@ -183,85 +157,42 @@ pelta::IWidget *RoamWidgetUtils::GetDockPanel(const std::wstring &id)
 
 void RoamWidgetUtils::GetTimeRulerConfiguration(float zoomLevel, TimeRulerConfiguration &config)
 {
-    using pelta::MathUtils;
-    const double zoom = zoomLevel;
-    const double eps = pelta::Constants::FLOAT_EPS;
-    const auto set = [&config](int medium, int longTicks, int spacing, float duration, int labels) {
-        config.mediumTickInterval = medium;
-        config.longTickInterval = longTicks;
-        config.tickSpacing = spacing;
-        config.tickDuration = duration;
-        config.labelInterval = labels;
-    };
-    if (MathUtils::IsEqual(zoom, 0.125, eps) || MathUtils::IsLessThan(zoom, 0.125, eps))
-        set(5, 10, 8, 2.0f, 10);
-    else if (MathUtils::IsEqual(zoom, 0.25, eps))
-        set(5, 10, 8, 1.0f, 10);
-    else if (MathUtils::IsEqual(zoom, 0.5, eps))
-        set(0, 5, 16, 1.0f, 5);
-    else if (MathUtils::IsEqual(zoom, 1.0, eps))
-        set(0, 5, 16, 0.2f, 5);
-    else if (MathUtils::IsEqual(zoom, 2.0, eps))
-        set(0, 5, 16, 0.1f, 5);
-    else if (MathUtils::IsEqual(zoom, 4.0, eps))
-        set(0, 1, 80, 0.1f, 1);
-    else if (MathUtils::IsEqual(zoom, 8.0, eps) || MathUtils::IsGreaterThan(zoom, 8.0, eps))
-        set(0, 1, 80, 0.1f, 1);
     // Between two listed levels the caller's record stays as it was.
+    TimeScale::Configure(zoomLevel, config);
 }
 
 int RoamWidgetUtils::GetTimeLocalPosition(double time, float zoomLevel)
 {
-    TimeRulerConfiguration config;
-    GetTimeRulerConfiguration(zoomLevel, config);
-    // tickDuration is widened from float on purpose: rounding absorbs its noise.
-    const double v = time / double(config.tickDuration) * config.tickSpacing;
-    return RoundHalfAwayFromZero(v);
+    return TimeScale::Position(time, zoomLevel);
 }
 
 double RoamWidgetUtils::GetLocalPositionTime(int position, float zoomLevel)
 {
-    TimeRulerConfiguration config;
-    GetTimeRulerConfiguration(zoomLevel, config);
-    const int ticks = RoundHalfAwayFromZero(double(position) / config.tickSpacing);
-    return ticks * double(config.tickDuration);
+    return TimeScale::Time(position, zoomLevel);
 }
 
 bool RoamWidgetUtils::GetTimeSections(float time, int &minutes, int &seconds, double &milliseconds)
 {
-    minutes = 0;
-    seconds = 0;
-    milliseconds = 0.0;
-    minutes = TruncateToInt(time / 60.0f);
-    float rest = time - float(minutes) * 60.0f;
-    if (rest > 0.0f)
-        seconds = TruncateToInt(rest);
-    rest = rest - float(seconds);
-    if (!pelta::MathUtils::IsLessThan(rest, 0.0, pelta::Constants::FLOAT_EPS))
-        milliseconds = double(rest) * 1000.0;
+    TimeScale::Sections(time, minutes, seconds, milliseconds);
     return true;
 }
 
 bool RoamWidgetUtils::GetTimeSections(float time, int &hours, int &minutes, int &seconds,
                                       int &milliseconds)
 {
-    hours = 0;
-    minutes = 0;
-    seconds = 0;
-    milliseconds = 0;
-    const int ms = TruncateToInt(time * 1000.0f);
-    const QTime clock = QTime(0, 0, 0, 0).addMSecs(ms);
-    hours = clock.hour();
-    minutes = clock.minute();
-    seconds = clock.second();
-    milliseconds = clock.msec();
+    TimeScale::Sections(time, hours, minutes, seconds, milliseconds);
     return true;
 }
 
 bool RoamWidgetUtils::GetTimeSeconds(int minutes, int seconds, double milliseconds, double &time)
 {
-    time = minutes * 60.0 + seconds * 1.0 + milliseconds * 0.001;
+    time = TimeScale::Seconds(minutes, seconds, milliseconds);
     return true;
+}
+
+double RoamWidgetUtils::GetLatestTime()
+{
+    return TimeScale::kLatestTime;
 }
 
 CKeyframeManagerPage *RoamWidgetUtils::GetKeyframeManagerPage(QWidget *pWidget)

@@ -70,6 +70,9 @@ public:
     static bool GetTimeSections(float time, int &hours, int &minutes, int &seconds,
                                 int &milliseconds);
     static bool GetTimeSeconds(int minutes, int seconds, double milliseconds, double &time);
+    // The latest time the timeline reaches, seconds: where the indicator and the
+    // player bar's seconds field stop. Keyframes stored later are kept but not shown.
+    static double GetLatestTime();
 
     // Keyframe manager page and zoom.
     static CKeyframeManagerPage *GetKeyframeManagerPage(QWidget *pWidget);

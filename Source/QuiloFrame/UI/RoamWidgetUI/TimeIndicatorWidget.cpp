@@ -3,6 +3,7 @@
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
+#include "Navigation/TimeScale.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/Constants.h>
@@ -27,7 +28,6 @@ constexpr QColor kColor(26, 181, 155, 255);
 constexpr qreal kTriangleHeight = 12;
 constexpr qreal kLineTop = 24; // below the ruler strip
 constexpr qreal kLineWidth = 2;
-constexpr double kLatestTime = 86399.99;
 constexpr double kLatestTimeTolerance = 0.01;
 
 // Markers scrolled out of the Gantt chart's view still lie, unseen, under the
@@ -147,8 +147,8 @@ void CTimeIndicatorWidget::mouseMoveEvent(QMouseEvent *event)
     const int left = qMax(x() + dx, -(width() / 2));
     const QPoint origin = pKeyframeManagerPage->MapToTimeline(QPoint(0, 0));
     const int position = left + width() / 2 + origin.x();
-    const double time = RoamWidgetUtils::GetLocalPositionTime(position, zoomLevel);
-    if (pelta::MathUtils::IsGreaterThan(time, kLatestTime, kLatestTimeTolerance))
+    const double time = TimeScale::Time(position, zoomLevel);
+    if (pelta::MathUtils::IsGreaterThan(time, TimeScale::kLatestTime, kLatestTimeTolerance))
         return;
     if (pelta::MathUtils::IsEqual(time, pKeyframeManagerPage->GetCurrentTime(),
                                   pelta::Constants::DOUBLE_EPS))

@@ -1,5 +1,6 @@
 #include "TimeRulerWidget.h"
 
+#include "Navigation/TimeScale.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -28,7 +29,7 @@ QString FormatTimeLabel(float time)
     int minutes = 0;
     int seconds = 0;
     double milliseconds = 0.0;
-    RoamWidgetUtils::GetTimeSections(time, minutes, seconds, milliseconds);
+    TimeScale::Sections(time, minutes, seconds, milliseconds);
     QString text;
     if (minutes > 0)
         text += QString::number(minutes) + QLatin1Char(':');
@@ -48,7 +49,7 @@ int LabelReach(const QFontMetrics &metrics, float lastTime)
     int minutes = 0;
     int seconds = 0;
     double milliseconds = 0.0;
-    RoamWidgetUtils::GetTimeSections(lastTime, minutes, seconds, milliseconds);
+    TimeScale::Sections(lastTime, minutes, seconds, milliseconds);
     const int glyphs = QString::number(std::max(minutes, 0)).size() + 6;
     int widest = 0;
     for (const char glyph : QLatin1String(kLabelGlyphs))
@@ -74,7 +75,7 @@ void CTimeRulerWidget::paintEvent(QPaintEvent *event)
         return;
     }
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
+    TimeScale::Configure(zoomLevel, config);
 
     QPainter painter(this);
     const int w = width();

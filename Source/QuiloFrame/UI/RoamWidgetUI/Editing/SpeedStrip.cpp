@@ -2,6 +2,7 @@
 
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
+#include "Navigation/TimeScale.h"
 #include "RoamWidgetUtils.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -83,7 +84,7 @@ bool SpeedStrip::GetSpans(CGanttChartRowWidget *pRow, const CRoamScheme &scheme,
         m_cacheRevision = store.GetRevision();
     }
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
+    TimeScale::Configure(zoom, config);
     const double secondsPerPixel = double(config.tickDuration) / config.tickSpacing;
     RowSpans &cached = m_cache[pRow];
     if (cached.zoom != zoom || cached.scheme != &scheme) {

@@ -5,6 +5,7 @@
 #include "KeyframeManagerPage.h"
 #include "KeyframeToolsWidget.h"
 #include "KeyframeWidget.h"
+#include "Navigation/TimeScale.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
 #include "RoamSchemeManagerPage.h"
@@ -28,7 +29,6 @@
 namespace quilo {
 
 namespace {
-constexpr double kLatestTime = 86399.99; // where the indicator and the seconds field stop
 // A keyframe this close to the current time counts as the one the playhead is on.
 constexpr double kSameTimeTolerance = 0.005;
 constexpr int kWheelStep = 120; // one notch of a wheel, in eighths of a degree
@@ -44,7 +44,7 @@ bool IsPlaying()
 double PixelsPerSecond(float zoomLevel)
 {
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
+    TimeScale::Configure(zoomLevel, config);
     return config.tickSpacing / double(config.tickDuration);
 }
 
@@ -116,8 +116,8 @@ bool CTimelineNavigator::ZoomToFit()
     int step = pSlider->maximum();
     for (; step > pSlider->minimum(); --step) {
         const float zoomLevel = CPlayerWidget::GetZoomStepLevel(step);
-        const int span = RoamWidgetUtils::GetTimeLocalPosition(times.back(), zoomLevel)
-                         - RoamWidgetUtils::GetTimeLocalPosition(times.front(), zoomLevel);
+        const int span = TimeScale::Position(times.back(), zoomLevel)
+                         - TimeScale::Position(times.front(), zoomLevel);
         if (span + 2 * kFitPadding <= width)
             break;
     }
@@ -126,8 +126,8 @@ bool CTimelineNavigator::ZoomToFit()
     const float zoomLevel = CPlayerWidget::GetZoomStepLevel(step);
     if (m_pKeyframePage->GetZoomLevel() != zoomLevel)
         m_pKeyframePage->SetZoomLevel(zoomLevel);
-    const int first = RoamWidgetUtils::GetTimeLocalPosition(times.front(), zoomLevel);
-    const int last = RoamWidgetUtils::GetTimeLocalPosition(times.back(), zoomLevel);
+    const int first = TimeScale::Position(times.front(), zoomLevel);
+    const int last = TimeScale::Position(times.back(), zoomLevel);
     ScrollTo((first + last) / 2 - width / 2);
     return true;
 }
@@ -173,7 +173,7 @@ bool CTimelineNavigator::StepTicks(int ticks, bool longTicks)
     if (!m_pKeyframePage || IsPlaying() || ticks == 0)
         return false;
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(m_pKeyframePage->GetZoomLevel(), config);
+    TimeScale::Configure(m_pKeyframePage->GetZoomLevel(), config);
     const double tick = double(config.tickDuration);
     const int size = longTicks ? std::max(1, config.longTickInterval) : 1;
     const double current = m_pKeyframePage->GetCurrentTime();
@@ -186,7 +186,7 @@ bool CTimelineNavigator::StepTicks(int ticks, bool longTicks)
     double target = std::max(0.0, (base + step) * tick);
     // Multiples of a tick as the ruler computes them, so a drag finds them equal.
     target = std::round(target / tick) * tick;
-    if (target > kLatestTime || target == current)
+    if (target > TimeScale::kLatestTime || target == current)
         return false;
     return RoamWidgetUtils::SetTimeAndUpdate(target, false);
 }
@@ -305,7 +305,7 @@ std::vector<double> CTimelineNavigator::CurrentKeyframeTimes() const
     for (const CKeyframeWidget *pMarker : qAsConst(markers)) {
         // Times past the editor's reach are kept in the store but cannot be shown.
         const double time = pMarker ? pMarker->GetTime() : -1.0;
-        if (time >= 0.0 && time <= kLatestTime)
+        if (time >= 0.0 && time <= TimeScale::kLatestTime)
             times.push_back(time);
     }
     std::sort(times.begin(), times.end());
