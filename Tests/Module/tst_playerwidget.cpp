@@ -82,6 +82,7 @@ private slots:
 
     void startsAtZeroWithTheSliderAtFour();
     void theSecondsFieldStopsAtTheLatestTimeHostsRead();
+    void enterJumpsOnItsOwnPanelNotTheDockedOne();
     void buttonsCarryTheirIcons_data();
     void buttonsCarryTheirIcons();
     void sliderSetsTheZoomLevel_data();
@@ -119,6 +120,27 @@ void TestPlayerWidget::theSecondsFieldStopsAtTheLatestTimeHostsRead()
     QVERIFY(pValidator);
     QCOMPARE(RoamWidgetUtils::GetLatestTime(), 86399.99);
     QCOMPARE(pValidator->top(), RoamWidgetUtils::GetLatestTime());
+}
+
+void TestPlayerWidget::enterJumpsOnItsOwnPanelNotTheDockedOne()
+{
+    testsupport::ScopedHostWindow host;
+    testsupport::ScopedStore store;
+    testsupport::OpenUiDocument document;
+    QVERIFY(RoamWidgetUtils::ShowRoamPanel(&document));
+    auto *docked = RoamWidgetUtils::GetRoamPanel()->findChild<CKeyframeManagerPage *>();
+    // A second panel, outside the dock (a host's own window, say).
+    const std::unique_ptr<quilo::CRoamPanel> other = testsupport::MakeShownPanel(&document);
+    auto *page = other->findChild<CKeyframeManagerPage *>();
+    QLineEdit *field = Field(*other);
+    other->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    field->setFocus();
+
+    Type(field, QStringLiteral("12.5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(page->GetCurrentTime(), 12.5);
+    QCOMPARE(docked->GetCurrentTime(), 0.0);
 }
 
 void TestPlayerWidget::startsAtZeroWithTheSliderAtFour()

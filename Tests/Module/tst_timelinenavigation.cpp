@@ -298,6 +298,7 @@ private slots:
     void arrowKeysMoveThePlayheadByTicks_data();
     void arrowKeysMoveThePlayheadByTicks();
     void keysAreRefusedWhilePlaying();
+    void keysMoveTheirOwnPanelsPlayheadNotTheDockedOnes();
     void clickingTheRulerOrTheIndicatorFocusesTheTimeline();
 
     void tabGoesFromListToPlayerBarToTimeline();
@@ -527,15 +528,15 @@ void TestTimelineNavigation::wheelStepDrawsOnlyTheRowsScrolledIntoView()
     QVERIFY(panel.RowBar()->value() > 0);
 
     // What the steps left on screen is what drawing the whole window afresh draws.
-    const QImage afterSteps =
-        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
-                            area.height())
-            .toImage();
+    const QImage afterSteps = pScreen
+                                  ->grabWindow(panel.host.Window().winId(), area.x(), area.y(),
+                                               area.width(), area.height())
+                                  .toImage();
     panel.host.Window().repaint();
-    const QImage afresh =
-        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
-                            area.height())
-            .toImage();
+    const QImage afresh = pScreen
+                              ->grabWindow(panel.host.Window().winId(), area.x(), area.y(),
+                                           area.width(), area.height())
+                              .toImage();
     QVERIFY(!afresh.isNull());
     QCOMPARE(afterSteps, afresh);
 }
@@ -693,6 +694,25 @@ void TestTimelineNavigation::arrowKeysMoveThePlayheadByTicks()
     RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
     QCOMPARE(panel.Page()->GetCurrentTime(),
              RoamWidgetUtils::GetLocalPositionTime(ticks * config.tickSpacing, zoom));
+}
+
+void TestTimelineNavigation::keysMoveTheirOwnPanelsPlayheadNotTheDockedOnes()
+{
+    ShownPanel panel(QList<double>{1.0, 2.5});
+    QVERIFY(panel.ready);
+    // A second panel, outside the dock.
+    const std::unique_ptr<CRoamPanel> other = testsupport::MakeShownPanel(&panel.document);
+    auto *page = other->findChild<CKeyframeManagerPage *>();
+    other->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    page->GetGanttChartWidget()->setFocus();
+
+    Key(page->GetGanttChartWidget(), Qt::Key_End);
+    QCOMPARE(page->GetCurrentTime(), 2.5);
+    Key(page->GetGanttChartWidget(), Qt::Key_Left);
+    // One tick of 0.2 s back from 2.5 s lands on the tick at 2.4 s.
+    QCOMPARE(page->GetCurrentTime(), RoamWidgetUtils::GetLocalPositionTime(12 * 16, 1.0f));
+    QCOMPARE(panel.Page()->GetCurrentTime(), 0.0);
 }
 
 void TestTimelineNavigation::keysAreRefusedWhilePlaying()

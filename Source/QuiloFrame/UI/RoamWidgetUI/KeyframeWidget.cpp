@@ -4,7 +4,6 @@
 #include "KeyframeManagerPage.h"
 #include "Navigation/KeyframeAccessible.h"
 #include "Navigation/TimeScale.h"
-#include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -81,12 +80,6 @@ const QImage &DiamondImage(const QColor &outline, const QColor &fill, int pixelR
     return image;
 }
 
-// A missing status object counts as stopped.
-bool IsPlaying()
-{
-    const CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
-    return pStatusMgr && pStatusMgr->IsPlaying();
-}
 } // namespace
 
 CKeyframeWidget::CKeyframeWidget(QWidget *parent, QUuid id, quint32 kind, bool flag)
@@ -188,7 +181,7 @@ bool CKeyframeWidget::event(QEvent *event)
 void CKeyframeWidget::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    if (IsPlaying())
+    if (RoamWidgetUtils::IsPlaying())
         return;
     m_state = kStateSelected;
     setMouseTracking(true);
@@ -198,7 +191,7 @@ void CKeyframeWidget::mousePressEvent(QMouseEvent *event)
 void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (IsPlaying())
+    if (RoamWidgetUtils::IsPlaying())
         return;
     setMouseTracking(false);
     QToolTip::hideText();
@@ -223,7 +216,7 @@ void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
 void CKeyframeWidget::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
-    if (IsPlaying())
+    if (RoamWidgetUtils::IsPlaying())
         return;
     if (!(event->buttons() & Qt::LeftButton))
         return;
@@ -237,7 +230,7 @@ void CKeyframeWidget::mouseMoveEvent(QMouseEvent *event)
 void CKeyframeWidget::keyPressEvent(QKeyEvent *event)
 {
     // Key presses are never passed on to the row.
-    if (IsPlaying())
+    if (RoamWidgetUtils::IsPlaying())
         return;
     if (event->key() == Qt::Key_Delete)
         OnDeletePressed();

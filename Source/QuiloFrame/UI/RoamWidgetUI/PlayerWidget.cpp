@@ -1,5 +1,7 @@
 #include "PlayerWidget.h"
 
+#include "Editing/RoamPanelHooks.h"
+#include "KeyframeManagerPage.h"
 #include "Navigation/TimeScale.h"
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
@@ -255,7 +257,13 @@ void CPlayerWidget::OnTimeEditTempTextChanged(const QString &text)
 
 void CPlayerWidget::OnNavigateToTimeBtnClicked()
 {
-    RoamWidgetUtils::SetTimeAndUpdate(GetTime(), false);
+    // On this bar's own page, and only inside a roam panel, which reports the time:
+    // a page on its own has nobody to tell.
+    CKeyframeManagerPage *pPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    if (!pPage || !IRoamPanelHooks::Find(pPage))
+        return;
+    pPage->SetCurrentTime(GetTime());
+    pPage->UpdateTimeIndicatorHeight();
 }
 
 void CPlayerWidget::ZoomLevelValueChanged(int value)

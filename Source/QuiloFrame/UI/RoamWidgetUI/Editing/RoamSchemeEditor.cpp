@@ -227,7 +227,7 @@ bool RoamSchemeEditor::AddSchemeWithKeyframes(
         return false;
     }
     emit SchemeInserted(name, nRow);
-    PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), nRow,
+    PushInsertScheme(pRoamScheme, {pRoamSchemeManager->IndexOf(name), nRow},
                      QCoreApplication::translate("quilo::CRoamPanel",
                                                  "Add scheme \"%1\" with %n keyframe(s)", nullptr,
                                                  int(keyframes.size()))
@@ -242,7 +242,7 @@ bool RoamSchemeEditor::InsertScheme(const std::shared_ptr<CRoamScheme> &pRoamSch
         return false;
     const QString name = pRoamScheme->GetName();
     PushInsertScheme(
-        pRoamScheme, pRoamSchemeManager->IndexOf(name), nRow,
+        pRoamScheme, {pRoamSchemeManager->IndexOf(name), nRow},
         QCoreApplication::translate("quilo::CRoamPanel", "Add scheme \"%1\"").arg(name));
     return true;
 }
@@ -253,14 +253,11 @@ bool RoamSchemeEditor::RemoveScheme(const QString &name, int nRow)
     const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
     if (!m_editingEnabled || !pRoamSchemeManager || !pRoamScheme)
         return false;
-    const int nStoreIndex = pRoamSchemeManager->IndexOf(name);
+    const SchemePlace place{pRoamSchemeManager->IndexOf(name), nRow};
     m_pUndoStack->push(new CRoamEditCommand(
         QCoreApplication::translate("quilo::CRoamPanel", "Delete scheme \"%1\"").arg(name),
         [this, name] { ApplyRemoveScheme(name); },
-        [this, nStoreIndex, nRow, pRoamScheme] {
-            ApplyInsertScheme(nStoreIndex, nRow, pRoamScheme);
-        },
-        false));
+        [this, place, pRoamScheme] { ApplyInsertScheme(place, pRoamScheme); }, false));
     return true;
 }
 
@@ -286,14 +283,11 @@ RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fro
 }
 
 void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme,
-                                        int nStoreIndex, int nRow, const QString &text)
+                                        SchemePlace place, const QString &text)
 {
     const QString name = pRoamScheme->GetName();
     m_pUndoStack->push(new CRoamEditCommand(
-        text,
-        [this, nStoreIndex, nRow, pRoamScheme] {
-            ApplyInsertScheme(nStoreIndex, nRow, pRoamScheme);
-        },
+        text, [this, place, pRoamScheme] { ApplyInsertScheme(place, pRoamScheme); },
         [this, name] { ApplyRemoveScheme(name); }, true));
 }
 
@@ -335,13 +329,13 @@ bool RoamSchemeEditor::ApplyKeyframes(const QString &name,
     return true;
 }
 
-bool RoamSchemeEditor::ApplyInsertScheme(int nStoreIndex, int nRow,
+bool RoamSchemeEditor::ApplyInsertScheme(SchemePlace place,
                                          const std::shared_ptr<CRoamScheme> &pRoamScheme)
 {
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
-    if (!pRoamSchemeManager || !pRoamSchemeManager->Insert(nStoreIndex, pRoamScheme))
+    if (!pRoamSchemeManager || !pRoamSchemeManager->Insert(place.storeIndex, pRoamScheme))
         return false;
-    emit SchemeInserted(pRoamScheme->GetName(), nRow);
+    emit SchemeInserted(pRoamScheme->GetName(), place.row);
     return true;
 }
 

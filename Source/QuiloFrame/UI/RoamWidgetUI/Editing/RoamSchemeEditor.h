@@ -88,6 +88,14 @@ signals:
     void SchemeRenamed(const QString &fromName, const QString &toName);
 
 private:
+    // Where a scheme stands, to come back to: its index in the store and its row,
+    // which the rows keep in the store's order but which come from different owners.
+    struct SchemePlace
+    {
+        int storeIndex = 0;
+        int row = 0;
+    };
+
     // The edits the steps are made of. Each changes the store and then tells what
     // changed; a store refusal changes nothing.
     bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
@@ -95,12 +103,11 @@ private:
     bool ApplyMoveKeyframe(const QString &name, double fromTime, double toTime);
     bool ApplyKeyframes(const QString &name,
                         const std::map<double, CameraPositionParam> &keyframes);
-    bool ApplyInsertScheme(int nStoreIndex, int nRow,
-                           const std::shared_ptr<CRoamScheme> &pRoamScheme);
+    bool ApplyInsertScheme(SchemePlace place, const std::shared_ptr<CRoamScheme> &pRoamScheme);
     bool ApplyRemoveScheme(const QString &name);
     bool ApplyRenameScheme(const QString &fromName, const QString &toName);
-    void PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme, int nStoreIndex,
-                          int nRow, const QString &text);
+    void PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme, SchemePlace place,
+                          const QString &text);
 
     QUndoStack *m_pUndoStack = nullptr;
     bool m_editingEnabled = false;

@@ -6,7 +6,6 @@
 #include "KeyframeToolsWidget.h"
 #include "KeyframeWidget.h"
 #include "Navigation/TimeScale.h"
-#include "PlayStatusManager.h"
 #include "PlayerWidget.h"
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
@@ -34,12 +33,6 @@ constexpr double kSameTimeTolerance = 0.005;
 constexpr int kWheelStep = 120; // one notch of a wheel, in eighths of a degree
 // A fitted keyframe keeps a marker's width from the view's edges.
 constexpr int kFitPadding = 18;
-
-bool IsPlaying()
-{
-    const CPlayStatusManager *pStatusMgr = CPlayStatusManager::GetInstance();
-    return pStatusMgr && pStatusMgr->IsPlaying();
-}
 
 double PixelsPerSecond(float zoomLevel)
 {
@@ -104,7 +97,7 @@ CTimelineNavigator::~CTimelineNavigator() = default;
 
 bool CTimelineNavigator::ZoomToFit()
 {
-    if (!m_pKeyframePage || IsPlaying())
+    if (!m_pKeyframePage || RoamWidgetUtils::IsPlaying())
         return false;
     const std::vector<double> times = CurrentKeyframeTimes();
     CPlayerWidget *pPlayer = m_pKeyframePage->GetPlayerWidget();
@@ -134,7 +127,7 @@ bool CTimelineNavigator::ZoomToFit()
 
 bool CTimelineNavigator::StepToKeyframe(KeyframeStep step)
 {
-    if (!m_pKeyframePage || IsPlaying())
+    if (!m_pKeyframePage || RoamWidgetUtils::IsPlaying())
         return false;
     const std::vector<double> times = CurrentKeyframeTimes();
     if (times.empty())
@@ -165,12 +158,12 @@ bool CTimelineNavigator::StepToKeyframe(KeyframeStep step)
         break;
     }
     }
-    return RoamWidgetUtils::SetTimeAndUpdate(target, false);
+    return SetTime(target);
 }
 
 bool CTimelineNavigator::StepTicks(int ticks, bool longTicks)
 {
-    if (!m_pKeyframePage || IsPlaying() || ticks == 0)
+    if (!m_pKeyframePage || RoamWidgetUtils::IsPlaying() || ticks == 0)
         return false;
     TimeRulerConfiguration config;
     TimeScale::Configure(m_pKeyframePage->GetZoomLevel(), config);
@@ -188,12 +181,12 @@ bool CTimelineNavigator::StepTicks(int ticks, bool longTicks)
     target = std::round(target / tick) * tick;
     if (target > TimeScale::kLatestTime || target == current)
         return false;
-    return RoamWidgetUtils::SetTimeAndUpdate(target, false);
+    return SetTime(target);
 }
 
 bool CTimelineNavigator::ZoomAround(int steps, const QPoint &globalPos)
 {
-    if (!m_pKeyframePage || IsPlaying() || steps == 0)
+    if (!m_pKeyframePage || RoamWidgetUtils::IsPlaying() || steps == 0)
         return false;
     CPlayerWidget *pPlayer = m_pKeyframePage->GetPlayerWidget();
     QSlider *pSlider = pPlayer ? pPlayer->GetZoomSlider() : nullptr;
@@ -230,7 +223,7 @@ bool CTimelineNavigator::OnWheel(QWheelEvent *event)
         return false;
     // Ctrl+wheel never scrolls the rows, also when the zoom is refused.
     event->accept();
-    if (IsPlaying())
+    if (RoamWidgetUtils::IsPlaying())
         return true;
     m_wheelRemainder += event->angleDelta().y();
     const int steps = m_wheelRemainder / kWheelStep;
@@ -311,6 +304,14 @@ std::vector<double> CTimelineNavigator::CurrentKeyframeTimes() const
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     return times;
+}
+
+bool CTimelineNavigator::SetTime(double time)
+{
+    // On its own page, as a drag of the indicator does: the panel around it reports the time.
+    m_pKeyframePage->SetCurrentTime(time);
+    m_pKeyframePage->UpdateTimeIndicatorHeight();
+    return true;
 }
 
 void CTimelineNavigator::ScrollTo(int contentX)

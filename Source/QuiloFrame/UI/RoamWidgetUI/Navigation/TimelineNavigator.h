@@ -50,6 +50,7 @@ private:
     bool OnKey(QKeyEvent *event);
     void SetTabOrder();
     std::vector<double> CurrentKeyframeTimes() const;
+    bool SetTime(double time);
     void ScrollTo(int contentX);
 
     QPointer<CRoamSchemeManagerPage> m_pSchemePage;
