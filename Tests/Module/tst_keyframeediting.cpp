@@ -408,7 +408,7 @@ void TestKeyframeEditing::withEditingOffDragAndDeleteChangeNothingInTheStore()
 
     QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, 2.0}));
     QCOMPARE(fixture.Stack()->count(), 0);
-    // The Parts' marker: left where it was dropped, its time unchanged.
+    // With editing off the marker stays where it was dropped, its time unchanged.
     QCOMPARE(marker->GetTime(), 1.0);
     QCOMPARE(marker->x(), RoamWidgetUtils::GetTimeLocalPosition(1.6, 1.0f) - 9);
 }

@@ -2,11 +2,12 @@
 
 #include "PlayStatusManager.h"
 
+#include "ToolBarButton.h"
+
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPushButton>
 
 namespace quilo {
@@ -17,14 +18,6 @@ constexpr char kCaptureButtonName[] = "CaptureBtn";
 constexpr char kSnapButtonName[] = "SnapBtn";
 constexpr char kCaptureIcon[] = ":/Resource/keyframe/Create.png";
 constexpr char kSnapIcon[] = ":/Resource/keyframe/CreateAndJump.png";
-
-void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconPath)
-{
-    pButton->setObjectName(QLatin1String(objectName));
-    pButton->setIcon(QIcon(QLatin1String(iconPath)));
-    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pButton->setFlat(true);
-}
 } // namespace
 
 CKeyframeToolsWidget::CKeyframeToolsWidget(QWidget *parent) : QWidget(parent)
@@ -42,7 +35,7 @@ bool CKeyframeToolsWidget::Initialize()
         PELTA_DEBUG_WARN(L"pSnapBtn为空");
         return false;
     }
-    SetUpButton(pSnapBtn, kSnapButtonName, kSnapIcon);
+    SetUpToolBarButton(pSnapBtn, kSnapButtonName, kSnapIcon);
     pSnapBtn->setAccessibleName(tr("删除关键帧"));
     if (!connect(pSnapBtn, &QAbstractButton::clicked, this,
                  &CKeyframeToolsWidget::OnKeyframeDeleteClick)) {
@@ -55,7 +48,7 @@ bool CKeyframeToolsWidget::Initialize()
         PELTA_DEBUG_WARN(L"pCaptureBtn为空");
         return false;
     }
-    SetUpButton(pCaptureBtn, kCaptureButtonName, kCaptureIcon);
+    SetUpToolBarButton(pCaptureBtn, kCaptureButtonName, kCaptureIcon);
     pCaptureBtn->setAccessibleName(tr("添加关键帧"));
     if (!connect(pCaptureBtn, &QAbstractButton::clicked, this,
                  &CKeyframeToolsWidget::OnKeyframeClick)) {
@@ -68,9 +61,7 @@ bool CKeyframeToolsWidget::Initialize()
         PELTA_DEBUG_WARN(L"pHBoxLayout为空");
         return false;
     }
-    pHBoxLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    pHBoxLayout->setContentsMargins(0, 0, 0, 0);
-    pHBoxLayout->setSpacing(0);
+    SetUpToolBarLayout(pHBoxLayout);
     pHBoxLayout->addWidget(pCaptureBtn, 0);
     pHBoxLayout->addWidget(pSnapBtn, 0);
     setLayout(pHBoxLayout);

@@ -5,12 +5,12 @@
 #include "Navigation/TimeScale.h"
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
+#include "ToolBarButton.h"
 
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -45,10 +45,7 @@ QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *i
     auto *pButton = PELTA_NEW_CHILD(QPushButton, parent);
     if (!pButton)
         return nullptr;
-    pButton->setObjectName(QLatin1String(objectName));
-    pButton->setIcon(QIcon(QString::fromLatin1(icon)));
-    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pButton->setFlat(true);
+    quilo::SetUpToolBarButton(pButton, objectName, icon);
     return pButton;
 }
 } // namespace

@@ -2,11 +2,12 @@
 
 #include "RoamPanel.h"
 
+#include "ToolBarButton.h"
+
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPushButton>
 
 namespace quilo {
@@ -17,14 +18,6 @@ constexpr char kAddButtonName[] = "AddAnimationBtn";
 constexpr char kRemoveButtonName[] = "RemoveAnimationBtn";
 constexpr char kAddIcon[] = ":/Resource/task/add.png";
 constexpr char kRemoveIcon[] = ":/Resource/task/remove.png";
-
-void SetUpButton(QPushButton *pButton, const char *objectName, const char *iconPath)
-{
-    pButton->setObjectName(QLatin1String(objectName));
-    pButton->setIcon(QIcon(QLatin1String(iconPath)));
-    pButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pButton->setFlat(true);
-}
 } // namespace
 
 CRoamSchemeToolsWidget::CRoamSchemeToolsWidget(QWidget *parent) : QWidget(parent)
@@ -41,7 +34,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         PELTA_DEBUG_WARN(L"pAddBtn为空");
         return false;
     }
-    SetUpButton(pAddBtn, kAddButtonName, kAddIcon);
+    SetUpToolBarButton(pAddBtn, kAddButtonName, kAddIcon);
     pAddBtn->setAccessibleName(tr("添加方案"));
 
     // The scheme page is our parent and, until the panel moves it into its
@@ -62,7 +55,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         PELTA_DEBUG_WARN(L"pRemoveBtn为空");
         return false;
     }
-    SetUpButton(pRemoveBtn, kRemoveButtonName, kRemoveIcon);
+    SetUpToolBarButton(pRemoveBtn, kRemoveButtonName, kRemoveIcon);
     pRemoveBtn->setAccessibleName(tr("删除方案"));
     if (!connect(pRemoveBtn, &QAbstractButton::clicked, pRoamPanel, &CRoamPanel::OnDeleteScheme)) {
         PELTA_DEBUG_WARN(L"信号连接失败");
@@ -74,9 +67,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         PELTA_DEBUG_WARN(L"pHBoxLayout为空");
         return false;
     }
-    pHBoxLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    pHBoxLayout->setContentsMargins(0, 0, 0, 0);
-    pHBoxLayout->setSpacing(0);
+    SetUpToolBarLayout(pHBoxLayout);
     pHBoxLayout->addWidget(pAddBtn, 0);
     pHBoxLayout->addWidget(pRemoveBtn, 0);
     setLayout(pHBoxLayout);
