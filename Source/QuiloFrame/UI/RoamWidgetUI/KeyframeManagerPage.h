@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ContainerScrollArea.h"
+#include "ContainerScrollBar.h"
 #include "roamwidgetui_export.h"
 
 #include <QFrame>
-#include <QScrollArea>
-#include <QScrollBar>
+
+class QScrollArea;
 
 namespace quilo {
 
@@ -13,46 +15,6 @@ class CKeyframeToolsWidget;
 class CPlayerWidget;
 class CTimeIndicatorWidget;
 class CTimelineWidget;
-
-// Scroll area whose wheel turns scroll its (hidden) vertical bar.
-class ContainerScrollArea : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-
-    // Empty space above the viewport, inside the frame.
-    void SetTopViewportMargin(int pixels);
-    int GetTopViewportMargin() const;
-    // A sibling floating over the viewport that looks the same on every pixel row from
-    // uniformTop (its own y) down, so vertical scrolling can move what is drawn past it.
-    void SetOverlay(QWidget *pOverlay, int uniformTop);
-
-protected:
-    void wheelEvent(QWheelEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
-
-private:
-    bool IsOverlayUniformOverViewport() const;
-
-    QWidget *m_pOverlay = nullptr;
-    int m_overlayUniformTop = 0;
-};
-
-// Scroll bar that reports when it is shown or hidden.
-class ContainerScrollBar : public QScrollBar
-{
-    Q_OBJECT
-
-public:
-    using QScrollBar::QScrollBar;
-
-signals:
-    void visibilityChanged(bool bShow);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-};
 
 // Right page of the roam panel: player bar, time ruler, Gantt chart and
 // keyframe tools, with the current-time indicator floating above them. Holds

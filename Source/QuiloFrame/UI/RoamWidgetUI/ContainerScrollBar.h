@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QScrollBar>
+
+namespace quilo {
+
+// Scroll bar that reports when it is shown or hidden.
+class ContainerScrollBar : public QScrollBar
+{
+    Q_OBJECT
+
+public:
+    using QScrollBar::QScrollBar;
+
+signals:
+    void visibilityChanged(bool bShow);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+};
+
+} // namespace quilo
