@@ -1,9 +1,9 @@
 #include "RoamPanel.h"
 
+#include "Editing/EditingControls.h"
 #include "Editing/RoamEditCommand.h"
 #include "Editing/RoamSchemeEditor.h"
 #include "Editing/SchemeRows.h"
-#include "Editing/UndoKeys.h"
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
@@ -13,6 +13,7 @@
 #include "Navigation/SchemeTreeView.h"
 #include "Navigation/TimeScale.h"
 #include "Navigation/TimelineNavigator.h"
+#include "PanelMessageBox.h"
 #include "PlayerWidget.h"
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
@@ -22,14 +23,10 @@
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 #include <pelta/IUiDocument.h>
-#include <pelta/MathUtils.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
-#include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -46,7 +43,6 @@ constexpr int kMinimumHeight = 170;
 constexpr char kSplitterStyleSheet[] = "QSplitter::handle { background-color: rgb(230, 230, 230) }";
 constexpr int kSchemeNameRole = Qt::UserRole + 1;
 // The panel's user texts, translated in the panel's context.
-constexpr char kTextContext[] = "quilo::CRoamPanel";
 constexpr char kMessageTitle[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "提示");
 constexpr char kNoSchemeForKeyframeText[] =
     QT_TRANSLATE_NOOP("quilo::CRoamPanel", "关键帧创建失败，请选择动画重新创建。");
@@ -55,30 +51,6 @@ constexpr char kNoSchemeForKeyframeText[] =
 constexpr char kDeleteQuestionText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "是否删除%1");
 constexpr char kEmptyNameText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "方案名不能为空!");
 constexpr char kNameTakenText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "%1和已有的方案名字重复");
-
-// Keyframe editing.
-constexpr char kNoSchemeForDeleteText[] =
-    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "关键帧删除失败，请选择动画。");
-constexpr char kNothingDeletedText[] =
-    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "当前时间没有关键帧，未删除任何关键帧。");
-// The marker's drop tolerance: a keyframe this close to the current time is the one
-// the delete button deletes.
-constexpr double kDeleteTolerance = 0.01;
-constexpr double kDefaultDrivingSpeed = 60.0; // km/h
-constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
-constexpr double kMaximumDrivingSpeed = 1000.0; // km/h, the dialog's upper end
-
-// Shows a modal box parented to the panel. Scheme names come from users and
-// files, so the text is always plain: a name like "<b>x</b>" reads as typed.
-QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,
-                                           const QString &text,
-                                           QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon, QCoreApplication::translate(kTextContext, kMessageTitle), text, buttons,
-                    parent);
-    box.setTextFormat(Qt::PlainText);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
 
 QString Quoted(const QString &text)
 {
@@ -448,7 +420,7 @@ void CRoamPanel::OnDeleteScheme()
         if (name.isEmpty())
             return;
         const QString question = tr(kDeleteQuestionText).arg(Quoted(name));
-        const QMessageBox::StandardButton answer = ShowMessageBox(
+        const QMessageBox::StandardButton answer = ShowPanelMessageBox(
             this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::No)
             return;
@@ -517,7 +489,7 @@ void CRoamPanel::TreeViewItemChanged(QStandardItem *item)
     }
     const QString newName = item->text();
     if (newName.trimmed().isEmpty()) {
-        ShowMessageBox(this, QMessageBox::Information, tr(kEmptyNameText), QMessageBox::Ok);
+        ShowPanelMessageBox(this, QMessageBox::Information, tr(kEmptyNameText), QMessageBox::Ok);
         m_pRows->SetRowText(item, oldName);
         return;
     }
@@ -529,7 +501,8 @@ void CRoamPanel::TreeViewItemChanged(QStandardItem *item)
     if (m_pEditor->RenameScheme(oldName, newName) != RoamSchemeEditor::RenameResult::NameRefused)
         return;
     const QString taken = tr(kNameTakenText).arg(Quoted(newName));
-    if (ShowMessageBox(this, QMessageBox::Information, taken, QMessageBox::Yes) == QMessageBox::Yes)
+    if (ShowPanelMessageBox(this, QMessageBox::Information, taken, QMessageBox::Yes)
+        == QMessageBox::Yes)
         m_pRows->SetRowText(item, oldName);
 }
 
@@ -562,29 +535,8 @@ void CRoamPanel::OnCreateKeyFrameClicked()
 
 void CRoamPanel::OnDeleteKeyFrameClicked()
 {
-    if (!m_pEditor->CanEdit())
-        return;
-    const std::shared_ptr<CRoamScheme> pRoamScheme = CurrentScheme();
-    if (!pRoamScheme) {
-        ShowMessageBox(this, QMessageBox::Information, tr(kNoSchemeForDeleteText), QMessageBox::Ok);
-        return;
-    }
-    // The keyframe nearest the current time within the tolerance.
-    const double now = GetTickCount();
-    const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
-    auto nearest = keyframes.end();
-    for (auto it = keyframes.lower_bound(now - kDeleteTolerance);
-         it != keyframes.end() && pelta::MathUtils::IsEqual(it->first, now, kDeleteTolerance);
-         ++it) {
-        if (nearest == keyframes.end()
-            || std::fabs(it->first - now) < std::fabs(nearest->first - now))
-            nearest = it;
-    }
-    if (nearest == keyframes.end()) {
-        ShowMessageBox(this, QMessageBox::Information, tr(kNothingDeletedText), QMessageBox::Ok);
-        return;
-    }
-    m_pEditor->DeleteKeyframe(pRoamScheme->GetName(), nearest->first);
+    if (m_pEditingControls)
+        m_pEditingControls->DeleteKeyframeAt(GetTickCount());
 }
 
 bool CRoamPanel::SetKeyframeEditingEnabled(bool enabled)
@@ -593,10 +545,14 @@ bool CRoamPanel::SetKeyframeEditingEnabled(bool enabled)
         return true;
     if (enabled) {
         m_pEditor->SetEditingEnabled(true);
-        ConnectEditing();
+        m_pEditingControls = new EditingControls(
+            this, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetPlayerWidget() : nullptr,
+            m_pRoamSchemeManagerPage ? m_pRoamSchemeManagerPage->GetTreeView() : nullptr, m_pEditor,
+            &m_roamPanelEvent);
         m_pLastCurrentScheme = CurrentScheme();
     } else {
-        DisconnectEditing();
+        delete m_pEditingControls;
+        m_pEditingControls = nullptr;
         // With editing off there is nothing to undo.
         m_pEditor->SetEditingEnabled(false);
     }
@@ -677,42 +633,14 @@ bool CRoamPanel::AddSchemeWithKeyframes(const QString &name,
 void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag)
 {
     Q_UNUSED(flag)
-    if (!pKeyframe || !m_pEditor->CanEdit())
-        return;
-    const QString name = SchemeRows::NameOf(pKeyframe);
-    const std::shared_ptr<CRoamScheme> pRoamScheme = m_pEditor->FindScheme(name);
-    const double fromTime = pKeyframe->GetTime();
-    if (!pRoamScheme || fromTime == time)
-        return;
-    // A press and release that did not move the marker is a click, not a move.
-    float zoom = 1.0f;
-    if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
-        && pKeyframe->x() == TimeScale::Position(fromTime, zoom) - pKeyframe->width() / 2)
-        return;
-    // Refused (the tick holds a keyframe already): back to the stored time.
-    if (!m_pEditor->MoveKeyframe(name, fromTime, time))
-        pKeyframe->UpdatePosition();
+    if (m_pEditingControls)
+        m_pEditingControls->OnKeyframeDropped(pKeyframe, time);
 }
 
 void CRoamPanel::OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe)
 {
-    if (!pKeyframe || !m_pEditor->CanEdit())
-        return;
-    // Run once the marker's key event is done: deleting the marker inside it would
-    // pull it from under the event's delivery.
-    const QPointer<CKeyframeWidget> pMarker = pKeyframe;
-    QMetaObject::invokeMethod(
-        this, [this, pMarker] { DeleteKeyframeOf(pMarker); }, Qt::QueuedConnection);
-}
-
-void CRoamPanel::DeleteKeyframeOf(CKeyframeWidget *pKeyframe)
-{
-    if (!pKeyframe || !m_pEditor->CanEdit())
-        return;
-    const std::shared_ptr<CRoamScheme> pRoamScheme =
-        m_pEditor->FindScheme(SchemeRows::NameOf(pKeyframe));
-    if (pRoamScheme)
-        m_pEditor->DeleteKeyframe(pRoamScheme->GetName(), pKeyframe->GetTime());
+    if (m_pEditingControls)
+        m_pEditingControls->OnKeyframeDeletePressed(pKeyframe);
 }
 
 bool CRoamPanel::GetKeyFrameTransactionTimeSpans(
@@ -730,66 +658,6 @@ void CRoamPanel::OnCurrentTimeChanged(double time)
 {
     if (m_pEditor->IsEditingEnabled() && !m_settingTime)
         SendTimeChangedEvent(time, false);
-}
-
-void CRoamPanel::ConnectEditing()
-{
-    if (m_pKeyframeManagerPage) {
-        if (CPlayerWidget *pPlayerWidget = m_pKeyframeManagerPage->GetPlayerWidget()) {
-            m_editingConnections << connect(
-                pPlayerWidget, &CPlayerWidget::PlayClicked, this, [this] {
-                    const std::shared_ptr<CRoamScheme> pRoamScheme = CurrentScheme();
-                    m_roamPanelEvent.PlayRoam(false, pRoamScheme.get(), this);
-                });
-            m_editingConnections << connect(pPlayerWidget, &CPlayerWidget::PauseClicked, this,
-                                            [this] { m_roamPanelEvent.PauseRoam(); });
-            m_editingConnections << connect(pPlayerWidget, &CPlayerWidget::StopClicked, this,
-                                            [this] { m_roamPanelEvent.StopRoam(); });
-        }
-    }
-    if (m_pRoamSchemeManagerPage) {
-        if (QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView()) {
-            pTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-            m_editingConnections << connect(pTreeView, &QWidget::customContextMenuRequested, this,
-                                            &CRoamPanel::ShowSchemeContextMenu);
-        }
-    }
-    m_pUndoKeys = new UndoKeys(
-        this, [this] { m_pEditor->Undo(); }, [this] { m_pEditor->Redo(); });
-}
-
-void CRoamPanel::DisconnectEditing()
-{
-    for (const QMetaObject::Connection &connection : qAsConst(m_editingConnections))
-        disconnect(connection);
-    m_editingConnections.clear();
-    delete m_pUndoKeys;
-    m_pUndoKeys = nullptr;
-    if (m_pRoamSchemeManagerPage && m_pRoamSchemeManagerPage->GetTreeView())
-        m_pRoamSchemeManagerPage->GetTreeView()->setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-void CRoamPanel::ShowSchemeContextMenu(const QPoint &pos)
-{
-    QTreeView *pTreeView = m_pRoamSchemeManagerPage->GetTreeView();
-    if (!pTreeView)
-        return;
-    const QModelIndex index = pTreeView->indexAt(pos);
-    if (!index.isValid() || !m_pEditor->CanEdit())
-        return;
-    const QString name = index.data(kSchemeNameRole).toString();
-    const std::shared_ptr<CRoamScheme> pRoamScheme = m_pEditor->FindScheme(name);
-    QMenu menu(this);
-    QAction *pRetime = menu.addAction(tr("Retime to a Driving Speed..."));
-    pRetime->setEnabled(pRoamScheme && pRoamScheme->GetSchemeData().size() >= 2);
-    if (menu.exec(pTreeView->viewport()->mapToGlobal(pos)) != pRetime)
-        return;
-    bool accepted = false;
-    const double kilometresPerHour =
-        QInputDialog::getDouble(this, tr("Retime \"%1\"").arg(name), tr("Driving speed (km/h):"),
-                                kDefaultDrivingSpeed, 0.1, kMaximumDrivingSpeed, 1, &accepted);
-    if (accepted)
-        RetimeScheme(name, kilometresPerHour / kKilometresPerHourPerMetrePerSecond);
 }
 
 void CRoamPanel::NotifyCurrentSchemeChanged()

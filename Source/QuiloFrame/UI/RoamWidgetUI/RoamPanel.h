@@ -8,14 +8,11 @@
 #include <pelta/IWidget.h>
 
 #include <QFrame>
-#include <QList>
-#include <QMetaObject>
 
 #include <map>
 #include <memory>
 #include <string>
 
-class QPoint;
 class QStandardItem;
 class QUndoStack;
 class QWheelEvent;
@@ -34,6 +31,7 @@ class CRoamSchemeManager;
 struct CameraPositionParam;
 class CRoamSchemeManagerPage;
 class CRoamTreeItem;
+class EditingControls;
 class RoamSchemeEditor;
 class SchemeRows;
 
@@ -106,9 +104,6 @@ private:
     void OnCreateKeyFrameClicked();
     void OnDeleteKeyFrameClicked();
 
-    void ConnectEditing();
-    void DisconnectEditing();
-    void ShowSchemeContextMenu(const QPoint &pos);
     void NotifyCurrentSchemeChanged();
     void SelectTreeRow(int nRow);
     void SelectAfterRemoval(int nRow, bool hadRowAbove);
@@ -116,7 +111,6 @@ private:
     void OnSchemeRowRemoved(CRoamScheme *pRoamScheme, int nRow, bool wasCurrent);
     void OnSchemeRenamed(const QString &fromName, const QString &toName);
     std::shared_ptr<CRoamScheme> CurrentScheme() const;
-    void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
 
     pelta::IUiDocument *m_pUIDoc = nullptr;
     CRoamSchemeManagerPage *m_pRoamSchemeManagerPage = nullptr;
@@ -129,8 +123,7 @@ private:
     // Set while SetTimeAndUpdate moves the page: it reports the time once, itself.
     bool m_settingTime = false;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
-    QList<QMetaObject::Connection> m_editingConnections;
-    QObject *m_pUndoKeys = nullptr; // the undo keys while editing is on
+    EditingControls *m_pEditingControls = nullptr; // while editing is on
 };
 
 } // namespace quilo

@@ -1,0 +1,166 @@
+#include "EditingControls.h"
+
+#include "KeyframeWidget.h"
+#include "Navigation/TimeScale.h"
+#include "PanelMessageBox.h"
+#include "PlayerWidget.h"
+#include "RoamPanel.h"
+#include "RoamSchemeEditor.h"
+#include "SchemeRows.h"
+#include "UndoKeys.h"
+
+#include <QuiloRoam/RoamScheme.h>
+#include <pelta/MathUtils.h>
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace quilo {
+
+namespace {
+constexpr int kSchemeNameRole = Qt::UserRole + 1;
+constexpr char kNoSchemeForDeleteText[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "关键帧删除失败，请选择动画。");
+constexpr char kNothingDeletedText[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "当前时间没有关键帧，未删除任何关键帧。");
+// The marker's drop tolerance: a keyframe this close to the current time is the one
+// the delete button deletes.
+constexpr double kDeleteTolerance = 0.01;
+constexpr double kDefaultDrivingSpeed = 60.0; // km/h
+constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
+constexpr double kMaximumDrivingSpeed = 1000.0; // km/h, the dialog's upper end
+
+// The editing texts are the panel's: they are translated in its context.
+QString PanelText(const char *text)
+{
+    return QCoreApplication::translate("quilo::CRoamPanel", text);
+}
+} // namespace
+
+EditingControls::EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTreeView *pTreeView,
+                                 RoamSchemeEditor *pEditor, RoamPanelEvent *pEvent)
+    : QObject(pPanel), m_pPanel(pPanel), m_pTreeView(pTreeView), m_pEditor(pEditor)
+{
+    if (pPlayer) {
+        connect(pPlayer, &CPlayerWidget::PlayClicked, this, [this, pEvent] {
+            const std::shared_ptr<CRoamScheme> pRoamScheme =
+                m_pEditor->FindScheme(m_pPanel->GetCurrentSchemeName());
+            pEvent->PlayRoam(false, pRoamScheme.get(), m_pPanel);
+        });
+        connect(pPlayer, &CPlayerWidget::PauseClicked, this, [pEvent] { pEvent->PauseRoam(); });
+        connect(pPlayer, &CPlayerWidget::StopClicked, this, [pEvent] { pEvent->StopRoam(); });
+    }
+    if (m_pTreeView) {
+        m_pTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_pTreeView, &QWidget::customContextMenuRequested, this,
+                &EditingControls::ShowSchemeContextMenu);
+    }
+    m_pUndoKeys = new UndoKeys(
+        pPanel, [this] { m_pEditor->Undo(); }, [this] { m_pEditor->Redo(); });
+}
+
+EditingControls::~EditingControls()
+{
+    // The connections go with this object, before the keys and the menu.
+    disconnect();
+    delete m_pUndoKeys;
+    if (m_pTreeView)
+        m_pTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void EditingControls::OnKeyframeDropped(CKeyframeWidget *pKeyframe, double time)
+{
+    if (!pKeyframe || !m_pEditor->CanEdit())
+        return;
+    const QString name = SchemeRows::NameOf(pKeyframe);
+    const std::shared_ptr<CRoamScheme> pRoamScheme = m_pEditor->FindScheme(name);
+    const double fromTime = pKeyframe->GetTime();
+    if (!pRoamScheme || fromTime == time)
+        return;
+    // A press and release that did not move the marker is a click, not a move.
+    float zoom = 1.0f;
+    if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
+        && pKeyframe->x() == TimeScale::Position(fromTime, zoom) - pKeyframe->width() / 2)
+        return;
+    // Refused (the tick holds a keyframe already): back to the stored time.
+    if (!m_pEditor->MoveKeyframe(name, fromTime, time))
+        pKeyframe->UpdatePosition();
+}
+
+void EditingControls::OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe || !m_pEditor->CanEdit())
+        return;
+    // Run once the marker's key event is done: deleting the marker inside it would
+    // pull it from under the event's delivery.
+    const QPointer<CKeyframeWidget> pMarker = pKeyframe;
+    QMetaObject::invokeMethod(
+        m_pPanel, [this, pMarker] { DeleteKeyframeOf(pMarker); }, Qt::QueuedConnection);
+}
+
+void EditingControls::DeleteKeyframeOf(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe || !m_pEditor->CanEdit())
+        return;
+    const std::shared_ptr<CRoamScheme> pRoamScheme =
+        m_pEditor->FindScheme(SchemeRows::NameOf(pKeyframe));
+    if (pRoamScheme)
+        m_pEditor->DeleteKeyframe(pRoamScheme->GetName(), pKeyframe->GetTime());
+}
+
+void EditingControls::DeleteKeyframeAt(double now)
+{
+    if (!m_pEditor->CanEdit())
+        return;
+    const std::shared_ptr<CRoamScheme> pRoamScheme =
+        m_pEditor->FindScheme(m_pPanel->GetCurrentSchemeName());
+    if (!pRoamScheme) {
+        ShowPanelMessageBox(m_pPanel, QMessageBox::Information, PanelText(kNoSchemeForDeleteText),
+                            QMessageBox::Ok);
+        return;
+    }
+    const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
+    auto nearest = keyframes.end();
+    for (auto it = keyframes.lower_bound(now - kDeleteTolerance);
+         it != keyframes.end() && pelta::MathUtils::IsEqual(it->first, now, kDeleteTolerance);
+         ++it) {
+        if (nearest == keyframes.end()
+            || std::fabs(it->first - now) < std::fabs(nearest->first - now))
+            nearest = it;
+    }
+    if (nearest == keyframes.end()) {
+        ShowPanelMessageBox(m_pPanel, QMessageBox::Information, PanelText(kNothingDeletedText),
+                            QMessageBox::Ok);
+        return;
+    }
+    m_pEditor->DeleteKeyframe(pRoamScheme->GetName(), nearest->first);
+}
+
+void EditingControls::ShowSchemeContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = m_pTreeView->indexAt(pos);
+    if (!index.isValid() || !m_pEditor->CanEdit())
+        return;
+    const QString name = index.data(kSchemeNameRole).toString();
+    const std::shared_ptr<CRoamScheme> pRoamScheme = m_pEditor->FindScheme(name);
+    QMenu menu(m_pPanel);
+    QAction *pRetime = menu.addAction(
+        QCoreApplication::translate("quilo::CRoamPanel", "Retime to a Driving Speed..."));
+    pRetime->setEnabled(pRoamScheme && pRoamScheme->GetSchemeData().size() >= 2);
+    if (menu.exec(m_pTreeView->viewport()->mapToGlobal(pos)) != pRetime)
+        return;
+    bool accepted = false;
+    const double kilometresPerHour = QInputDialog::getDouble(
+        m_pPanel, QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\"").arg(name),
+        QCoreApplication::translate("quilo::CRoamPanel", "Driving speed (km/h):"),
+        kDefaultDrivingSpeed, 0.1, kMaximumDrivingSpeed, 1, &accepted);
+    if (accepted)
+        m_pEditor->RetimeScheme(name, kilometresPerHour / kKilometresPerHourPerMetrePerSecond);
+}
+
+} // namespace quilo

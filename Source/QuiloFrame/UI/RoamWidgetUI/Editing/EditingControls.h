@@ -1,0 +1,48 @@
+// Internal to the module, not installed.
+#pragma once
+
+#include <QObject>
+
+class QPoint;
+class QTreeView;
+
+namespace quilo {
+
+class CKeyframeWidget;
+class CPlayerWidget;
+class CRoamPanel;
+class RoamPanelEvent;
+class RoamSchemeEditor;
+class UndoKeys;
+
+// What keyframe editing adds to the panel while it is on: the player's buttons reach
+// the host, a marker dropped or deleted and the delete button edit the store through
+// the editor, a scheme row's context menu retimes the scheme, and the undo keys work.
+// Made when editing turns on; deleting it when editing turns off undoes all of it.
+class EditingControls : public QObject
+{
+public:
+    EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTreeView *pTreeView,
+                    RoamSchemeEditor *pEditor, RoamPanelEvent *pEvent);
+    ~EditingControls() override;
+
+    // A marker released at time: a move as one step, or back to its stored time when the
+    // scheme holds a keyframe there already. A release where it was pressed is a click.
+    void OnKeyframeDropped(CKeyframeWidget *pKeyframe, double time);
+    // The Delete key on a marker.
+    void OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe);
+    // The delete button: the current scheme's keyframe nearest the current time, within
+    // the marker's drop tolerance; a box when there is no scheme or no such keyframe.
+    void DeleteKeyframeAt(double now);
+
+private:
+    void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
+    void ShowSchemeContextMenu(const QPoint &pos);
+
+    CRoamPanel *m_pPanel = nullptr;
+    QTreeView *m_pTreeView = nullptr;
+    RoamSchemeEditor *m_pEditor = nullptr;
+    UndoKeys *m_pUndoKeys = nullptr;
+};
+
+} // namespace quilo
