@@ -11,6 +11,7 @@ constexpr char kWindowState[] = "window/state";
 constexpr char kRecentFiles[] = "files/recent";
 constexpr char kLoopPlayback[] = "view/loopPlayback";
 constexpr char kLinearInterpolation[] = "view/linearInterpolation";
+constexpr char kSpeedStrip[] = "view/speedStrip";
 constexpr char kExportDirectory[] = "export/directory";
 constexpr char kExportFrameRate[] = "export/frameRate";
 constexpr char kExportSize[] = "export/size";

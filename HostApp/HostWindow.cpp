@@ -9,6 +9,7 @@
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
+#include "View/SpeedOverlay.h"
 #include "View/ViewportWidget.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -76,6 +77,11 @@ constexpr char kLinearText[] = QT_TRANSLATE_NOOP("HostWindow", "&Linear Camera I
 constexpr char kLinearObjectName[] = "linearInterpolationAction";
 constexpr char kLoopText[] = QT_TRANSLATE_NOOP("HostWindow", "L&oop Playback");
 constexpr char kLoopObjectName[] = "loopPlaybackAction";
+constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip");
+constexpr char kSpeedStripObjectName[] = "speedStripAction";
+constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
+constexpr char kLookObjectName[] = "leftDragLooksAction";
+constexpr char kSpeedLabelObjectName[] = "speedLabel";
 constexpr char kFollowText[] = QT_TRANSLATE_NOOP("HostWindow", "&Back to the Fly-Through Camera");
 constexpr char kUnreachableObjectName[] = "unreachableKeyframesLabel";
 constexpr char kTimeLabelObjectName[] = "timeLabel";
@@ -85,8 +91,17 @@ constexpr char kSaveFailedMessage[] =
 constexpr char kShowFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
+constexpr char kRoadMissingMessage[] =
+    QT_TRANSLATE_NOOP("HostWindow", "there is no road project: %1 is missing");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
+
+// The keyframe attributes a scheme holds beside its cameras.
+roamhost::KeyframeAttributeMap AttributesOf(const quilo::CRoamScheme &scheme)
+{
+    Q_UNUSED(scheme)
+    return {};
+}
 
 // The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
 QString Reason(const QString &warning)
@@ -109,6 +124,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     resize(kWidth, kHeight);
     m_pViewport = new roamhost::ViewportWidget(this);
     setCentralWidget(m_pViewport);
+    m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
@@ -132,6 +148,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
             [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
+    // Flown by hand the view is off the fly-through: no speed of its to show.
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
+            [this] { ShowSpeed(std::nullopt); });
     m_storeWatchTimer.setInterval(kStoreWatchInterval);
     connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
     m_storeWatchTimer.start();
@@ -175,6 +194,7 @@ bool HostWindow::ShowRoamPanel()
         m_currentScheme.clear();
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
+        ApplySpeedStrip();
         OnSchemesChanged();
         UpdateEditMenu();
     }
@@ -246,6 +266,23 @@ void HostWindow::CreateMenus()
         m_settings.setValue(QLatin1String(roamhost::settings::kLoopPlayback), loop);
         m_clock.SetLooping(loop);
     });
+    m_pSpeedStripAction = m_pViewMenu->addAction(tr(kSpeedStripText));
+    m_pSpeedStripAction->setObjectName(QString::fromLatin1(kSpeedStripObjectName));
+    m_pSpeedStripAction->setCheckable(true);
+    m_pSpeedStripAction->setChecked(
+        m_settings.value(QLatin1String(roamhost::settings::kSpeedStrip), false).toBool());
+    connect(m_pSpeedStripAction, &QAction::toggled, this, [this](bool shown) {
+        m_settings.setValue(QLatin1String(roamhost::settings::kSpeedStrip), shown);
+        ApplySpeedStrip();
+    });
+    m_pLookAction = m_pViewMenu->addAction(tr(kLookText));
+    m_pLookAction->setObjectName(QString::fromLatin1(kLookObjectName));
+    m_pLookAction->setCheckable(true);
+    // L in the view switches it too.
+    connect(m_pLookAction, &QAction::toggled, m_pViewport,
+            &roamhost::ViewportWidget::SetLeftDragLooks);
+    connect(m_pViewport, &roamhost::ViewportWidget::LeftDragLooksChanged, m_pLookAction,
+            &QAction::setChecked);
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
@@ -260,7 +297,11 @@ void HostWindow::CreateStatusBar()
     m_pUnreachableLabel = new QLabel(this);
     m_pUnreachableLabel->setObjectName(QString::fromLatin1(kUnreachableObjectName));
     m_pUnreachableLabel->hide();
+    m_pSpeedLabel = new QLabel(this);
+    m_pSpeedLabel->setObjectName(QString::fromLatin1(kSpeedLabelObjectName));
+    m_pSpeedLabel->hide();
     statusBar()->addPermanentWidget(m_pUnreachableLabel);
+    statusBar()->addPermanentWidget(m_pSpeedLabel);
     statusBar()->addPermanentWidget(m_pTimeLabel);
 }
 
@@ -473,12 +514,15 @@ roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettin
                                                     bool withVideo)
 {
     const roamhost::Keyframes keyframes = CurrentKeyframes();
+    const roamhost::KeyframeAttributeMap attributes = CurrentAttributes();
     const roamhost::CameraInterpolation interpolation = Interpolation();
     const roamhost::SceneGeometry &scene = m_pViewport->Scene();
-    const quilo::CameraPositionParam fallback = m_pViewport->Camera();
+    const roamhost::PathCamera fallback{m_pViewport->Camera(), m_pViewport->FieldOfView()};
     auto render = [&](double time, const QSize &size) {
-        const auto camera = roamhost::CameraAt(keyframes, time, interpolation);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size);
+        const roamhost::PathCamera camera =
+            roamhost::CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
+        return roamhost::ViewportWidget::RenderFrame(scene, camera.camera, size,
+                                                     camera.fieldOfView);
     };
     roamhost::ExportResult result =
         roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
@@ -547,16 +591,29 @@ void HostWindow::closeEvent(QCloseEvent *event)
 void HostWindow::LoadRoadFor(const QString &schemeFile)
 {
     m_roadProject = scene::RoadProject();
+    QString problem;
     if (!schemeFile.isEmpty()) {
         const QString roadFile = scene::RoadFileFor(schemeFile);
-        QString problem;
-        if (QFileInfo::exists(roadFile)
-            && !scene::LoadRoadProject(roadFile, m_roadProject, &problem))
+        if (!QFileInfo::exists(roadFile)) {
+            // No road is no fault in the window; a request for a road says why there is none.
+            problem = tr(kRoadMissingMessage).arg(QDir::toNativeSeparators(roadFile));
+        } else if (!scene::LoadRoadProject(roadFile, m_roadProject, &problem)) {
             statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
+            // Without waiting: the window may not be shown yet, or never (a headless run).
+            auto *pBox =
+                new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                                tr("The road project could not be read."), QMessageBox::Ok, this);
+            pBox->setObjectName(QStringLiteral("roadFailedBox"));
+            pBox->setAttribute(Qt::WA_DeleteOnClose);
+            pBox->setTextFormat(Qt::PlainText);
+            pBox->setInformativeText(problem);
+            pBox->open();
+        }
     }
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
     m_pDriveThrough->SetRoadProject(&m_roadProject);
+    m_pDriveThrough->SetRoadProblem(problem);
 }
 
 void HostWindow::Play()
@@ -643,6 +700,15 @@ roamhost::Keyframes HostWindow::CurrentKeyframes() const
     return pScheme ? pScheme->GetSchemeData() : roamhost::Keyframes();
 }
 
+roamhost::KeyframeAttributeMap HostWindow::CurrentAttributes() const
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || m_currentScheme.isEmpty())
+        return {};
+    const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore->Item(m_currentScheme);
+    return pScheme ? AttributesOf(*pScheme) : roamhost::KeyframeAttributeMap();
+}
+
 roamhost::CameraInterpolation HostWindow::Interpolation() const
 {
     return m_pLinearAction->isChecked() ? roamhost::CameraInterpolation::Linear
@@ -680,8 +746,8 @@ void HostWindow::OnSchemesChanged()
             ++unreachable;
         roamhost::PlanPath path;
         path.current = pScheme->GetName() == m_currentScheme;
-        for (const roamhost::Vec3 &eye :
-             roamhost::SampleEyePath(keyframes, Interpolation(), kPlanPathPoints))
+        for (const roamhost::Vec3 &eye : roamhost::SampleEyePath(keyframes, AttributesOf(*pScheme),
+                                                                 Interpolation(), kPlanPathPoints))
             path.points.emplace_back(eye.x, eye.y);
         paths.push_back(std::move(path));
     }
@@ -705,19 +771,45 @@ void HostWindow::ApplyCamera()
     if (!pScheme)
         return;
     const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
+    const roamhost::KeyframeAttributeMap &attributes = AttributesOf(*pScheme);
+    if (keyframes.empty())
+        ShowSpeed(std::nullopt);
+    else
+        ShowSpeed(roamhost::EyeSpeedAt(keyframes, attributes, m_currentTime, Interpolation()));
     const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
     if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
-        ShowCamera(near->second);
+        ShowCamera({near->second, roamhost::AttributesAt(attributes, near->first).fieldOfView});
         return;
     }
-    const auto camera = roamhost::CameraAt(keyframes, m_currentTime, Interpolation());
+    const auto camera = roamhost::CameraAt(keyframes, attributes, m_currentTime, Interpolation());
     if (camera)
         ShowCamera(*camera);
 }
 
 // The view and its chainage follow the fly-through's camera.
-void HostWindow::ShowCamera(const quilo::CameraPositionParam &camera)
+void HostWindow::ShowCamera(const roamhost::PathCamera &camera)
 {
-    m_pViewport->SetCamera(camera);
-    m_pDriveThrough->ShowCamera(camera);
+    m_pViewport->SetFieldOfView(camera.fieldOfView);
+    m_pViewport->SetCamera(camera.camera);
+    m_pDriveThrough->ShowCamera(camera.camera);
+}
+
+// The speed of the fly-through at the current time, in the view and the status bar; nothing
+// while the view is off the fly-through.
+void HostWindow::ShowSpeed(std::optional<double> metresPerSecond)
+{
+    m_currentSpeed = metresPerSecond.value_or(0.0);
+    if (!metresPerSecond) {
+        m_pSpeedOverlay->Clear();
+        m_pSpeedLabel->hide();
+        return;
+    }
+    m_pSpeedOverlay->SetSpeed(*metresPerSecond);
+    m_pSpeedLabel->setText(m_pSpeedOverlay->Text());
+    m_pSpeedLabel->show();
+}
+
+void HostWindow::ApplySpeedStrip()
+{
+    quilo::RoamWidgetUtils::SetSpeedStripShown(m_pSpeedStripAction->isChecked());
 }

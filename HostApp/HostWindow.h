@@ -2,10 +2,10 @@
 
 #include "Document/SchemeDocument.h"
 #include "Export/FrameExport.h"
+#include "Path/CameraPath.h"
 #include "Playback/PlaybackClock.h"
 #include "RoamPanelLink.h"
 #include "Scene/RoadModel.h"
-#include "View/CameraPath.h"
 #include "View/SceneGeometry.h"
 
 #include <pelta/FileDocument.h>
@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -28,6 +29,7 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class SpeedOverlay;
 class StoreChanges;
 class ViewportWidget;
 } // namespace roamhost
@@ -66,6 +68,10 @@ public:
     // the store holds no scheme of that name.
     bool SetCurrentSchemeName(const QString &name);
     roamhost::Keyframes CurrentKeyframes() const;
+    // The current scheme's keyframe attributes (field of view, interpolation, ease).
+    roamhost::KeyframeAttributeMap CurrentAttributes() const;
+    // The eye's speed at the current time, metres per second.
+    double CurrentSpeed() const { return m_currentSpeed; }
     roamhost::CameraInterpolation Interpolation() const;
 
     // True while the panel broadcasts its events to the host and lets keyframes be edited.
@@ -116,7 +122,9 @@ private:
     void WatchStore();
     void OnSchemesChanged();
     void ApplyCamera();
-    void ShowCamera(const quilo::CameraPositionParam &camera);
+    void ShowCamera(const roamhost::PathCamera &camera);
+    void ShowSpeed(std::optional<double> metresPerSecond);
+    void ApplySpeedStrip();
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
@@ -137,10 +145,15 @@ private:
     QAction *m_pRoamPanelAction = nullptr;
     QAction *m_pLinearAction = nullptr;
     QAction *m_pLoopAction = nullptr;
+    QAction *m_pSpeedStripAction = nullptr;
+    QAction *m_pLookAction = nullptr;
+    roamhost::SpeedOverlay *m_pSpeedOverlay = nullptr;
+    QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;
     QLabel *m_pUnreachableLabel = nullptr;
     QString m_currentScheme;
     double m_currentTime = 0.0;
+    double m_currentSpeed = 0.0;
     int m_warningListenerId = 0;
     bool m_roamPanelSized = false; // the dock gets its starting height once
 };

@@ -4,9 +4,11 @@
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <RoamWidgetUtils.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -23,6 +25,22 @@ QCommandLineOption ValueOption(const char *pName, const char *pDescription, cons
     return QCommandLineOption(QLatin1String(pName),
                               QCoreApplication::translate(kTextContext, pDescription),
                               QLatin1String(pValue));
+}
+
+// Why the scheme file at path does not load (the store's words), or empty when it loads or
+// is not there yet.
+QString SchemeFileProblem(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    pelta::DebugWarningCapture warnings;
+    quilo::CRoamSchemeManager probe;
+    probe.SetFilePath(path);
+    if (probe.Load())
+        return QString();
+    const QStringList texts = warnings.Texts();
+    return texts.isEmpty() ? QStringLiteral("the schemes in %1 do not load").arg(path)
+                           : texts.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -68,7 +86,8 @@ bool DriveCommandLine::IsSet(const QCommandLineParser &parser) const
     return parser.isSet(m_road);
 }
 
-int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions &actions) const
+int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions &actions,
+                          const QString &schemeFile) const
 {
     DriveSettings settings;
     settings.reverse = parser.isSet(m_reverse);
@@ -105,8 +124,14 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
     const QString roadName = parser.value(m_road);
     const int road = actions.RoadIndex(roadName);
     QString name;
-    if (problem.isEmpty() && road < 0)
-        problem = QStringLiteral("there is no road \"%1\" in the road project").arg(roadName);
+    if (problem.isEmpty())
+        problem = SchemeFileProblem(schemeFile);
+    if (problem.isEmpty() && road < 0) {
+        // A road project that is missing or refused says why, not that the road is absent.
+        problem = actions.RoadProblem().isEmpty()
+                      ? QStringLiteral("there is no road \"%1\" in the road project").arg(roadName)
+                      : actions.RoadProblem();
+    }
     if (problem.isEmpty()) {
         if (actions.Generate(road, settings, &problem, &name)
             && !quilo::RoamWidgetUtils::SaveData())

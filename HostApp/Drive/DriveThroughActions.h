@@ -31,6 +31,10 @@ public:
     void AddActionsTo(QMenu *pMenu);
     // Not owned; null or a project without roads disables the commands.
     void SetRoadProject(const scene::RoadProject *pProject);
+    // Why there is no road project (its file missing or refused by the reader); empty when
+    // there is one. A request for a road then gives this reason.
+    void SetRoadProblem(const QString &problem) { m_roadProblem = problem; }
+    QString RoadProblem() const { return m_roadProblem; }
 
     // Generates the drive and adds it; false (nothing changed) with the reason.
     bool Generate(int road, const DriveSettings &settings, QString *pProblem = nullptr,
@@ -62,6 +66,7 @@ private:
     QWidget *m_pWindow = nullptr;
     ChainageOverlay *m_pOverlay = nullptr;
     const scene::RoadProject *m_pProject = nullptr;
+    QString m_roadProblem;
     QAction *m_pGenerateAction = nullptr;
     QAction *m_pGoToChainageAction = nullptr;
 };

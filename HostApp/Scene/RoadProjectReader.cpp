@@ -1,5 +1,8 @@
 #include "RoadProjectReader.h"
 
+#include "DuplicateKeys.h"
+#include "Limits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +71,15 @@ private:
     // Reads object[key] into *pValue; an absent optional member leaves it alone.
     bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
                     double *pValue, Presence presence = Required);
+    // The same, refusing a number outside range.
+    bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
+                    const limits::Range &range, double *pValue, Presence presence = Required);
+    bool OutOfRange(const QString &field, double value, const limits::Range &range)
+    {
+        return Fail(QStringLiteral("%1 is %2, outside %3 to %4")
+                        .arg(field, NumberText(value), limits::Number(range.low),
+                             limits::Number(range.high)));
+    }
     bool ReadArray(const QJsonObject &object, const char *key, const QString &where,
                    QJsonArray *pArray, Presence presence = Required);
     bool Fail(const QString &problem)
@@ -105,6 +117,18 @@ bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, cons
     if (!std::isfinite(value.toDouble()))
         return Fail(field, "is not finite");
     *pValue = value.toDouble();
+    return true;
+}
+
+bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, const QString &where,
+                                const limits::Range &range, double *pValue, Presence presence)
+{
+    double value = *pValue;
+    if (!ReadNumber(object, key, where, &value, presence))
+        return false;
+    if (!range.Contains(value))
+        return OutOfRange(Member(where, key), value, range);
+    *pValue = value;
     return true;
 }
 
@@ -149,7 +173,7 @@ bool DocumentReader::Read(const QJsonDocument &document, RoadProject &project)
         if (const char *pReason = TypeMismatch(terrain, QJsonValue::Object))
             return Fail(QStringLiteral("terrain"), pReason);
         if (!ReadNumber(terrain.toObject(), "elevation", QStringLiteral("terrain"),
-                        &project.terrainElevation))
+                        limits::kCoordinate, &project.terrainElevation))
             return false;
     }
 
@@ -209,11 +233,18 @@ bool DocumentReader::ReadRoad(const QJsonValue &value, const QString &where, Roa
                         .arg(Element(radii, nPoint), Element(radii, nPoint + 1),
                              Element(points, nPoint), Element(points, nPoint + 1)));
     }
+    // Beyond this the drive and the scene would take without end.
+    if (!(Length(road) <= limits::kLongestRoad))
+        return Fail(
+            QStringLiteral("%1 is %2 m long, longer than %3 m")
+                .arg(where, NumberText(Length(road)), limits::Number(limits::kLongestRoad)));
 
     if (!ReadNumber(object, "width", where, &road.width))
         return false;
     if (!(road.width > 0.0))
         return Fail(Member(where, "width"), "is not positive");
+    if (!limits::kRoadWidth.Contains(road.width))
+        return OutOfRange(Member(where, "width"), road.width, limits::kRoadWidth);
     double lanes = 0.0;
     if (!ReadNumber(object, "lanes", where, &lanes))
         return false;
@@ -228,8 +259,12 @@ bool DocumentReader::ReadRoad(const QJsonValue &value, const QString &where, Roa
     }
     if (!ReadNumber(object, "designSpeed", where, &road.designSpeed, Optional))
         return false;
-    if (object.contains(QLatin1String("designSpeed")) && !(road.designSpeed > 0.0))
-        return Fail(Member(where, "designSpeed"), "is not positive");
+    if (object.contains(QLatin1String("designSpeed"))) {
+        if (!(road.designSpeed > 0.0))
+            return Fail(Member(where, "designSpeed"), "is not positive");
+        if (!limits::kSpeed.Contains(road.designSpeed))
+            return OutOfRange(Member(where, "designSpeed"), road.designSpeed, limits::kSpeed);
+    }
 
     return ReadProfile(object, where, road) && ReadStructures(object, where, road);
 }
@@ -251,6 +286,9 @@ bool DocumentReader::ReadCentreline(const QJsonObject &object, const QString &wh
         const QPointF point(xy.at(0).toDouble(), xy.at(1).toDouble());
         if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
             return Fail(Element(field, nPoint), "is not finite");
+        if (!limits::kCoordinate.Contains(point.x()) || !limits::kCoordinate.Contains(point.y()))
+            return Fail(QStringLiteral("%1 lies more than %2 m from the origin")
+                            .arg(Element(field, nPoint), limits::Number(limits::kCoordinateReach)));
         if (nPoint > 0 && point == road.centreline.back())
             return Fail(QStringLiteral("%1 is the same point as %2")
                             .arg(Element(field, nPoint), Element(field, nPoint - 1)));
@@ -285,6 +323,8 @@ bool DocumentReader::ReadRadii(const QJsonObject &object, const QString &where, 
             return Fail(entry, "is not finite");
         if (radius < 0.0)
             return Fail(entry, "is negative");
+        if (!limits::kRadius.Contains(radius))
+            return OutOfRange(entry, radius, limits::kRadius);
         if (radius != 0.0 && (nPoint == 0 || nPoint == count - 1))
             return Fail(entry, "is not 0: the ends of a road have no curve");
         road.radii.push_back(radius);
@@ -307,12 +347,15 @@ bool DocumentReader::ReadProfile(const QJsonObject &object, const QString &where
             return Fail(entry, pReason);
         const QJsonObject pointObject = points.at(nPoint).toObject();
         ProfilePoint point;
-        if (!ReadNumber(pointObject, "chainage", entry, &point.chainage)
-            || !ReadNumber(pointObject, "elevation", entry, &point.elevation)
+        if (!ReadNumber(pointObject, "chainage", entry, limits::kCoordinate, &point.chainage)
+            || !ReadNumber(pointObject, "elevation", entry, limits::kCoordinate, &point.elevation)
             || !ReadNumber(pointObject, "curveLength", entry, &point.curveLength, Optional))
             return false;
         if (point.curveLength < 0.0)
             return Fail(Member(entry, "curveLength"), "is negative");
+        if (!(point.curveLength <= limits::kLongestRoad))
+            return OutOfRange(Member(entry, "curveLength"), point.curveLength,
+                              {0.0, limits::kLongestRoad});
         if (point.curveLength > 0.0 && (nPoint == 0 || nPoint == points.size() - 1))
             return Fail(Member(entry, "curveLength"),
                         "is not 0: the ends of the profile have no vertical curve");
@@ -322,6 +365,12 @@ bool DocumentReader::ReadProfile(const QJsonObject &object, const QString &where
             if (!(point.chainage > previous.chainage))
                 return Fail(QStringLiteral("%1.chainage is not after %2.chainage")
                                 .arg(entry, previousEntry));
+            const double grade =
+                (point.elevation - previous.elevation) / (point.chainage - previous.chainage);
+            if (!(std::abs(grade) <= limits::kSteepestGrade))
+                return Fail(QStringLiteral("the grade from %1 to %2 is %3 %, steeper than %4 %")
+                                .arg(previousEntry, entry, NumberText(100.0 * grade),
+                                     limits::Number(100.0 * limits::kSteepestGrade)));
             if (previous.chainage + 0.5 * previous.curveLength
                 > point.chainage - 0.5 * point.curveLength)
                 return Fail(QStringLiteral("the vertical curves of %1 and %2 overlap")
@@ -387,21 +436,23 @@ QString RoadFileFor(const QString &schemeFile)
 
 bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    QString problem;
-    RoadProject read;
-    if (parseError.error != QJsonParseError::NoError) {
-        problem = QStringLiteral("not valid JSON (%1 at offset %2)")
-                      .arg(parseError.errorString())
-                      .arg(parseError.offset);
-    } else {
+    // Before the parser, which would keep only the last of a key given twice.
+    QString problem = FindDuplicateKey(json);
+    if (problem.isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+        RoadProject read;
         DocumentReader reader;
-        if (reader.Read(document, read)) {
+        if (parseError.error != QJsonParseError::NoError) {
+            problem = QStringLiteral("not valid JSON (%1 at offset %2)")
+                          .arg(parseError.errorString())
+                          .arg(parseError.offset);
+        } else if (reader.Read(document, read)) {
             project = std::move(read);
             return true;
+        } else {
+            problem = reader.Problem();
         }
-        problem = reader.Problem();
     }
     if (pProblem)
         *pProblem = problem;

@@ -6,6 +6,8 @@
 #include "SceneRenderer.h"
 #include "Vec3.h"
 
+#include <QuiloRoam/KeyframeAttributes.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +22,7 @@ constexpr QSize kSizeHint(1200, 500);
 constexpr char kObjectName[] = "Viewport";
 constexpr int kPlanMargin = 10;
 constexpr double kOrbitRadiansPerPixel = 0.006;
+constexpr double kLookRadiansPerPixel = 0.004;
 constexpr double kWheelStep = 120.0; // one notch
 constexpr double kDollyPerNotch = 0.85;
 constexpr double kWalkStep = 2.0; // metres per key press
@@ -30,7 +33,10 @@ const quilo::CameraPositionParam kStartCamera = {
 } // namespace
 
 ViewportWidget::ViewportWidget(QWidget *parent)
-    : QWidget(parent), m_scene(std::make_shared<SceneGeometry>()), m_camera(kStartCamera)
+    : QWidget(parent),
+      m_scene(std::make_shared<SceneGeometry>()),
+      m_camera(kStartCamera),
+      m_fieldOfView(quilo::KeyframeAttributes().fieldOfView)
 {
     setObjectName(QLatin1String(kObjectName));
     setFocusPolicy(Qt::StrongFocus);
@@ -57,24 +63,41 @@ void ViewportWidget::SetCamera(const quilo::CameraPositionParam &camera)
     update();
 }
 
+void ViewportWidget::SetFieldOfView(double degrees)
+{
+    if (!(degrees > 0.0 && degrees < 180.0) || degrees == m_fieldOfView)
+        return;
+    m_fieldOfView = degrees;
+    update();
+}
+
+void ViewportWidget::SetLeftDragLooks(bool looks)
+{
+    if (looks == m_leftDragLooks)
+        return;
+    m_leftDragLooks = looks;
+    emit LeftDragLooksChanged(looks);
+}
+
 QImage ViewportWidget::RenderImage(const QSize &size) const
 {
-    return RenderFrame(*m_scene, m_camera, size);
+    return RenderFrame(*m_scene, m_camera, size, m_fieldOfView);
 }
 
 QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
-                                   const quilo::CameraPositionParam &camera, const QSize &size)
+                                   const quilo::CameraPositionParam &camera, const QSize &size,
+                                   double fieldOfView)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    RenderScene(painter, Projection(camera, size), scene);
+    RenderScene(painter, Projection(camera, size, fieldOfView), scene);
     return image;
 }
 
 void ViewportWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    RenderScene(painter, Projection(m_camera, size()), *m_scene);
+    RenderScene(painter, Projection(m_camera, size(), m_fieldOfView), *m_scene);
 }
 
 void ViewportWidget::resizeEvent(QResizeEvent *event)
@@ -98,13 +121,21 @@ void ViewportWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPoint delta = event->pos() - m_lastMousePos;
     m_lastMousePos = event->pos();
+    const bool look =
+        m_dragButton == Qt::RightButton || (m_dragButton == Qt::LeftButton && m_leftDragLooks);
+    if (look) {
+        // The line of sight turns the way the cursor goes, as in a flight or walk-through.
+        MoveCamera(
+            Look(m_camera, -delta.x() * kLookRadiansPerPixel, -delta.y() * kLookRadiansPerPixel));
+        return;
+    }
     if (m_dragButton == Qt::LeftButton) {
         MoveCamera(
             Orbit(m_camera, -delta.x() * kOrbitRadiansPerPixel, delta.y() * kOrbitRadiansPerPixel));
         return;
     }
     // Panning moves what lies at the target's depth along with the cursor.
-    const Projection projection(m_camera, size());
+    const Projection projection(m_camera, size(), m_fieldOfView);
     const double metresPerPixel =
         Distance(Vec3(m_camera.eye), Vec3(m_camera.target)) / projection.FocalLength();
     MoveCamera(Pan(m_camera, -delta.x() * metresPerPixel, delta.y() * metresPerPixel));
@@ -128,10 +159,13 @@ void ViewportWidget::keyPressEvent(QKeyEvent *event)
     const double step = kWalkStep * (event->modifiers() & Qt::ShiftModifier ? kFastWalkFactor : 1);
     switch (event->key()) {
     case Qt::Key_W:
-        MoveCamera(Walk(m_camera, step, 0, 0));
+        MoveCamera(Fly(m_camera, step));
         break;
     case Qt::Key_S:
-        MoveCamera(Walk(m_camera, -step, 0, 0));
+        MoveCamera(Fly(m_camera, -step));
+        break;
+    case Qt::Key_L:
+        SetLeftDragLooks(!m_leftDragLooks);
         break;
     case Qt::Key_D:
         MoveCamera(Walk(m_camera, 0, step, 0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Projection.h"
 #include "SceneGeometry.h"
 
 #include <QuiloRoam/CameraPositionParam.h>
@@ -15,8 +16,9 @@ class PlanView;
 
 // The 3D view in the middle of the host window: the road as the view camera sees it, with the
 // plan view in its top right corner. The user flies the view camera with the mouse (left drag
-// orbits, right or middle drag pans, the wheel dollies) and the keyboard (W/A/S/D walk, Q/E
-// down and up, Shift faster).
+// orbits around the target, or looks around from the standing eye once L switches it to look;
+// right drag always looks; middle drag pans; the wheel dollies) and the keyboard (W/S fly along
+// the line of sight, A/D sideways, Q/E down and up, Shift faster).
 class ViewportWidget : public QWidget
 {
     Q_OBJECT
@@ -31,16 +33,24 @@ public:
     // The camera the view shows (the fly-through's at the current time, or the user's).
     void SetCamera(const quilo::CameraPositionParam &camera);
     const quilo::CameraPositionParam &Camera() const { return m_camera; }
+    // The vertical field of view the view sees with, degrees (the fly-through's at the time).
+    void SetFieldOfView(double degrees);
+    double FieldOfView() const { return m_fieldOfView; }
+    // What a left drag does: look around from the standing eye, or orbit the target.
+    void SetLeftDragLooks(bool looks);
+    bool LeftDragLooks() const { return m_leftDragLooks; }
     PlanView *GetPlanView() const { return m_pPlanView; }
 
     // The view at size as it would paint, without the plan view.
     QImage RenderImage(const QSize &size) const;
     static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-                              const QSize &size);
+                              const QSize &size,
+                              double fieldOfView = Projection::kDefaultFieldOfView);
 
 signals:
     // The user moved the view camera.
     void CameraMoved();
+    void LeftDragLooksChanged(bool looks);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +66,8 @@ private:
 
     std::shared_ptr<const SceneGeometry> m_scene;
     quilo::CameraPositionParam m_camera;
+    double m_fieldOfView;
+    bool m_leftDragLooks = false;
     PlanView *m_pPlanView = nullptr;
     QPoint m_lastMousePos;
     Qt::MouseButton m_dragButton = Qt::NoButton;

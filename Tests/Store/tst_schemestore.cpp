@@ -38,10 +38,14 @@
 using quilo::CameraPositionParam;
 using quilo::CRoamScheme;
 using quilo::CRoamSchemeManager;
+using quilo::KeyframeAttributes;
+using quilo::KeyframeInterpolation;
+using quilo::KeyframeRecord;
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 
 Q_DECLARE_METATYPE(std::function<void(CRoamSchemeManager &)>)
 Q_DECLARE_METATYPE(std::function<bool(CRoamSchemeManager &)>)
+Q_DECLARE_METATYPE(quilo::KeyframeAttributes)
 // Puts a file, folder, pipe or link at a path; whether it could.
 using PathMaker = std::function<bool(const QString &path)>;
 // Turns a save fault on for a folder and a file in it; how to undo it, or empty to skip.
@@ -305,6 +309,15 @@ private slots:
     void loadRefusesAFileOver256MiBBeforeReadingIt();
     void foreignMembersSurviveLoadAndSaveByteForByte();
     void foreignKeyframeMembersFollowTheirKeyframe();
+    void keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults_data();
+    void keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults();
+    void fileWithoutAttributesStaysByteIdenticalOnSave();
+    void keyframeAttributesFollowTheirKeyframe();
+    void keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit_data();
+    void keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit();
+    void documentMembersAreSetBesideForeignOnesAndLoadBack();
+    void documentMembersTheStoreWritesCannotBeSet_data();
+    void documentMembersTheStoreWritesCannotBeSet();
     void loadRefusesADuplicatedKey_data();
     void loadRefusesADuplicatedKey();
     void saveThroughALinkKeepsTheLink();
@@ -545,6 +558,42 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
     QTest::newRow("first of two problems is named") << Document(
         Scheme("A", good) + "," + Scheme("B", good + "," + Keyframe("-1")) + "," + Scheme("", good))
                                                     << "schemes[1].keyframes[1].time is negative";
+
+    const auto withMember = [](const QByteArray &member) {
+        return Document(Scheme("A", R"({"time": 0, "camera": {"eye": [0, 0, 0], "target": [1, 0, )"
+                                    R"(0], "up": [0, 0, 1]}, )"
+                                        + member + "}"));
+    };
+    QTest::newRow("field of view as text") << withMember(R"("fieldOfView": "45")")
+                                           << "schemes[0].keyframes[0].fieldOfView is not a number";
+    QTest::newRow("field of view of 0")
+        << withMember(R"("fieldOfView": 0)")
+        << "schemes[0].keyframes[0].fieldOfView 0 is not between 0 and 180 degrees";
+    QTest::newRow("field of view of 180")
+        << withMember(R"("fieldOfView": 180)")
+        << "schemes[0].keyframes[0].fieldOfView 180 is not between 0 and 180 degrees";
+    QTest::newRow("negative field of view")
+        << withMember(R"("fieldOfView": -30)")
+        << "schemes[0].keyframes[0].fieldOfView -30 is not between 0 and 180 degrees";
+    QTest::newRow("interpolation unknown")
+        << withMember(R"("interpolation": "bezier")")
+        << R"(schemes[0].keyframes[0].interpolation is "bezier", expected "smooth", "linear" or "hold")";
+    QTest::newRow("interpolation in capitals")
+        << withMember(R"("interpolation": "Linear")")
+        << R"(schemes[0].keyframes[0].interpolation is "Linear", expected "smooth", "linear" or "hold")";
+    QTest::newRow("interpolation as a number")
+        << withMember(R"("interpolation": 1)")
+        << "schemes[0].keyframes[0].interpolation is not a string";
+    QTest::newRow("ease in above 1") << withMember(R"("easeIn": 1.5)")
+                                     << "schemes[0].keyframes[0].easeIn 1.5 is not between 0 and 1";
+    QTest::newRow("ease out below 0")
+        << withMember(R"("easeOut": -0.25)")
+        << "schemes[0].keyframes[0].easeOut -0.25 is not between 0 and 1";
+    QTest::newRow("ease out as null")
+        << withMember(R"("easeOut": null)") << "schemes[0].keyframes[0].easeOut is not a number";
+    QTest::newRow("field of view twice")
+        << withMember(R"("fieldOfView": 30, "fieldOfView": 60)")
+        << R"(schemes[0].keyframes[0] has the member "fieldOfView" twice)";
 }
 
 void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem()
@@ -1266,6 +1315,103 @@ void TestSchemeStore::refusedWriteWarnsAndChangesNothing_data()
            })
         << insert.arg(QStringLiteral("C"), QStringLiteral("0"),
                       QStringLiteral("another store holds it"));
+
+    const QString setAttributes = QStringLiteral(
+        "Cannot set the attributes of the keyframe at %1 s of roam scheme \"%2\": %3");
+    const auto attributes = [](double fieldOfView, double easeIn = 0.0, double easeOut = 0.0,
+                               KeyframeInterpolation interpolation =
+                                   KeyframeInterpolation::Smooth) {
+        KeyframeAttributes result;
+        result.fieldOfView = fieldOfView;
+        result.easeIn = easeIn;
+        result.easeOut = easeOut;
+        result.interpolation = interpolation;
+        return result;
+    };
+    QTest::newRow("attributes in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeAttributes(QStringLiteral("C"), 1.0, attributes(30.0));
+    }) << setAttributes.arg(QStringLiteral("1"), QStringLiteral("C"), noScheme);
+    QTest::newRow("attributes where there is no keyframe")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.5, attributes(30.0));
+           })
+        << setAttributes.arg(QStringLiteral("1.5"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("attributes at NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeAttributes(QStringLiteral("A"), nan, attributes(30.0));
+    }) << setAttributes.arg(QStringLiteral("nan"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("field of view of 0")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes(0.0));
+           })
+        << setAttributes.arg(
+               QStringLiteral("1"), QStringLiteral("A"),
+               QStringLiteral("the field of view 0 is not between 0 and 180 degrees"));
+    QTest::newRow("field of view NaN")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes(nan));
+           })
+        << setAttributes.arg(
+               QStringLiteral("1"), QStringLiteral("A"),
+               QStringLiteral("the field of view nan is not between 0 and 180 degrees"));
+    QTest::newRow("field of view of 180")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 2.0, attributes(180.0));
+           })
+        << setAttributes.arg(
+               QStringLiteral("2"), QStringLiteral("A"),
+               QStringLiteral("the field of view 180 is not between 0 and 180 degrees"));
+    QTest::newRow("ease in above 1")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes(45.0, 1.25));
+           })
+        << setAttributes.arg(QStringLiteral("1"), QStringLiteral("A"),
+                             QStringLiteral("the ease in 1.25 is not between 0 and 1"));
+    QTest::newRow("ease out infinite")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0,
+                                                  attributes(45.0, 0.0, -infinity));
+           })
+        << setAttributes.arg(QStringLiteral("1"), QStringLiteral("A"),
+                             QStringLiteral("the ease out -inf is not between 0 and 1"));
+    QTest::newRow("interpolation out of the enumeration")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(
+                   QStringLiteral("A"), 1.0,
+                   attributes(45.0, 0.0, 0.0, static_cast<KeyframeInterpolation>(7)));
+           })
+        << setAttributes.arg(QStringLiteral("1"), QStringLiteral("A"),
+                             QStringLiteral("the interpolation 7 is not smooth, linear or hold"));
+    QTest::newRow("record in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(QStringLiteral("C"), 1.0, KeyframeRecord(camera));
+    }) << set.arg(QStringLiteral("1"), QStringLiteral("C"), noScheme);
+    QTest::newRow("record at a negative time") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(QStringLiteral("A"), -1.0, KeyframeRecord(camera));
+    })
+                                               << set.arg(QStringLiteral("-1"), QStringLiteral("A"),
+                                                          QStringLiteral("the time is negative"));
+    QTest::newRow("record with a bad ease")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeRecord(QStringLiteral("B"), 1.0,
+                                              KeyframeRecord(camera, attributes(45.0, 2.0)));
+           })
+        << set.arg(QStringLiteral("1"), QStringLiteral("B"),
+                   QStringLiteral("the ease in 2 is not between 0 and 1"));
+    QTest::newRow("records in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecords(QStringLiteral("C"), {{1.0, KeyframeRecord(camera)}});
+    }) << setAll.arg(QStringLiteral("C"), noScheme);
+    QTest::newRow("records with an infinite time") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecords(QStringLiteral("A"), {{0.0, KeyframeRecord(camera)},
+                                                              {infinity, KeyframeRecord(camera)}});
+    }) << setAll.arg(QStringLiteral("A"), QStringLiteral("the time inf is not finite"));
+    QTest::newRow("records with a bad field of view")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeRecords(QStringLiteral("A"),
+                                               {{0.0, KeyframeRecord(camera)},
+                                                {2.5, KeyframeRecord(camera, attributes(200.0))}});
+           })
+        << setAll.arg(
+               QStringLiteral("A"),
+               QStringLiteral("at 2.5 s the field of view 200 is not between 0 and 180 degrees"));
 }
 
 void TestSchemeStore::refusedWriteWarnsAndChangesNothing()
@@ -1324,6 +1470,17 @@ void TestSchemeStore::revisionAdvancesWithEveryChange_data()
     QTest::newRow("scheme assigned") << StoreEdit([](CRoamSchemeManager &store) {
         *store.Item(QStringLiteral("A")) = CRoamScheme(QStringLiteral("A2"));
     });
+    QTest::newRow("store sets attributes") << StoreEdit([](CRoamSchemeManager &store) {
+        KeyframeAttributes attributes;
+        attributes.interpolation = KeyframeInterpolation::Hold;
+        store.SetKeyframeAttributes(QStringLiteral("A"), 2.0, attributes);
+    });
+    QTest::newRow("store sets a record") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframeRecord(QStringLiteral("B"), 0.5, KeyframeRecord(camera));
+    });
+    QTest::newRow("store sets all records") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframeRecords(QStringLiteral("A"), {{0.0, KeyframeRecord(camera)}});
+    });
     QTest::newRow("inserted scheme renamed") << StoreEdit([](CRoamSchemeManager &store) {
         auto pScheme = std::make_shared<CRoamScheme>(QStringLiteral("C"));
         store.Insert(0, pScheme);
@@ -1371,6 +1528,9 @@ void TestSchemeStore::writesThatChangeNothingKeepTheRevision_data()
         CRoamScheme copy(*store.Item(QStringLiteral("A")));
         copy.SetName(QStringLiteral("copy"));
         copy.SetKeyframe(9.0, CameraPositionParam());
+    });
+    QTest::newRow("set the attributes a keyframe has") << StoreEdit([](CRoamSchemeManager &store) {
+        store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, KeyframeAttributes());
     });
     QTest::newRow("edit a scheme of another store") << StoreEdit([](CRoamSchemeManager &) {
         CRoamSchemeManager other;
@@ -1800,6 +1960,79 @@ void TestSchemeStore::foreignMembersSurviveLoadAndSaveByteForByte()
     QCOMPARE(renamed.count("colour"), 1);
 }
 
+void TestSchemeStore::documentMembersAreSetBesideForeignOnesAndLoadBack()
+{
+    const QByteArray writer = R"("writer": {"tool": "road designer", "build": [4, 2]})";
+    const QByteArray content = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": ["
+                               + Scheme("A", Keyframe("1")) + "], " + writer
+                               + R"(, "note": "a, [b] {c}")" + "}";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, content));
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+    QCOMPARE(pStore->GetDocumentMember(QStringLiteral("note")).toString(),
+             QStringLiteral("a, [b] {c}"));
+    QVERIFY(pStore->GetDocumentMember(QStringLiteral("captions")).isUndefined());
+
+    const quint64 revision = pStore->GetRevision();
+    const QJsonObject captions{{QStringLiteral("A"), QJsonArray{QStringLiteral("over the river")}}};
+    QVERIFY(pStore->SetDocumentMember(QStringLiteral("captions"), captions));
+    QVERIFY(pStore->GetRevision() > revision);
+    QVERIFY(pStore->IsModified());
+    QVERIFY(pStore->SetDocumentMember(QStringLiteral("note"), 7));
+    QVERIFY(pStore->Save());
+    const QByteArray saved = ReadBytes(path);
+    QVERIFY2(saved.contains(writer), saved.constData());
+
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(pFresh->GetDocumentMember(QStringLiteral("captions")).toObject(), captions);
+    QCOMPARE(pFresh->GetDocumentMember(QStringLiteral("note")).toInt(), 7);
+    QCOMPARE(NamesOf(*pFresh), QStringList{QStringLiteral("A")});
+
+    // Setting what it holds changes nothing; an undefined value removes the member.
+    const quint64 loaded = pFresh->GetRevision();
+    QVERIFY(pFresh->SetDocumentMember(QStringLiteral("captions"), captions));
+    QCOMPARE(pFresh->GetRevision(), loaded);
+    QVERIFY(pFresh->SetDocumentMember(QStringLiteral("captions"), QJsonValue::Undefined));
+    QVERIFY(pFresh->SetDocumentMember(QStringLiteral("note"), QJsonValue::Undefined));
+    QVERIFY(pFresh->Save());
+    QVERIFY(pFresh->GetDocumentMember(QStringLiteral("captions")).isUndefined());
+    const QByteArray removed = ReadBytes(path);
+    QVERIFY(!removed.contains("captions"));
+    QVERIFY(!removed.contains("note"));
+    QVERIFY(removed.contains(writer));
+}
+
+void TestSchemeStore::documentMembersTheStoreWritesCannotBeSet_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("empty") << QString()
+                           << QStringLiteral(
+                                  "Cannot set the document member \"\": the key is empty");
+    for (const char *own : {"format", "version", "schemes"}) {
+        QTest::newRow(own) << QString::fromLatin1(own)
+                           << QStringLiteral("Cannot set the document member \"%1\": the store "
+                                             "writes it itself")
+                                  .arg(QLatin1String(own));
+    }
+}
+
+void TestSchemeStore::documentMembersTheStoreWritesCannotBeSet()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, warning);
+    CRoamSchemeManager store;
+    const quint64 revision = store.GetRevision();
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!store.SetDocumentMember(key, 2));
+    QCOMPARE(warnings.Texts(), QStringList{warning});
+    QCOMPARE(store.GetRevision(), revision);
+}
+
 void TestSchemeStore::foreignKeyframeMembersFollowTheirKeyframe()
 {
     QTemporaryDir dir;
@@ -1827,6 +2060,269 @@ void TestSchemeStore::foreignKeyframeMembersFollowTheirKeyframe()
     saved = ReadBytes(path);
     QVERIFY(!saved.contains("tag"));
     QVERIFY(!saved.contains("lens"));
+}
+
+void TestSchemeStore::keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults_data()
+{
+    QTest::addColumn<KeyframeAttributes>("attributes"); // given to the keyframe at 1 s
+    QTest::addColumn<QByteArray>("members"); // what the save writes after the camera's object
+
+    const auto make = [](double fieldOfView, KeyframeInterpolation interpolation, double easeIn,
+                         double easeOut) {
+        KeyframeAttributes attributes;
+        attributes.fieldOfView = fieldOfView;
+        attributes.interpolation = interpolation;
+        attributes.easeIn = easeIn;
+        attributes.easeOut = easeOut;
+        return attributes;
+    };
+    const auto smooth = KeyframeInterpolation::Smooth;
+    QTest::newRow("defaults") << KeyframeAttributes() << QByteArray();
+    QTest::newRow("wide field of view")
+        << make(90.0, smooth, 0.0, 0.0) << QByteArray(R"(, "fieldOfView": 90)");
+    QTest::newRow("field of view at full precision")
+        << make(std::nextafter(45.0, 0.0), smooth, 0.0, 0.0)
+        << QByteArray(R"(, "fieldOfView": 44.99999999999999)");
+    QTest::newRow("linear") << make(45.0, KeyframeInterpolation::Linear, 0.0, 0.0)
+                            << QByteArray(R"(, "interpolation": "linear")");
+    QTest::newRow("hold") << make(45.0, KeyframeInterpolation::Hold, 0.0, 0.0)
+                          << QByteArray(R"(, "interpolation": "hold")");
+    QTest::newRow("ease in") << make(45.0, smooth, 0.25, 0.0) << QByteArray(R"(, "easeIn": 0.25)");
+    QTest::newRow("full ease out")
+        << make(45.0, smooth, 0.0, 1.0) << QByteArray(R"(, "easeOut": 1)");
+    QTest::newRow("all of them, in a fixed order")
+        << make(12.5, KeyframeInterpolation::Hold, 1.0, 0.125)
+        << QByteArray(R"(, "fieldOfView": 12.5, "interpolation": "hold", "easeIn": 1, )"
+                      R"("easeOut": 0.125)");
+    // -0 equals the default, so it is no attribute to keep.
+    QTest::newRow("negative zero ease") << make(45.0, smooth, -0.0, -0.0) << QByteArray();
+}
+
+void TestSchemeStore::keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults()
+{
+    QFETCH(KeyframeAttributes, attributes);
+    QFETCH(QByteArray, members);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = EditableStore(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes));
+    QVERIFY(pStore->Save());
+    const QByteArray saved = ReadBytes(path);
+    const QByteArray line = R"({ "time": 1, "camera": { "eye": [1, 2, 3], "target": [4, 5, 6], )"
+                            R"("up": [0, 0, 1] })"
+                            + members + " },";
+    QVERIFY2(saved.contains(line), saved.constData());
+    // The other keyframe has none.
+    QVERIFY(saved.contains(R"("up": [0, 0, 1] } })"));
+
+    auto pLoaded = StoreAt(path);
+    QVERIFY(pLoaded->Load());
+    const auto pScheme = pLoaded->Item(QStringLiteral("A"));
+    QVERIFY(pScheme->GetKeyframeAttributes(1.0) == attributes);
+    QVERIFY(pScheme->GetKeyframeAttributes(2.0) == KeyframeAttributes());
+    QCOMPARE(pScheme->GetKeyframeAttributeMap().size(),
+             size_t(attributes == KeyframeAttributes() ? 0 : 1));
+    QCOMPARE(Snapshot(*pLoaded), Snapshot(*pStore));
+    pLoaded->SetFilePath(dir.filePath(QStringLiteral("again.json")));
+    QVERIFY(pLoaded->Save());
+    QCOMPARE(ReadBytes(pLoaded->GetFilePath()), saved);
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+void TestSchemeStore::fileWithoutAttributesStaysByteIdenticalOnSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    // Written by this program without attributes; one load first, as the parser reads -0 as 0.
+    QVERIFY(LargeStoreAt(path)->Save());
+    auto pFirst = StoreAt(path);
+    QVERIFY(pFirst->Load());
+    QVERIFY(pFirst->Save());
+    const QByteArray original = ReadBytes(path);
+    QVERIFY(!original.contains("fieldOfView"));
+
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), original);
+
+    // Given and taken back, attributes leave no trace.
+    KeyframeAttributes attributes;
+    attributes.fieldOfView = 60.0;
+    attributes.easeOut = 0.5;
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("方案3"), 0.04 + 3e-9, attributes));
+    QVERIFY(pStore->Save());
+    QVERIFY(ReadBytes(path).contains(R"("fieldOfView": 60, "easeOut": 0.5 })"));
+    QVERIFY(
+        pStore->SetKeyframeAttributes(QStringLiteral("方案3"), 0.04 + 3e-9, KeyframeAttributes()));
+    QVERIFY(pStore->Item(QStringLiteral("方案3"))->GetKeyframeAttributeMap().empty());
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), original);
+}
+
+void TestSchemeStore::keyframeAttributesFollowTheirKeyframe()
+{
+    auto pStore = EditableStore();
+    const auto pScheme = pStore->Item(QStringLiteral("A"));
+    KeyframeAttributes attributes;
+    attributes.fieldOfView = 30.0;
+    attributes.interpolation = KeyframeInterpolation::Linear;
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes));
+
+    QVERIFY(pStore->MoveKeyframe(QStringLiteral("A"), 1.0, 3.0));
+    QVERIFY(pScheme->GetKeyframeAttributes(3.0) == attributes);
+    QVERIFY(pScheme->GetKeyframeAttributes(1.0) == KeyframeAttributes());
+    // A new camera for the keyframe leaves how it flies alone.
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 3.0, Camera(9, 9, 9, 0, 0, 0)));
+    QVERIFY(pScheme->GetKeyframeAttributes(3.0) == attributes);
+    QCOMPARE(pScheme->GetKeyframeRecord(3.0)->GetCamera(), Camera(9, 9, 9, 0, 0, 0));
+
+    // Gone with their keyframe, not passed on to the next one at its time.
+    QVERIFY(pStore->RemoveKeyframe(QStringLiteral("A"), 3.0));
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 3.0, CameraPositionParam()));
+    QVERIFY(pScheme->GetKeyframeAttributes(3.0) == KeyframeAttributes());
+    QVERIFY(pScheme->GetKeyframeAttributeMap().empty());
+
+    // Replacing all cameras keeps the attributes of the times that stay.
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 2.0, attributes));
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 3.0, attributes));
+    QVERIFY(pStore->SetKeyframes(QStringLiteral("A"), {{2.0, Camera(1, 1, 1, 0, 0, 0)}}));
+    QCOMPARE(pScheme->GetKeyframeAttributeMap().size(), size_t(1));
+    QVERIFY(pScheme->GetKeyframeAttributes(2.0) == attributes);
+    QVERIFY(!pScheme->GetKeyframeRecord(3.0));
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+namespace {
+
+// The document Save writes for schemes "A" and "B" with the given keyframe lines.
+QByteArray SavedDocument(const QByteArrayList &keyframesOfA, const QByteArrayList &keyframesOfB)
+{
+    const auto scheme = [](const QByteArray &name, const QByteArrayList &keyframes) {
+        QByteArray text =
+            "        {\n            \"name\": \"" + name + "\",\n            \"keyframes\": [";
+        for (int n = 0; n < keyframes.size(); ++n)
+            text += (n > 0 ? ",\n                " : "\n                ") + keyframes[n];
+        if (!keyframes.isEmpty())
+            text += "\n            ";
+        return text + "]\n        }";
+    };
+    return "{\n    \"format\": \"QuiloRoamSchemes\",\n    \"version\": 1,\n    \"schemes\": [\n"
+           + scheme("A", keyframesOfA) + ",\n" + scheme("B", keyframesOfB) + "\n    ]\n}\n";
+}
+
+// A keyframe line as Save writes it; %1 the time.
+QByteArray TaggedLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1], "lens": )"
+             R"("wide" }, "fieldOfView": 30, "interpolation": "hold", "tag": 1 })";
+}
+
+QByteArray PlainLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [0, -50, 12], "target": [0, 0, 0], "up": [0, 0, 1] } })";
+}
+
+QByteArray EasedLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [4, 4, 4], "target": [5, 5, 5], "up": [0, 0, 1] }, )"
+             R"("easeIn": 0.5, "note": "x" })";
+}
+
+// Every record of the scheme at its time times factor.
+bool ScaleTimes(CRoamSchemeManager &store, const QString &name, double factor)
+{
+    std::map<double, KeyframeRecord> scaled;
+    for (const auto &record : store.Item(name)->GetKeyframeRecords())
+        scaled.emplace(record.first * factor, record.second);
+    return store.SetKeyframeRecords(name, scaled);
+}
+
+} // namespace
+
+void TestSchemeStore::keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit_data()
+{
+    QTest::addColumn<StoreWrite>("edit");       // on the store of the file below
+    QTest::addColumn<StoreWrite>("undo");       // what puts the store back
+    QTest::addColumn<QByteArrayList>("linesA"); // the keyframe lines of "A" saved after the edit
+    QTest::addColumn<QByteArrayList>("linesB"); // and of "B"
+
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    QTest::newRow("move") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframe(a, 1.0, 3.0);
+    }) << StoreWrite([=](CRoamSchemeManager &store) { return store.MoveKeyframe(a, 3.0, 1.0); })
+                          << QByteArrayList{PlainLine("2"), TaggedLine("3"), EasedLine("4")}
+                          << QByteArrayList();
+    // Each keyframe to twice its time: 2 s and 4 s then hold other keyframes than before.
+    QTest::newRow("retime") << StoreWrite([=](CRoamSchemeManager &store) {
+        return ScaleTimes(store, a, 2.0);
+    }) << StoreWrite([=](CRoamSchemeManager &store) { return ScaleTimes(store, a, 0.5); })
+                            << QByteArrayList{TaggedLine("2"), PlainLine("4"), EasedLine("8")}
+                            << QByteArrayList();
+    const auto taken = std::make_shared<KeyframeRecord>();
+    QTest::newRow("delete and its undo") << StoreWrite([=](CRoamSchemeManager &store) {
+        *taken = *store.Item(a)->GetKeyframeRecord(1.0);
+        return store.RemoveKeyframe(a, 1.0);
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(a, 1.0, *taken);
+    }) << QByteArrayList{PlainLine("2"), EasedLine("4")}
+                                         << QByteArrayList();
+    QTest::newRow("copy and paste") << StoreWrite([=](CRoamSchemeManager &store) {
+        const KeyframeRecord copied = *store.Item(a)->GetKeyframeRecord(1.0);
+        return store.SetKeyframeRecord(b, 10.0, copied) && store.SetKeyframeRecord(a, 6.0, copied);
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.RemoveKeyframe(b, 10.0) && store.RemoveKeyframe(a, 6.0);
+    }) << QByteArrayList{TaggedLine("1"), PlainLine("2"), EasedLine("4"), TaggedLine("6")}
+                                    << QByteArrayList{TaggedLine("10")};
+    QTest::newRow("pasted over another keyframe") << StoreWrite([=](CRoamSchemeManager &store) {
+        *taken = *store.Item(a)->GetKeyframeRecord(4.0);
+        return store.SetKeyframeRecord(a, 4.0, *store.Item(a)->GetKeyframeRecord(2.0));
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(a, 4.0, *taken);
+    }) << QByteArrayList{TaggedLine("1"), PlainLine("2"), PlainLine("4")}
+                                                  << QByteArrayList();
+}
+
+void TestSchemeStore::keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit()
+{
+    QFETCH(StoreWrite, edit);
+    QFETCH(StoreWrite, undo);
+    QFETCH(QByteArrayList, linesA);
+    QFETCH(QByteArrayList, linesB);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    // Attributes and foreign members where another writer put them, in its own order.
+    const QByteArray tagged =
+        R"({"interpolation": "hold", "time": 1, "tag": 1, "fieldOfView": 30, )"
+        R"("camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1], )"
+        R"("lens": "wide"}})";
+    const QByteArray eased = R"({"time": 4, "easeIn": 0.5, "camera": {"eye": [4, 4, 4], )"
+                             R"("target": [5, 5, 5], "up": [0, 0, 1]}, "note": "x"})";
+    QVERIFY(WriteBytes(path, Document(Scheme("A", tagged + "," + Keyframe("2") + "," + eased) + ","
+                                      + Scheme("B", ""))));
+    auto pStore = StoreAt(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Load());
+    QVERIFY(pStore->Save());
+    const QByteArray original = ReadBytes(path);
+    QCOMPARE(original,
+             SavedDocument({TaggedLine("1"), PlainLine("2"), EasedLine("4")}, QByteArrayList()));
+
+    QVERIFY(edit(*pStore));
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), SavedDocument(linesA, linesB));
+    QVERIFY(undo(*pStore));
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), original);
+    QCOMPARE(warnings.Texts(), QStringList());
 }
 
 void TestSchemeStore::loadRefusesADuplicatedKey_data()

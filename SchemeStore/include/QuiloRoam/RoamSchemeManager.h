@@ -4,6 +4,7 @@
 #include <QuiloRoam/quiloroam_export.h>
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
 
@@ -72,28 +73,53 @@ public:
     // Refuses: no such scheme; time not finite or negative.
     virtual bool SetKeyframe(const QString &schemeName, double time,
                              const CameraPositionParam &camera);
-    // Removes the keyframe stored exactly at time. Refuses: no such scheme; no keyframe at time.
+    // Removes the keyframe stored exactly at time, with its attributes. Refuses: no such
+    // scheme; no keyframe at time.
     virtual bool RemoveKeyframe(const QString &schemeName, double time);
-    // Moves the keyframe at fromTime to toTime, camera unchanged. Refuses: no such scheme; no
-    // keyframe at fromTime; toTime not finite or negative; toTime already holds a keyframe of
-    // that scheme. toTime == fromTime is a successful no-op.
+    // Moves the keyframe at fromTime to toTime, with its camera, attributes and foreign
+    // members. Refuses: no such scheme; no keyframe at fromTime; toTime not finite or
+    // negative; toTime already holds a keyframe of that scheme. toTime == fromTime is a
+    // successful no-op.
     virtual bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
-    // Replaces all keyframes of the scheme at once. Refuses: no such scheme; any time not
+    // Replaces all keyframes of the scheme at once; a time that holds a keyframe before and
+    // after keeps its attributes and foreign members. Refuses: no such scheme; any time not
     // finite or negative.
     virtual bool SetKeyframes(const QString &schemeName,
                               const std::map<double, CameraPositionParam> &keyframes);
+
+    // Sets the attributes of the keyframe at time (the defaults clear them). Refuses: no such
+    // scheme; no keyframe at time; a field of view not between 0 and 180 degrees, an ease not
+    // between 0 and 1, an interpolation that is not one of the three.
+    virtual bool SetKeyframeAttributes(const QString &schemeName, double time,
+                                       const KeyframeAttributes &attributes);
+    // Adds or replaces the keyframe at time whole, as CRoamScheme::GetKeyframeRecord gave it
+    // (an undo puts back what an edit took out). Refuses what SetKeyframe and
+    // SetKeyframeAttributes refuse.
+    virtual bool SetKeyframeRecord(const QString &schemeName, double time,
+                                   const KeyframeRecord &record);
+    // Replaces all keyframes of the scheme whole at once (a retime gives each record its new
+    // time). Refuses what SetKeyframes and SetKeyframeAttributes refuse.
+    virtual bool SetKeyframeRecords(const QString &schemeName,
+                                    const std::map<double, KeyframeRecord> &records);
     // Puts a scheme in at display position index. Refuses: null scheme; a name that is empty
     // or already taken; index outside [0, count]; a scheme another store holds.
     virtual bool Insert(int index, const std::shared_ptr<CRoamScheme> &scheme);
     // Display position of the scheme held under name, or -1.
     virtual int IndexOf(const QString &name) const;
 
+    // A member of the document beside "format", "version" and "schemes", one a host keeps in
+    // the file (its captions, say); undefined when the document has none of that key.
+    QJsonValue GetDocumentMember(const QString &key) const;
+    // Sets that member, or removes it when value is undefined; the document's other members stay
+    // as they were, byte for byte. Refuses: an empty key; "format", "version" or "schemes".
+    bool SetDocumentMember(const QString &key, const QJsonValue &value);
+
     // Drops every scheme (in memory only).
     void Clear();
 
     // Advances with every change of the schemes or their keyframes: Create, Remove, Insert,
-    // Clear, Load, the keyframe writes above, and any write of a held scheme's name or
-    // keyframes through CRoamScheme. Never goes back.
+    // Clear, Load, SetDocumentMember, the keyframe writes above, and any write of a held scheme's
+    // name or keyframes through CRoamScheme. Never goes back.
     quint64 GetRevision() const;
     // True after any change since the last successful Save or Load.
     bool IsModified() const;
