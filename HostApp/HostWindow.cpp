@@ -4,6 +4,8 @@
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
+#include "Editing/KeyframeEdits.h"
+#include "Editing/PlanEditing.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
 #include "Scene/RoadProjectReader.h"
@@ -79,6 +81,8 @@ constexpr char kLoopText[] = QT_TRANSLATE_NOOP("HostWindow", "L&oop Playback");
 constexpr char kLoopObjectName[] = "loopPlaybackAction";
 constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip");
 constexpr char kSpeedStripObjectName[] = "speedStripAction";
+constexpr char kLargePlanText[] = QT_TRANSLATE_NOOP("HostWindow", "La&rge Plan View");
+constexpr char kLargePlanObjectName[] = "largePlanViewAction";
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -95,13 +99,6 @@ constexpr char kRoadMissingMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "there is no road project: %1 is missing");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
-
-// The keyframe attributes a scheme holds beside its cameras.
-roamhost::KeyframeAttributeMap AttributesOf(const quilo::CRoamScheme &scheme)
-{
-    Q_UNUSED(scheme)
-    return {};
-}
 
 // The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
 QString Reason(const QString &warning)
@@ -125,6 +122,11 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pViewport = new roamhost::ViewportWidget(this);
     setCentralWidget(m_pViewport);
     m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
+    m_pKeyframeEdits = new roamhost::KeyframeEdits(this);
+    m_pPlanEditing = new roamhost::PlanEditing(m_pViewport->GetPlanView(), m_pKeyframeEdits, this);
+    // The view, the plan and the inspector follow every host edit, its undo and its redo.
+    connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
+            &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
@@ -195,6 +197,7 @@ bool HostWindow::ShowRoamPanel()
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
+        m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
     }
@@ -275,6 +278,11 @@ void HostWindow::CreateMenus()
         m_settings.setValue(QLatin1String(roamhost::settings::kSpeedStrip), shown);
         ApplySpeedStrip();
     });
+    m_pLargePlanAction = m_pViewMenu->addAction(tr(kLargePlanText));
+    m_pLargePlanAction->setObjectName(QString::fromLatin1(kLargePlanObjectName));
+    m_pLargePlanAction->setCheckable(true);
+    connect(m_pLargePlanAction, &QAction::toggled, m_pViewport,
+            &roamhost::ViewportWidget::SetPlanViewLarge);
     m_pLookAction = m_pViewMenu->addAction(tr(kLookText));
     m_pLookAction->setObjectName(QString::fromLatin1(kLookObjectName));
     m_pLookAction->setCheckable(true);
@@ -706,7 +714,7 @@ roamhost::KeyframeAttributeMap HostWindow::CurrentAttributes() const
     if (!pStore || m_currentScheme.isEmpty())
         return {};
     const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore->Item(m_currentScheme);
-    return pScheme ? AttributesOf(*pScheme) : roamhost::KeyframeAttributeMap();
+    return pScheme ? pScheme->GetKeyframeAttributeMap() : roamhost::KeyframeAttributeMap();
 }
 
 roamhost::CameraInterpolation HostWindow::Interpolation() const
@@ -746,8 +754,15 @@ void HostWindow::OnSchemesChanged()
             ++unreachable;
         roamhost::PlanPath path;
         path.current = pScheme->GetName() == m_currentScheme;
-        for (const roamhost::Vec3 &eye : roamhost::SampleEyePath(keyframes, AttributesOf(*pScheme),
-                                                                 Interpolation(), kPlanPathPoints))
+        path.scheme = pScheme->GetName();
+        if (keyframes.size() <= roamhost::PlanView::kMaxHandles) {
+            path.keyframes.reserve(keyframes.size());
+            for (const auto &[time, camera] : keyframes)
+                path.keyframes.push_back(
+                    {time, {camera.eye.x, camera.eye.y}, {camera.target.x, camera.target.y}});
+        }
+        for (const roamhost::Vec3 &eye : roamhost::SampleEyePath(
+                 keyframes, pScheme->GetKeyframeAttributeMap(), Interpolation(), kPlanPathPoints))
             path.points.emplace_back(eye.x, eye.y);
         paths.push_back(std::move(path));
     }
@@ -771,7 +786,7 @@ void HostWindow::ApplyCamera()
     if (!pScheme)
         return;
     const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
-    const roamhost::KeyframeAttributeMap &attributes = AttributesOf(*pScheme);
+    const roamhost::KeyframeAttributeMap &attributes = pScheme->GetKeyframeAttributeMap();
     if (keyframes.empty())
         ShowSpeed(std::nullopt);
     else

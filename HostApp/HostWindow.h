@@ -29,6 +29,8 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class KeyframeEdits;
+class PlanEditing;
 class SpeedOverlay;
 class StoreChanges;
 class ViewportWidget;
@@ -78,6 +80,8 @@ public:
     bool IsKeyframeEditing() const { return m_panelLink.IsEditing(); }
 
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
+    // The host's keyframe edits (plan view, inspector), steps on the panel's undo stack.
+    roamhost::KeyframeEdits *KeyframeEdits() const { return m_pKeyframeEdits; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
@@ -148,6 +152,9 @@ private:
     QAction *m_pSpeedStripAction = nullptr;
     QAction *m_pLookAction = nullptr;
     roamhost::SpeedOverlay *m_pSpeedOverlay = nullptr;
+    roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
+    roamhost::PlanEditing *m_pPlanEditing = nullptr;
+    QAction *m_pLargePlanAction = nullptr;
     QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;
     QLabel *m_pUnreachableLabel = nullptr;

@@ -269,6 +269,10 @@
         <source>Left Drag &amp;Looks Around</source>
         <translation>左键拖动环视(&amp;L)</translation>
     </message>
+    <message>
+        <source>La&amp;rge Plan View</source>
+        <translation>大平面图(&amp;R)</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -551,6 +555,21 @@
     <message>
         <source>Export Folder</source>
         <translation>导出文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::PlanEditing</name>
+    <message>
+        <source>Move the eye of the keyframe at %1 s</source>
+        <translation>移动 %1 秒关键帧的视点</translation>
+    </message>
+    <message>
+        <source>Move the target of the keyframe at %1 s</source>
+        <translation>移动 %1 秒关键帧的目标点</translation>
+    </message>
+    <message>
+        <source>Move the keyframe at %1 s in plan</source>
+        <translation>在平面上移动 %1 秒关键帧</translation>
     </message>
 </context>
 <context>

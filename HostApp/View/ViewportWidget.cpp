@@ -21,6 +21,7 @@ namespace {
 constexpr QSize kSizeHint(1200, 500);
 constexpr char kObjectName[] = "Viewport";
 constexpr int kPlanMargin = 10;
+constexpr double kLargePlanShare = 0.55; // of the view's width and height
 constexpr double kOrbitRadiansPerPixel = 0.006;
 constexpr double kLookRadiansPerPixel = 0.004;
 constexpr double kWheelStep = 120.0; // one notch
@@ -103,7 +104,22 @@ void ViewportWidget::paintEvent(QPaintEvent *)
 void ViewportWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QSize plan = m_pPlanView->sizeHint();
+    PlacePlanView();
+}
+
+void ViewportWidget::SetPlanViewLarge(bool large)
+{
+    m_planViewLarge = large;
+    PlacePlanView();
+}
+
+void ViewportWidget::PlacePlanView()
+{
+    QSize plan = m_pPlanView->sizeHint();
+    if (m_planViewLarge)
+        plan =
+            plan.expandedTo(QSize(int(width() * kLargePlanShare), int(height() * kLargePlanShare)));
+    plan = plan.boundedTo(size() - QSize(2 * kPlanMargin, 2 * kPlanMargin)).expandedTo(QSize(0, 0));
     m_pPlanView->setGeometry(width() - plan.width() - kPlanMargin, kPlanMargin, plan.width(),
                              plan.height());
 }
