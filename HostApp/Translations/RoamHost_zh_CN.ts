@@ -273,6 +273,34 @@
         <source>La&amp;rge Plan View</source>
         <translation>大平面图(&amp;R)</translation>
     </message>
+    <message>
+        <source>Keyframe Inspector</source>
+        <translation>关键帧检查器</translation>
+    </message>
+    <message>
+        <source>No keyframe at the current time: click a keyframe&apos;s marker to see and type its values.</source>
+        <translation>当前时间没有关键帧：单击关键帧标记即可查看并输入其数值。</translation>
+    </message>
+    <message>
+        <source>Road missing</source>
+        <translation>道路缺失</translation>
+    </message>
+    <message>
+        <source>Attach &amp;Road Project…</source>
+        <translation>关联道路项目(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)</source>
+        <translation>道路项目 (*.json *.xml);;LandXML (*.xml);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Road project %1 attached</source>
+        <translation>已关联道路项目 %1</translation>
+    </message>
+    <message>
+        <source>Attach Road Project</source>
+        <translation>关联道路项目</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -356,8 +384,12 @@
         <translation>转到桩号</translation>
     </message>
     <message>
-        <source>Chainage (K1+234.5 or metres):</source>
-        <translation>桩号（K1+234.5 或米）：</translation>
+        <source> (%1 mph)</source>
+        <translation>（%1 英里/小时）</translation>
+    </message>
+    <message>
+        <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
+        <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
     </message>
 </context>
 <context>
@@ -509,6 +541,14 @@
         <source>Chord tolerance, m (0.05).</source>
         <translation>弦高容差，m（0.05）。</translation>
     </message>
+    <message>
+        <source>Attach a road project (JSON or LandXML) to the schemes; it is recorded in the scheme file when that is saved.</source>
+        <translation>为方案关联道路项目（JSON 或 LandXML）；保存方案文件时记录在其中。</translation>
+    </message>
+    <message>
+        <source>Print what the --road file holds as one JSON document, then exit.</source>
+        <translation>以一个 JSON 文档输出 --road 文件的内容，然后退出。</translation>
+    </message>
 </context>
 <context>
     <name>roamhost::ExportDialog</name>
@@ -555,6 +595,159 @@
     <message>
         <source>Export Folder</source>
         <translation>导出文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::KeyframeInspector</name>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间（秒）</translation>
+    </message>
+    <message>
+        <source>Eye x (m)</source>
+        <translation>视点 x（米）</translation>
+    </message>
+    <message>
+        <source>eye x</source>
+        <translation>视点 x</translation>
+    </message>
+    <message>
+        <source>Eye y (m)</source>
+        <translation>视点 y（米）</translation>
+    </message>
+    <message>
+        <source>eye y</source>
+        <translation>视点 y</translation>
+    </message>
+    <message>
+        <source>Eye z (m)</source>
+        <translation>视点 z（米）</translation>
+    </message>
+    <message>
+        <source>eye z</source>
+        <translation>视点 z</translation>
+    </message>
+    <message>
+        <source>Target x (m)</source>
+        <translation>目标点 x（米）</translation>
+    </message>
+    <message>
+        <source>target x</source>
+        <translation>目标点 x</translation>
+    </message>
+    <message>
+        <source>Target y (m)</source>
+        <translation>目标点 y（米）</translation>
+    </message>
+    <message>
+        <source>target y</source>
+        <translation>目标点 y</translation>
+    </message>
+    <message>
+        <source>Target z (m)</source>
+        <translation>目标点 z（米）</translation>
+    </message>
+    <message>
+        <source>target z</source>
+        <translation>目标点 z</translation>
+    </message>
+    <message>
+        <source>Chainage (m)</source>
+        <translation>里程（米）</translation>
+    </message>
+    <message>
+        <source>chainage</source>
+        <translation>里程</translation>
+    </message>
+    <message>
+        <source>Offset (m)</source>
+        <translation>偏距（米）</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>偏距</translation>
+    </message>
+    <message>
+        <source>Height above road (m)</source>
+        <translation>距路面高度（米）</translation>
+    </message>
+    <message>
+        <source>height above the road</source>
+        <translation>距路面高度</translation>
+    </message>
+    <message>
+        <source>Field of view (°)</source>
+        <translation>视场角（°）</translation>
+    </message>
+    <message>
+        <source>field of view</source>
+        <translation>视场角</translation>
+    </message>
+    <message>
+        <source>Ease in</source>
+        <translation>缓入</translation>
+    </message>
+    <message>
+        <source>ease in</source>
+        <translation>缓入</translation>
+    </message>
+    <message>
+        <source>Ease out</source>
+        <translation>缓出</translation>
+    </message>
+    <message>
+        <source>ease out</source>
+        <translation>缓出</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>线性</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <source>No keyframe</source>
+        <translation>无关键帧</translation>
+    </message>
+    <message>
+        <source>Interpolation</source>
+        <translation>插值</translation>
+    </message>
+    <message>
+        <source>mixed</source>
+        <translation>不一致</translation>
+    </message>
+    <message>
+        <source>%1 at %2 s</source>
+        <translation>%1，%2 秒</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n keyframe(s)</source>
+        <translation>
+            <numerusform>%n 个关键帧</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the interpolation of %n keyframe(s)</source>
+        <translation>
+            <numerusform>设置 %n 个关键帧的插值</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Set the %1 of the keyframe at %2 s</source>
+        <translation>设置 %2 秒关键帧的%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the %1 of %n keyframe(s)</source>
+        <translation>
+            <numerusform>设置 %n 个关键帧的%1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

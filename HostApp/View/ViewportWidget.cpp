@@ -91,14 +91,15 @@ QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    RenderScene(painter, Projection(camera, size, fieldOfView), scene);
+    RenderScene(painter, Projection(LocalCamera(camera, scene.origin), size, fieldOfView), scene);
     return image;
 }
 
 void ViewportWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    RenderScene(painter, Projection(m_camera, size(), m_fieldOfView), *m_scene);
+    RenderScene(painter, Projection(LocalCamera(m_camera, m_scene->origin), size(), m_fieldOfView),
+                *m_scene);
 }
 
 void ViewportWidget::resizeEvent(QResizeEvent *event)
