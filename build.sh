@@ -17,7 +17,7 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           qttools5-dev qttools5-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qttranslations5-l10n qt6-translations-l10n
           libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev xvfb xauth
-          clang-format-14)
+          ffmpeg clang-format-14)
 # The formatter is pinned: another clang-format version formats the same file differently.
 clang_format=clang-format-14
 cores=$(nproc)
