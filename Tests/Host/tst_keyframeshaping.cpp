@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +64,13 @@ struct Workbench
     HostWindow window;
 };
 
+void KeyframeAttributesAt(Workbench &bench, const QString &scheme, double time, double fieldOfView)
+{
+    quilo::KeyframeAttributes attributes;
+    attributes.fieldOfView = fieldOfView;
+    QVERIFY(bench.store.SetKeyframeAttributes(scheme, time, attributes));
+}
+
 } // namespace
 
 // The host's side of shaping a fly-through: the speed on screen, the plan view's handles and
@@ -82,6 +90,7 @@ private slots:
     void typedTimeMovesTheKeyframeAndTheTimeFollows();
     void typedFieldOfViewIsWhatTheViewAndTheNextSessionSee();
     void planDragMovesTheKeyframeAndTheViewFollows();
+    void capturedKeyframeSeesWithTheViewsFieldOfView();
 };
 
 void TestKeyframeShaping::initTestCase()
@@ -258,6 +267,28 @@ void TestKeyframeShaping::planDragMovesTheKeyframeAndTheViewFollows()
              QLocale().toString(after.eye.y, 'f', 3));
     RoamWidgetUtils::GetUndoStack()->undo();
     QVERIFY(bench.window.Viewport()->Camera() == before);
+}
+
+void TestKeyframeShaping::capturedKeyframeSeesWithTheViewsFieldOfView()
+{
+    Workbench bench;
+    const QString scheme = bench.window.CurrentSchemeName();
+    KeyframeAttributesAt(bench, scheme, 6.4, 25.0);
+    bench.window.SetCurrentTime(3.2); // halfway from 45 to 25 degrees
+    QVERIFY(std::abs(bench.window.Viewport()->FieldOfView() - 35.0) < 1e-9);
+    auto *pCapture =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QPushButton *>(QStringLiteral("CaptureBtn"));
+    QVERIFY(pCapture);
+    pCapture->click();
+    const auto pScheme = bench.store.Item(scheme);
+    QVERIFY(pScheme->GetSchemeData().count(3.2));
+    QVERIFY(std::abs(pScheme->GetKeyframeAttributes(3.2).fieldOfView - 35.0) < 1e-9);
+    // What the view shows there is what it showed before the capture.
+    bench.window.SetCurrentTime(3.2);
+    QVERIFY(std::abs(bench.window.Viewport()->FieldOfView() - 35.0) < 1e-9);
+    RoamWidgetUtils::GetUndoStack()->undo();
+    QVERIFY(!pScheme->GetSchemeData().count(3.2));
+    QVERIFY(pScheme->GetKeyframeAttributeMap().count(3.2) == 0);
 }
 
 QTEST_MAIN(TestKeyframeShaping)
