@@ -1,3 +1,4 @@
+#include "Export/FrameExport.h"
 #include "GanttChartRowWidget.h"
 #include "HostWindow.h"
 #include "Inspector/KeyframeInspector.h"
@@ -12,6 +13,7 @@
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +93,7 @@ private slots:
     void typedFieldOfViewIsWhatTheViewAndTheNextSessionSee();
     void planDragMovesTheKeyframeAndTheViewFollows();
     void capturedKeyframeSeesWithTheViewsFieldOfView();
+    void exportFliesTheFileAsTheViewDoes();
 };
 
 void TestKeyframeShaping::initTestCase()
@@ -289,6 +292,40 @@ void TestKeyframeShaping::capturedKeyframeSeesWithTheViewsFieldOfView()
     RoamWidgetUtils::GetUndoStack()->undo();
     QVERIFY(!pScheme->GetSchemeData().count(3.2));
     QVERIFY(pScheme->GetKeyframeAttributeMap().count(3.2) == 0);
+}
+
+void TestKeyframeShaping::exportFliesTheFileAsTheViewDoes()
+{
+    Workbench bench;
+    // The first second only: held at the first keyframe, seen narrow; the next keyframe wide.
+    const QString scheme = bench.window.CurrentSchemeName();
+    auto pScheme = bench.store.Item(scheme);
+    roamhost::Keyframes data = pScheme->GetSchemeData();
+    data.erase(data.upper_bound(1.0), data.end());
+    data[1.0] = pScheme->GetSchemeData().at(6.4);
+    QVERIFY(bench.store.SetKeyframes(scheme, data));
+    quilo::KeyframeAttributes held;
+    held.interpolation = quilo::KeyframeInterpolation::Hold;
+    held.fieldOfView = 20.0;
+    QVERIFY(bench.store.SetKeyframeAttributes(scheme, 0.0, held));
+
+    roamhost::ExportSettings settings;
+    settings.directory = bench.dir.filePath(QStringLiteral("frames"));
+    settings.framesPerSecond = 4;
+    settings.size = QSize(160, 90);
+    const roamhost::ExportResult result = bench.window.ExportFlyThrough(settings, {}, false);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.framesWritten, 4);
+    const QImage expected = roamhost::ViewportWidget::RenderFrame(
+        bench.window.Viewport()->Scene(), data.at(0.0), settings.size, 20.0);
+    for (int frame = 0; frame < 4; ++frame) {
+        const QImage image(QDir(settings.directory).filePath(roamhost::FrameFileName(frame)));
+        QVERIFY2(image.convertToFormat(QImage::Format_RGB32) == expected,
+                 qPrintable(QStringLiteral("frame %1").arg(frame)));
+    }
+    // The view at the same time shows the same picture.
+    bench.window.SetCurrentTime(0.5);
+    QCOMPARE(bench.window.Viewport()->RenderImage(settings.size), expected);
 }
 
 QTEST_MAIN(TestKeyframeShaping)
