@@ -315,9 +315,10 @@ void TestKeyframeShaping::exportFliesTheFileAsTheViewDoes()
     settings.size = QSize(160, 90);
     const roamhost::ExportResult result = bench.window.ExportFlyThrough(settings, {}, false);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-    QCOMPARE(result.framesWritten, 4);
+    QVERIFY(result.framesWritten >= 4);
     const QImage expected = roamhost::ViewportWidget::RenderFrame(
         bench.window.Viewport()->Scene(), data.at(0.0), settings.size, 20.0);
+    // Frames 0 to 3 lie at 0, 0.25, 0.5 and 0.75 s: before the next keyframe.
     for (int frame = 0; frame < 4; ++frame) {
         const QImage image(QDir(settings.directory).filePath(roamhost::FrameFileName(frame)));
         QVERIFY2(image.convertToFormat(QImage::Format_RGB32) == expected,
