@@ -5,6 +5,8 @@
 #include "HostTranslations.h"
 #include "HostWindow.h"
 #include "Limits.h"
+#include "Scene/RoadProjectInfo.h"
+#include "Scene/RoadProjectReader.h"
 #include "Startup.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -184,11 +187,37 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("main",
                                     "Language of the window: en or zh (default: the system's)."),
         QStringLiteral("en|zh"));
+    const QCommandLineOption roadOption(
+        QStringLiteral("road"),
+        QCoreApplication::translate("main",
+                                    "Attach a road project (JSON or LandXML) to the schemes; it "
+                                    "is recorded in the scheme file when that is saved."),
+        QStringLiteral("file"));
+    const QCommandLineOption roadInfoOption(
+        QStringLiteral("road-info"),
+        QCoreApplication::translate(
+            "main", "Print what the --road file holds as one JSON document, then exit."));
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
-                       fpsOption, sizeOption, startupOption});
+                       fpsOption, sizeOption, startupOption, roadOption, roadInfoOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(app);
+
+    if (parser.isSet(roadInfoOption)) {
+        if (!parser.isSet(roadOption)) {
+            std::fprintf(stderr, "RoamHost: --road-info needs --road FILE\n");
+            return 2;
+        }
+        scene::RoadProject project;
+        QString problem;
+        if (!scene::LoadRoadProject(QFileInfo(parser.value(roadOption)).absoluteFilePath(), project,
+                                    &problem)) {
+            std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
+            return 1;
+        }
+        std::fputs(QJsonDocument(scene::RoadProjectInfo(project)).toJson().constData(), stdout);
+        return 0;
+    }
 
     std::optional<double> startTime;
     if (parser.isSet(timeOption)) {
@@ -245,7 +274,14 @@ int main(int argc, char *argv[])
                 window.statusBar()->showMessage(schemes.note);
             window.ShowRoamPanel();
             const QString scheme = parser.value(schemeOption);
-            if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
+            const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption);
+            QString roadProblem;
+            if (parser.isSet(roadOption)
+                && !window.AttachRoadProject(parser.value(roadOption), &roadProblem, headless)
+                && headless) {
+                std::fprintf(stderr, "RoamHost: %s\n", qPrintable(roadProblem));
+                result = 1;
+            } else if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
                 std::fprintf(stderr, "RoamHost: no scheme named %s\n", qPrintable(scheme));
                 result = 2;
             } else {

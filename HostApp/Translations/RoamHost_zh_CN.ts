@@ -59,6 +59,10 @@
         <source>The drive would last longer than the %1 s the roam panel reaches; choose a higher speed or a shorter range.</source>
         <translation>该行驶将超过漫游面板所及的 %1 s；请选择更高的速度或更短的范围。</translation>
     </message>
+    <message>
+        <source>The road &quot;%1&quot; is steeper than %2 % between %3 and %4.</source>
+        <translation>道路“%1”在 %3 与 %4 之间的坡度超过 %2 %。</translation>
+    </message>
 </context>
 <context>
     <name>FrameExport</name>
@@ -269,6 +273,30 @@
         <source>Left Drag &amp;Looks Around</source>
         <translation>左键拖动环视(&amp;L)</translation>
     </message>
+    <message>
+        <source>La&amp;rge Plan View</source>
+        <translation>大平面图(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Road missing</source>
+        <translation>道路缺失</translation>
+    </message>
+    <message>
+        <source>Attach &amp;Road Project…</source>
+        <translation>关联道路项目(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)</source>
+        <translation>道路项目 (*.json *.xml);;LandXML (*.xml);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Road project %1 attached</source>
+        <translation>已关联道路项目 %1</translation>
+    </message>
+    <message>
+        <source>Attach Road Project</source>
+        <translation>关联道路项目</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -352,8 +380,12 @@
         <translation>转到桩号</translation>
     </message>
     <message>
-        <source>Chainage (K1+234.5 or metres):</source>
-        <translation>桩号（K1+234.5 或米）：</translation>
+        <source> (%1 mph)</source>
+        <translation>（%1 英里/小时）</translation>
+    </message>
+    <message>
+        <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
+        <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
     </message>
 </context>
 <context>
@@ -505,6 +537,14 @@
         <source>Chord tolerance, m (0.05).</source>
         <translation>弦高容差，m（0.05）。</translation>
     </message>
+    <message>
+        <source>Attach a road project (JSON or LandXML) to the schemes; it is recorded in the scheme file when that is saved.</source>
+        <translation>为方案关联道路项目（JSON 或 LandXML）；保存方案文件时记录在其中。</translation>
+    </message>
+    <message>
+        <source>Print what the --road file holds as one JSON document, then exit.</source>
+        <translation>以一个 JSON 文档输出 --road 文件的内容，然后退出。</translation>
+    </message>
 </context>
 <context>
     <name>roamhost::ExportDialog</name>
@@ -551,6 +591,21 @@
     <message>
         <source>Export Folder</source>
         <translation>导出文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::PlanEditing</name>
+    <message>
+        <source>Move the eye of the keyframe at %1 s</source>
+        <translation>移动 %1 秒关键帧的视点</translation>
+    </message>
+    <message>
+        <source>Move the target of the keyframe at %1 s</source>
+        <translation>移动 %1 秒关键帧的目标点</translation>
+    </message>
+    <message>
+        <source>Move the keyframe at %1 s in plan</source>
+        <translation>在平面上移动 %1 秒关键帧</translation>
     </message>
 </context>
 <context>
