@@ -193,8 +193,10 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
         || !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
         return false;
     }
+    // With "time" and "camera" its only members (the scan refused keys given twice), a keyframe
+    // has no attributes to look up: most keyframes, and a tenth of a large Load.
     KeyframeAttributes keyframeAttributes;
-    if (!ReadAttributes(object, nScheme, nKeyframe, keyframeAttributes))
+    if (object.size() > 2 && !ReadAttributes(object, nScheme, nKeyframe, keyframeAttributes))
         return false;
 
     // Saved documents list times in ascending order, so the end is the usual place.
