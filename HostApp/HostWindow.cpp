@@ -4,8 +4,11 @@
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
-#include "Export/ExportDialog.h"
+#include "Editing/KeyframeEdits.h"
+#include "Editing/PlanEditing.h"
+#include "Export/ExportActions.h"
 #include "HostSettings.h"
+#include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -26,12 +29,12 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -44,7 +47,6 @@ constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a do
 constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
 constexpr int kMessageTimeout = 5000;            // ms
-constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
 constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
 constexpr int kPlanPathPoints = 1500;
 constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
@@ -60,7 +62,6 @@ constexpr char kRecentText[] = QT_TRANSLATE_NOOP("HostWindow", "Open &Recent");
 constexpr char kSaveText[] = QT_TRANSLATE_NOOP("HostWindow", "&Save");
 constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kSaveAsText[] = QT_TRANSLATE_NOOP("HostWindow", "Save &As…");
-constexpr char kExportText[] = QT_TRANSLATE_NOOP("HostWindow", "&Export Fly-Through…");
 constexpr char kQuitText[] = QT_TRANSLATE_NOOP("HostWindow", "&Quit");
 constexpr char kEditMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Edit");
 constexpr char kEditMenuObjectName[] = "editMenu";
@@ -79,6 +80,13 @@ constexpr char kLoopText[] = QT_TRANSLATE_NOOP("HostWindow", "L&oop Playback");
 constexpr char kLoopObjectName[] = "loopPlaybackAction";
 constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip");
 constexpr char kSpeedStripObjectName[] = "speedStripAction";
+constexpr char kLargePlanText[] = QT_TRANSLATE_NOOP("HostWindow", "La&rge Plan View");
+constexpr char kLargePlanObjectName[] = "largePlanViewAction";
+constexpr char kInspectorTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Keyframe Inspector");
+constexpr char kInspectorDockName[] = "KeyframeInspector";
+constexpr char kNoKeyframeText[] =
+    QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
+                                    "to see and type its values.");
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -91,24 +99,22 @@ constexpr char kSaveFailedMessage[] =
 constexpr char kShowFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
+constexpr char kRoadMissingText[] = QT_TRANSLATE_NOOP("HostWindow", "Road missing");
+constexpr char kRoadLabelObjectName[] = "roadMissingLabel";
+constexpr char kRoadBoxObjectName[] = "roadFailedBox";
+constexpr char kAttachRoadText[] = QT_TRANSLATE_NOOP("HostWindow", "Attach &Road Project…");
+constexpr char kAttachRoadObjectName[] = "attachRoadAction";
+constexpr char kRoadFileFilter[] =
+    QT_TRANSLATE_NOOP("HostWindow", "Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)");
+// How far behind and above a road's start the view looks at it, metres.
+constexpr double kRoadViewBack = 80.0;
+constexpr double kRoadViewUp = 40.0;
+constexpr double kRoadViewAhead = 120.0;
 constexpr char kRoadMissingMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "there is no road project: %1 is missing");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
-// The keyframe attributes a scheme holds beside its cameras.
-roamhost::KeyframeAttributeMap AttributesOf(const quilo::CRoamScheme &scheme)
-{
-    Q_UNUSED(scheme)
-    return {};
-}
-
-// The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
-QString Reason(const QString &warning)
-{
-    const int at = warning.lastIndexOf(QLatin1String("\": "));
-    return at < 0 ? warning : warning.mid(at + 3);
-}
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -125,8 +131,15 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pViewport = new roamhost::ViewportWidget(this);
     setCentralWidget(m_pViewport);
     m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
+    m_pKeyframeEdits = new roamhost::KeyframeEdits(this);
+    m_pPlanEditing = new roamhost::PlanEditing(m_pViewport->GetPlanView(), m_pKeyframeEdits, this);
+    // The view, the plan and the inspector follow every host edit, its undo and its redo.
+    connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
+            &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    m_pExport = new roamhost::ExportActions(*this, m_settings);
     CreateMenus();
+    CreateInspector();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
@@ -151,9 +164,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     // Flown by hand the view is off the fly-through: no speed of its to show.
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
             [this] { ShowSpeed(std::nullopt); });
-    m_storeWatchTimer.setInterval(kStoreWatchInterval);
-    connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
-    m_storeWatchTimer.start();
+    connect(m_pStoreWatch.get(), &roamhost::StoreChanges::Changed, this, &HostWindow::WatchStore);
 
     m_schemeDocument.Adopt(schemeFile);
     LoadRoadFor(schemeFile);
@@ -190,11 +201,15 @@ bool HostWindow::ShowRoamPanel()
         // A new panel has just read the store from the document's file.
         m_pAttachedPanel = pPanel;
         m_schemeDocument.Adopt(m_schemeDocument.FilePath());
+        // Only now are the file's members read: it may name another road.
+        if (RoadFileOf(m_schemeDocument.FilePath()) != m_roadFile)
+            LoadRoadFor(m_schemeDocument.FilePath());
         m_pStoreWatch->MarkClean();
         m_currentScheme.clear();
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
+        m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
     }
@@ -225,8 +240,10 @@ void HostWindow::CreateMenus()
     pFileMenu->addAction(tr(kSaveAsText), this, &HostWindow::SaveFileDialog)
         ->setShortcut(QKeySequence::SaveAs);
     pFileMenu->addSeparator();
-    pFileMenu->addAction(tr(kExportText), this, &HostWindow::ExportDialog)
-        ->setObjectName(QStringLiteral("exportAction"));
+    pFileMenu->addAction(tr(kAttachRoadText), this, &HostWindow::AttachRoadDialog)
+        ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
+    pFileMenu->addSeparator();
+    m_pExport->AddActionsTo(pFileMenu);
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -275,6 +292,11 @@ void HostWindow::CreateMenus()
         m_settings.setValue(QLatin1String(roamhost::settings::kSpeedStrip), shown);
         ApplySpeedStrip();
     });
+    m_pLargePlanAction = m_pViewMenu->addAction(tr(kLargePlanText));
+    m_pLargePlanAction->setObjectName(QString::fromLatin1(kLargePlanObjectName));
+    m_pLargePlanAction->setCheckable(true);
+    connect(m_pLargePlanAction, &QAction::toggled, m_pViewport,
+            &roamhost::ViewportWidget::SetPlanViewLarge);
     m_pLookAction = m_pViewMenu->addAction(tr(kLookText));
     m_pLookAction->setObjectName(QString::fromLatin1(kLookObjectName));
     m_pLookAction->setCheckable(true);
@@ -286,6 +308,7 @@ void HostWindow::CreateMenus()
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
+    // The inspector's dock adds its own toggle here once it exists.
     pFollow->setShortcutContext(Qt::WidgetShortcut);
     m_pViewport->addAction(pFollow);
 }
@@ -297,6 +320,10 @@ void HostWindow::CreateStatusBar()
     m_pUnreachableLabel = new QLabel(this);
     m_pUnreachableLabel->setObjectName(QString::fromLatin1(kUnreachableObjectName));
     m_pUnreachableLabel->hide();
+    m_pRoadLabel = new QLabel(this);
+    m_pRoadLabel->setObjectName(QString::fromLatin1(kRoadLabelObjectName));
+    m_pRoadLabel->hide();
+    statusBar()->addPermanentWidget(m_pRoadLabel);
     m_pSpeedLabel = new QLabel(this);
     m_pSpeedLabel->setObjectName(QString::fromLatin1(kSpeedLabelObjectName));
     m_pSpeedLabel->hide();
@@ -406,6 +433,7 @@ bool HostWindow::SaveFile()
     if (!m_schemeDocument.HasFile())
         return SaveFileDialog();
     const QString file = QDir::toNativeSeparators(m_schemeDocument.FilePath());
+    RecordRoadFor(m_schemeDocument.FilePath(), false);
     roamhost::SchemeDocument::SaveResult result = m_schemeDocument.Save();
     if (result == roamhost::SchemeDocument::SaveResult::ChangedOnDisk) {
         QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
@@ -426,8 +454,8 @@ bool HostWindow::SaveFile()
     }
     const bool saved = result == roamhost::SchemeDocument::SaveResult::Saved;
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(m_schemeDocument.FilePath());
@@ -437,10 +465,11 @@ bool HostWindow::SaveFile()
 bool HostWindow::SaveFileAs(const QString &path)
 {
     const QString file = QDir::toNativeSeparators(path);
+    RecordRoadFor(path, true);
     const bool saved = m_schemeDocument.SaveAs(path);
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(path);
@@ -459,77 +488,11 @@ void HostWindow::SaveSchemes()
     SaveFile();
 }
 
-void HostWindow::ExportDialog()
-{
-    Stop();
-    roamhost::ExportSettings settings;
-    settings.directory = m_settings
-                             .value(QLatin1String(roamhost::settings::kExportDirectory),
-                                    QDir::home().filePath(QStringLiteral("flythrough")))
-                             .toString();
-    settings.framesPerSecond =
-        m_settings.value(QLatin1String(roamhost::settings::kExportFrameRate), 25).toInt();
-    settings.size =
-        m_settings.value(QLatin1String(roamhost::settings::kExportSize), QSize(1280, 720)).toSize();
-    const bool video = !roamhost::FindFfmpeg().isEmpty();
-    roamhost::ExportDialog dialog(settings, video, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings = dialog.Settings();
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportDirectory), settings.directory);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportFrameRate),
-                        settings.framesPerSecond);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportSize), settings.size);
-
-    QProgressDialog progress(tr("Rendering frames…"), tr("Cancel"), 0, 1, this);
-    progress.setObjectName(QStringLiteral("exportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    const roamhost::ExportResult result =
-        ExportFlyThrough(settings, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            if (done == total)
-                progress.setLabelText(tr("Encoding the video…"));
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.reset();
-    QString message;
-    if (!result.error.isEmpty())
-        message = result.error;
-    else if (result.cancelled)
-        message = tr("Export cancelled after %n frame(s)", nullptr, result.framesWritten);
-    else if (!result.videoFile.isEmpty())
-        message = tr("Exported %n frame(s) and %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(result.videoFile));
-    else
-        message = tr("Exported %n frame(s) to %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(settings.directory));
-    statusBar()->showMessage(message, kMessageTimeout);
-}
-
 roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettings &settings,
                                                     const roamhost::ExportProgress &progress,
                                                     bool withVideo)
 {
-    const roamhost::Keyframes keyframes = CurrentKeyframes();
-    const roamhost::KeyframeAttributeMap attributes = CurrentAttributes();
-    const roamhost::CameraInterpolation interpolation = Interpolation();
-    const roamhost::SceneGeometry &scene = m_pViewport->Scene();
-    const roamhost::PathCamera fallback{m_pViewport->Camera(), m_pViewport->FieldOfView()};
-    auto render = [&](double time, const QSize &size) {
-        const roamhost::PathCamera camera =
-            roamhost::CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.camera, size,
-                                                     camera.fieldOfView);
-    };
-    roamhost::ExportResult result =
-        roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
-    const QString ffmpeg = withVideo ? roamhost::FindFfmpeg() : QString();
-    if (result.error.isEmpty() && !result.cancelled && !ffmpeg.isEmpty())
-        roamhost::EncodeVideo(ffmpeg, settings, &result.videoFile, &result.error);
-    return result;
+    return m_pExport->ExportFlyThrough(settings, progress, withVideo);
 }
 
 void HostWindow::UpdateRecentMenu()
@@ -588,32 +551,136 @@ void HostWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QString HostWindow::RoadFileOf(const QString &schemeFile) const
+{
+    if (schemeFile.isEmpty())
+        return QString();
+    const QFileInfo scheme(schemeFile);
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const QJsonValue member =
+        pStore ? pStore->GetDocumentMember(QLatin1String(kRoadMember)) : QJsonValue();
+    if (member.isString() && !member.toString().isEmpty())
+        return QDir::cleanPath(scheme.absoluteDir().absoluteFilePath(member.toString()));
+    return scene::RoadFileFor(scheme.absoluteFilePath());
+}
+
 void HostWindow::LoadRoadFor(const QString &schemeFile)
 {
-    m_roadProject = scene::RoadProject();
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    m_roadRecorded = pStore && pStore->GetDocumentMember(QLatin1String(kRoadMember)).isString();
+    const QString roadFile = RoadFileOf(schemeFile);
+    scene::RoadProject project;
     QString problem;
-    if (!schemeFile.isEmpty()) {
-        const QString roadFile = scene::RoadFileFor(schemeFile);
-        if (!QFileInfo::exists(roadFile)) {
-            // No road is no fault in the window; a request for a road says why there is none.
-            problem = tr(kRoadMissingMessage).arg(QDir::toNativeSeparators(roadFile));
-        } else if (!scene::LoadRoadProject(roadFile, m_roadProject, &problem)) {
-            statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
-            // Without waiting: the window may not be shown yet, or never (a headless run).
-            auto *pBox =
-                new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
-                                tr("The road project could not be read."), QMessageBox::Ok, this);
-            pBox->setObjectName(QStringLiteral("roadFailedBox"));
-            pBox->setAttribute(Qt::WA_DeleteOnClose);
-            pBox->setTextFormat(Qt::PlainText);
-            pBox->setInformativeText(problem);
-            pBox->open();
-        }
+    if (roadFile.isEmpty() || (!m_roadRecorded && !QFileInfo::exists(roadFile))) {
+        // No road by the name rule: bare ground, no fault in the window; a request for a
+        // road says why there is none.
+        m_roadProject = scene::RoadProject();
+        ShowRoad(QString(), QString());
+        if (!roadFile.isEmpty())
+            m_pDriveThrough->SetRoadProblem(
+                tr(kRoadMissingMessage).arg(QDir::toNativeSeparators(roadFile)));
+        return;
     }
+    if (!scene::LoadRoadProject(roadFile, project, &problem)) {
+        m_roadProject = scene::RoadProject();
+        ShowRoad(roadFile, problem);
+        ShowRoadProblem(problem);
+        return;
+    }
+    m_roadProject = std::move(project);
+    ShowRoad(roadFile, QString());
+}
+
+bool HostWindow::AttachRoadProject(const QString &path, QString *pProblem, bool quiet)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    scene::RoadProject project;
+    QString problem;
+    if (!scene::LoadRoadProject(file, project, &problem)) {
+        if (pProblem)
+            *pProblem = problem;
+        if (!quiet)
+            ShowRoadProblem(problem);
+        return false;
+    }
+    m_roadProject = std::move(project);
+    m_roadRecorded = true;
+    ShowRoad(file, QString());
+    // The scheme file now names it: a change to save.
+    if (m_schemeDocument.HasFile())
+        RecordRoadFor(m_schemeDocument.FilePath(), false);
+    m_schemeDocument.Refresh();
+    statusBar()->showMessage(tr("Road project %1 attached").arg(QDir::toNativeSeparators(file)),
+                             kMessageTimeout);
+    return true;
+}
+
+void HostWindow::AttachRoadDialog()
+{
+    const QString start = m_roadFile.isEmpty() ? QFileInfo(m_schemeDocument.FilePath()).path()
+                                               : QFileInfo(m_roadFile).path();
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Attach Road Project"), start, tr(kRoadFileFilter));
+    if (!path.isEmpty())
+        AttachRoadProject(path);
+}
+
+void HostWindow::RecordRoadFor(const QString &schemeFile, bool savingAs)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || m_roadFile.isEmpty() || schemeFile.isEmpty())
+        return;
+    const QString absoluteScheme = QFileInfo(schemeFile).absoluteFilePath();
+    // A file the name rule finds keeps working without a member, as before.
+    if (!m_roadRecorded
+        && (!savingAs || scene::RoadFileFor(absoluteScheme) == QDir::cleanPath(m_roadFile)))
+        return;
+    const QString relative = QFileInfo(absoluteScheme).absoluteDir().relativeFilePath(m_roadFile);
+    if (pStore->GetDocumentMember(QLatin1String(kRoadMember)).toString() != relative)
+        pStore->SetDocumentMember(QLatin1String(kRoadMember), relative);
+    m_roadRecorded = true;
+}
+
+void HostWindow::ShowRoad(const QString &file, const QString &problem)
+{
+    m_roadFile = file;
+    m_roadProblem = problem;
+    m_pRoadLabel->setText(tr(kRoadMissingText));
+    m_pRoadLabel->setToolTip(problem);
+    m_pRoadLabel->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty())
+        statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
+    m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
+    // Without a fly-through to show, the view looks at the road, wherever on the map it is.
+    if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
+        const scene::Road &road = m_roadProject.roads.front();
+        const double ahead = std::min(kRoadViewAhead, scene::Length(road));
+        const QPointF start = scene::PointAt(road, 0.0);
+        const QPointF tangent = scene::TangentAt(road, 0.0);
+        const QPointF target = scene::PointAt(road, ahead);
+        const QPointF eye = start - kRoadViewBack * tangent;
+        const double z = scene::ElevationAt(road, 0.0);
+        m_pViewport->SetCamera({{eye.x(), eye.y(), z + kRoadViewUp},
+                                {target.x(), target.y(), scene::ElevationAt(road, ahead)},
+                                {0.0, 0.0, 1.0}});
+    }
+}
+
+// A box that says why, left open without stopping the program (a start-up or a script may
+// be waiting); the status bar goes on saying the road is missing.
+void HostWindow::ShowRoadProblem(const QString &problem)
+{
+    auto *pBox = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                                 tr("The road project could not be read."), QMessageBox::Ok, this);
+    pBox->setObjectName(QString::fromLatin1(kRoadBoxObjectName));
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->setTextFormat(Qt::PlainText);
+    pBox->setInformativeText(problem);
+    pBox->open();
 }
 
 void HostWindow::Play()
@@ -647,6 +714,8 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
 {
     // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
     quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
+    WatchStore();
+    m_pInspector->Refresh(); // read-only while playing
 }
 
 void HostWindow::SetCurrentTime(double time)
@@ -706,7 +775,7 @@ roamhost::KeyframeAttributeMap HostWindow::CurrentAttributes() const
     if (!pStore || m_currentScheme.isEmpty())
         return {};
     const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore->Item(m_currentScheme);
-    return pScheme ? AttributesOf(*pScheme) : roamhost::KeyframeAttributeMap();
+    return pScheme ? pScheme->GetKeyframeAttributeMap() : roamhost::KeyframeAttributeMap();
 }
 
 roamhost::CameraInterpolation HostWindow::Interpolation() const
@@ -715,7 +784,8 @@ roamhost::CameraInterpolation HostWindow::Interpolation() const
                                         : roamhost::CameraInterpolation::Smooth;
 }
 
-// Edits in the panel reach the store directly; look for them now and then.
+// Edits in the panel reach the store directly; the store says when. During playback they wait
+// for the clock to stop.
 void HostWindow::WatchStore()
 {
     if (m_clock.IsRunning())
@@ -746,8 +816,15 @@ void HostWindow::OnSchemesChanged()
             ++unreachable;
         roamhost::PlanPath path;
         path.current = pScheme->GetName() == m_currentScheme;
-        for (const roamhost::Vec3 &eye : roamhost::SampleEyePath(keyframes, AttributesOf(*pScheme),
-                                                                 Interpolation(), kPlanPathPoints))
+        path.scheme = pScheme->GetName();
+        if (keyframes.size() <= roamhost::PlanView::kMaxHandles) {
+            path.keyframes.reserve(keyframes.size());
+            for (const auto &[time, camera] : keyframes)
+                path.keyframes.push_back(
+                    {time, {camera.eye.x, camera.eye.y}, {camera.target.x, camera.target.y}});
+        }
+        for (const roamhost::Vec3 &eye : roamhost::SampleEyePath(
+                 keyframes, pScheme->GetKeyframeAttributeMap(), Interpolation(), kPlanPathPoints))
             path.points.emplace_back(eye.x, eye.y);
         paths.push_back(std::move(path));
     }
@@ -756,6 +833,7 @@ void HostWindow::OnSchemesChanged()
         tr("%n keyframe(s) beyond 86,399.99 s, out of the editor's reach", nullptr, unreachable));
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
+    m_pInspector->Refresh();
     ApplyCamera();
 }
 
@@ -764,6 +842,7 @@ void HostWindow::OnSchemesChanged()
 // only to that) shows that keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
+    UpdateInspector();
     // The scheme held while its keyframes are read; a frame copies none.
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme =
@@ -771,7 +850,7 @@ void HostWindow::ApplyCamera()
     if (!pScheme)
         return;
     const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
-    const roamhost::KeyframeAttributeMap &attributes = AttributesOf(*pScheme);
+    const roamhost::KeyframeAttributeMap &attributes = pScheme->GetKeyframeAttributeMap();
     if (keyframes.empty())
         ShowSpeed(std::nullopt);
     else
@@ -807,6 +886,37 @@ void HostWindow::ShowSpeed(std::optional<double> metresPerSecond)
     m_pSpeedOverlay->SetSpeed(*metresPerSecond);
     m_pSpeedLabel->setText(m_pSpeedOverlay->Text());
     m_pSpeedLabel->show();
+}
+
+void HostWindow::CreateInspector()
+{
+    auto *pDock = new QDockWidget(tr(kInspectorTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kInspectorDockName));
+    m_pInspector = new roamhost::KeyframeInspector(m_pKeyframeEdits, pDock);
+    m_pInspector->SetEmptyText(tr(kNoKeyframeText));
+    pDock->setWidget(m_pInspector);
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // A typed time moves the keyframe: the time follows it, so that it stays in view.
+    connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
+            [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The inspector shows the current scheme's keyframe at the current time (as the view snaps to
+// it), until the panel offers a selection of its own.
+void HostWindow::UpdateInspector()
+{
+    std::vector<roamhost::KeyframeRef> keyframes;
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<quilo::CRoamScheme> pScheme =
+        pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
+    if (pScheme) {
+        const roamhost::Keyframes &data = pScheme->GetSchemeData();
+        const auto near = data.lower_bound(m_currentTime - kKeyframeSnap);
+        if (near != data.end() && near->first <= m_currentTime + kKeyframeSnap)
+            keyframes.push_back({m_currentScheme, near->first});
+    }
+    m_pInspector->SetKeyframes(keyframes);
 }
 
 void HostWindow::ApplySpeedStrip()

@@ -15,7 +15,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -29,6 +28,10 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class ExportActions;
+class KeyframeEdits;
+class KeyframeInspector;
+class PlanEditing;
 class SpeedOverlay;
 class StoreChanges;
 class ViewportWidget;
@@ -60,6 +63,17 @@ public:
     bool SaveFileAs(const QString &path);
     roamhost::SchemeDocument &Document() { return m_schemeDocument; }
 
+    // The road project shown: a road project JSON or a LandXML file. Attaching one records it
+    // in the scheme file (saved with it, relative to it); a file that cannot be read leaves
+    // the road as it was and says why in a box (unless quiet) and in *pProblem.
+    bool AttachRoadProject(const QString &path, QString *pProblem = nullptr, bool quiet = false);
+    const scene::RoadProject &RoadProject() const { return m_roadProject; }
+    // The file the road came from, empty when there is none; why the last one failed.
+    QString RoadFile() const { return m_roadFile; }
+    QString RoadProblem() const { return m_roadProblem; }
+    // The scheme file's member naming its road project.
+    static constexpr char kRoadMember[] = "roadProject";
+
     // The current time of the fly-through, as the panel shows it; setting it moves the view.
     void SetCurrentTime(double time);
     double CurrentTime() const { return m_currentTime; }
@@ -78,12 +92,17 @@ public:
     bool IsKeyframeEditing() const { return m_panelLink.IsEditing(); }
 
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
+    // The host's keyframe edits (plan view, inspector), steps on the panel's undo stack.
+    roamhost::KeyframeEdits *KeyframeEdits() const { return m_pKeyframeEdits; }
+    roamhost::KeyframeInspector *Inspector() const { return m_pInspector; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
-    // Renders the current scheme from time 0 to its last keyframe into numbered frames, and
-    // an MP4 when ffmpeg is installed and withVideo is set.
+    // The export commands (File menu).
+    roamhost::ExportActions *Export() const { return m_pExport; }
+    // Renders the current scheme over the settings' range into numbered frames, and an MP4
+    // when ffmpeg is installed and withVideo is set; see ExportActions.
     roamhost::ExportResult ExportFlyThrough(const roamhost::ExportSettings &settings,
                                             const roamhost::ExportProgress &progress,
                                             bool withVideo = true);
@@ -104,11 +123,17 @@ private:
     void OpenFileDialog();
     bool SaveFileDialog();
     void SaveSchemes();
-    void ExportDialog();
     void UpdateRecentMenu();
     void UpdateTitle();
     bool MaySaveChanges();
     void LoadRoadFor(const QString &schemeFile);
+    // The road project the scheme file names, else the one the name rule finds (may not exist).
+    QString RoadFileOf(const QString &schemeFile) const;
+    void ShowRoad(const QString &file, const QString &problem);
+    void ShowRoadProblem(const QString &problem);
+    // Writes the road reference for a save to schemeFile, when the file needs it.
+    void RecordRoadFor(const QString &schemeFile, bool savingAs);
+    void AttachRoadDialog();
 
     void Play();
     void Pause();
@@ -125,6 +150,8 @@ private:
     void ShowCamera(const roamhost::PathCamera &camera);
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
+    void CreateInspector();
+    void UpdateInspector();
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
@@ -134,10 +161,10 @@ private:
     roamhost::PlaybackClock m_clock;
     roamhost::RoamPanelLink m_panelLink;
     std::unique_ptr<roamhost::StoreChanges> m_pStoreWatch;
-    QTimer m_storeWatchTimer;
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    roamhost::ExportActions *m_pExport = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;
@@ -148,9 +175,17 @@ private:
     QAction *m_pSpeedStripAction = nullptr;
     QAction *m_pLookAction = nullptr;
     roamhost::SpeedOverlay *m_pSpeedOverlay = nullptr;
+    roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
+    roamhost::PlanEditing *m_pPlanEditing = nullptr;
+    roamhost::KeyframeInspector *m_pInspector = nullptr;
+    QAction *m_pLargePlanAction = nullptr;
     QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;
     QLabel *m_pUnreachableLabel = nullptr;
+    QLabel *m_pRoadLabel = nullptr; // says the road is missing, until one is shown
+    QString m_roadFile;
+    QString m_roadProblem;
+    bool m_roadRecorded = false; // the scheme file names its road (or is to)
     QString m_currentScheme;
     double m_currentTime = 0.0;
     double m_currentSpeed = 0.0;

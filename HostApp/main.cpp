@@ -5,6 +5,8 @@
 #include "HostTranslations.h"
 #include "HostWindow.h"
 #include "Limits.h"
+#include "Scene/RoadProjectInfo.h"
+#include "Scene/RoadProjectReader.h"
 #include "Startup.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -78,11 +81,28 @@ bool ParseSize(const QString &text, QSize &size)
            && limits::kExportSide.Contains(size.height());
 }
 
-int Export(HostWindow &window, const roamhost::ExportSettings &settings)
+int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool overwrite)
 {
     if (window.CurrentKeyframes().empty()) {
         std::fprintf(stderr, "RoamHost: no scheme with keyframes to export\n");
         return 1;
+    }
+    // Frames of a longer export would stay beside the new ones, looking like its tail.
+    const QStringList stale = roamhost::FramesIn(settings.directory);
+    if (!stale.isEmpty()) {
+        QString error;
+        if (!overwrite) {
+            std::fprintf(stderr,
+                         "RoamHost: %s already holds %lld frames of an earlier export; "
+                         "remove them or add --overwrite\n",
+                         qPrintable(QDir::toNativeSeparators(settings.directory)),
+                         static_cast<long long>(stale.size()));
+            return 1;
+        }
+        if (!roamhost::RemoveFrames(settings.directory, &error)) {
+            std::fprintf(stderr, "RoamHost: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     const roamhost::ExportResult result =
         window.ExportFlyThrough(settings, [](int done, int total) {
@@ -98,6 +118,8 @@ int Export(HostWindow &window, const roamhost::ExportSettings &settings)
                 qPrintable(QDir::toNativeSeparators(settings.directory)));
     if (!result.videoFile.isEmpty())
         std::printf("video %s\n", qPrintable(QDir::toNativeSeparators(result.videoFile)));
+    if (!result.note.isEmpty())
+        std::fprintf(stderr, "RoamHost: %s\n", qPrintable(result.note));
     return 0;
 }
 
@@ -175,6 +197,18 @@ int main(int argc, char *argv[])
         QStringLiteral("size"),
         QCoreApplication::translate("main", "Frame size of an export (1280x720)."),
         QStringLiteral("WxH"), QStringLiteral("1280x720"));
+    const QCommandLineOption inOption(
+        QStringLiteral("in"),
+        QCoreApplication::translate("main", "Where an export starts (seconds, 0)."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"),
+        QCoreApplication::translate("main", "Where an export ends (seconds, the last keyframe)."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption overwriteOption(
+        QStringLiteral("overwrite"),
+        QCoreApplication::translate(
+            "main", "Remove the frames of an earlier export from the folder first."));
     const QCommandLineOption startupOption(
         QStringLiteral("report-startup"),
         QCoreApplication::translate(
@@ -184,11 +218,38 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("main",
                                     "Language of the window: en or zh (default: the system's)."),
         QStringLiteral("en|zh"));
+    const QCommandLineOption roadOption(
+        QStringLiteral("road"),
+        QCoreApplication::translate("main",
+                                    "Attach a road project (JSON or LandXML) to the schemes; it "
+                                    "is recorded in the scheme file when that is saved."),
+        QStringLiteral("file"));
+    const QCommandLineOption roadInfoOption(
+        QStringLiteral("road-info"),
+        QCoreApplication::translate(
+            "main", "Print what the --road file holds as one JSON document, then exit."));
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
-                       fpsOption, sizeOption, startupOption});
+                       fpsOption, sizeOption, inOption, outOption, overwriteOption, startupOption,
+                       roadOption, roadInfoOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(app);
+
+    if (parser.isSet(roadInfoOption)) {
+        if (!parser.isSet(roadOption)) {
+            std::fprintf(stderr, "RoamHost: --road-info needs --road FILE\n");
+            return 2;
+        }
+        scene::RoadProject project;
+        QString problem;
+        if (!scene::LoadRoadProject(QFileInfo(parser.value(roadOption)).absoluteFilePath(), project,
+                                    &problem)) {
+            std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
+            return 1;
+        }
+        std::fputs(QJsonDocument(scene::RoadProjectInfo(project)).toJson().constData(), stdout);
+        return 0;
+    }
 
     std::optional<double> startTime;
     if (parser.isSet(timeOption)) {
@@ -220,6 +281,20 @@ int main(int argc, char *argv[])
                          qPrintable(limits::Number(limits::kExportSide.high)));
             return 2;
         }
+        exportSettings.in = parser.value(inOption).toDouble(&ok);
+        if (!ok || !(exportSettings.in >= 0) || !std::isfinite(exportSettings.in)) {
+            std::fprintf(stderr, "RoamHost: --in needs a number of seconds, 0 or more\n");
+            return 2;
+        }
+        if (parser.isSet(outOption)) {
+            exportSettings.out = parser.value(outOption).toDouble(&ok);
+            if (!ok || !(exportSettings.out >= exportSettings.in)
+                || !std::isfinite(exportSettings.out)) {
+                std::fprintf(stderr,
+                             "RoamHost: --out needs a number of seconds, not before --in\n");
+                return 2;
+            }
+        }
     }
 
     const SchemeSource schemes = FindSchemeFile(parser.positionalArguments());
@@ -245,7 +320,14 @@ int main(int argc, char *argv[])
                 window.statusBar()->showMessage(schemes.note);
             window.ShowRoamPanel();
             const QString scheme = parser.value(schemeOption);
-            if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
+            const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption);
+            QString roadProblem;
+            if (parser.isSet(roadOption)
+                && !window.AttachRoadProject(parser.value(roadOption), &roadProblem, headless)
+                && headless) {
+                std::fprintf(stderr, "RoamHost: %s\n", qPrintable(roadProblem));
+                result = 1;
+            } else if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
                 std::fprintf(stderr, "RoamHost: no scheme named %s\n", qPrintable(scheme));
                 result = 2;
             } else {
@@ -256,7 +338,7 @@ int main(int argc, char *argv[])
                 } else if (parser.isSet(exportOption)) {
                     if (startTime)
                         window.SetCurrentTime(*startTime);
-                    result = Export(window, exportSettings);
+                    result = Export(window, exportSettings, parser.isSet(overwriteOption));
                 } else {
                     result = Show(window, startTime, parser.value(screenshotOption),
                                   parser.isSet(startupOption), startClock);

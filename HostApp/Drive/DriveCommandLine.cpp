@@ -101,7 +101,7 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
         double value = 0.0;
         bool ok = false;
         if (chainage)
-            ok = scene::ParseChainage(text, &value);
+            ok = scene::ParseStationText(scene::Road(), text, &value); // read on the road below
         else
             value = text.toDouble(&ok);
         if (ok)
@@ -131,6 +131,21 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
         problem = actions.RoadProblem().isEmpty()
                       ? QStringLiteral("there is no road \"%1\" in the road project").arg(roadName)
                       : actions.RoadProblem();
+    }
+    if (problem.isEmpty() && actions.Project()) {
+        // Chainages as the road states them: its stations, its unit, its equations.
+        const scene::Road &selected = actions.Project()->roads[static_cast<size_t>(road)];
+        for (auto [pOption, pValue] : {std::make_pair(&m_from, &settings.startChainage),
+                                       std::make_pair(&m_to, &settings.endChainage)}) {
+            if (!parser.isSet(*pOption))
+                continue;
+            double station = 0.0;
+            double chainage = 0.0;
+            scene::ParseStationText(selected, parser.value(*pOption), &station);
+            if (!scene::ChainageOfStation(selected, station, &chainage))
+                chainage = station - selected.startStation; // off the road: refused below
+            *pValue = chainage;
+        }
     }
     if (problem.isEmpty()) {
         if (actions.Generate(road, settings, &problem, &name)

@@ -31,6 +31,7 @@ public:
     void AddActionsTo(QMenu *pMenu);
     // Not owned; null or a project without roads disables the commands.
     void SetRoadProject(const scene::RoadProject *pProject);
+    const scene::RoadProject *Project() const { return m_pProject; }
     // Why there is no road project (its file missing or refused by the reader); empty when
     // there is one. A request for a road then gives this reason.
     void SetRoadProblem(const QString &problem) { m_roadProblem = problem; }
@@ -55,6 +56,8 @@ public:
 
     // The scheme's name for a drive: "主线 forward 80 km/h".
     static QString SchemeName(const QString &roadName, bool reverse, double speed);
+    // The same for a road, with mph beside km/h where the road is imperial.
+    static QString SchemeName(const scene::Road &road, bool reverse, double speed);
 
 private:
     void OpenGenerateDialog();

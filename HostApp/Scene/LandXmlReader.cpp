@@ -445,6 +445,7 @@ bool Parser::ReadAlignment()
     Road road;
     road.name = name;
     road.displayUnit = m_units.displayUnit;
+    road.stationDecimals = 2;
     road.width = kLandXmlLanes * kLandXmlLaneWidth;
     road.lanes = kLandXmlLanes;
     double startStation = 0.0;
@@ -536,6 +537,11 @@ bool Parser::ReadAlignment()
     if (!haveGeometry || road.plan.empty())
         return Fail(where, QStringLiteral("has no CoordGeom elements"), line);
     const double length = Length(road);
+    if (const char *pReason = NumberProblem(length, Quantity::Length))
+        return Fail(where,
+                    QStringLiteral("its elements add up to %1 m, which %2")
+                        .arg(Metres(length), QLatin1String(pReason)),
+                    line);
     if (hasLength && std::abs(statedLength - length) > kGapTolerance)
         Warn(where, QStringLiteral("its length is %1 m, its elements add up to %2 m")
                         .arg(Metres(statedLength), Metres(length)));

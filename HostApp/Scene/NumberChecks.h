@@ -6,6 +6,7 @@
 namespace scene {
 
 enum class Quantity {
+    Number,     // any finite number (a version, a count before its own check)
     Coordinate, // a plan coordinate, metres
     Elevation,  // metres
     Length,     // of a road, an element, a curve; metres, not negative

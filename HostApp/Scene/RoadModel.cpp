@@ -595,9 +595,24 @@ bool ChainageOfStation(const Road &road, double station, double *pChainage)
     return false;
 }
 
+QString FormatDistance(const Road &road, double metres, int decimals)
+{
+    if (decimals < 0)
+        decimals = road.stationDecimals;
+    if (IsImperial(road.displayUnit))
+        return QStringLiteral("%1 ft").arg(metres / MetresPer(road.displayUnit), 0, 'f', decimals);
+    return QStringLiteral("%1 m").arg(metres, 0, 'f', decimals);
+}
+
 QString FormatStation(const Road &road, double chainage, int decimals)
 {
-    const double station = StationAt(road, chainage);
+    return FormatStationValue(road, StationAt(road, chainage), decimals);
+}
+
+QString FormatStationValue(const Road &road, double station, int decimals)
+{
+    if (decimals < 0)
+        decimals = road.stationDecimals;
     if (!IsImperial(road.displayUnit))
         return FormatChainage(station, decimals);
     if (!std::isfinite(station))
@@ -618,6 +633,12 @@ QString FormatStation(const Road &road, double chainage, int decimals)
 }
 
 bool ParseStation(const Road &road, const QString &text, double *pChainage)
+{
+    double station = 0.0;
+    return ParseStationText(road, text, &station) && ChainageOfStation(road, station, pChainage);
+}
+
+bool ParseStationText(const Road &road, const QString &text, double *pStation)
 {
     // "12+34.56": stations of 100 ft; "1+234.56": kilometres and metres.
     static const QRegularExpression plusPattern(
@@ -646,7 +667,9 @@ bool ParseStation(const Road &road, const QString &text, double *pChainage)
         if (IsImperial(road.displayUnit))
             station *= foot;
     }
-    return ChainageOfStation(road, station, pChainage);
+    if (pStation)
+        *pStation = station;
+    return true;
 }
 
 } // namespace scene

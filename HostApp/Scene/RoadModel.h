@@ -113,6 +113,7 @@ struct Road
     double startStation = 0.0;
     std::vector<StationEquation> stationEquations;
     LinearUnit displayUnit = LinearUnit::Metre;
+    int stationDecimals = 1; // as stations are shown: 1 for our own roads, 2 for LandXML's
     std::vector<DesignSpeed> designSpeeds; // ascending chainage; designSpeed is the first
     // The existing ground along the centreline (chainage, elevation), when known.
     std::vector<QPointF> groundProfile;
@@ -208,10 +209,16 @@ double StationAt(const Road &road, double chainage);
 // Where equations make a station occur twice, the first stretch holding it wins.
 bool ChainageOfStation(const Road &road, double station, double *pChainage);
 // The chainage shown in the road's style: metric "K1+234.56"; imperial
-// "12+34.56" (stations of 100 ft, in the road's foot).
-QString FormatStation(const Road &road, double chainage, int decimals = 2);
+// "12+34.56" (stations of 100 ft, in the road's foot); decimals -1: the road's.
+QString FormatStation(const Road &road, double chainage, int decimals = -1);
+// A station (metres, as StationAt gives) in the road's style.
+QString FormatStationValue(const Road &road, double station, int decimals = -1);
+// A length in the road's unit: "234.56 m", "769.55 ft".
+QString FormatDistance(const Road &road, double metres, int decimals = -1);
 // The inverse of FormatStation, taking either style on any road: "K1+234.56"
 // (metres), "12+34.56" (100 ft stations), or a plain number in the road's unit.
 bool ParseStation(const Road &road, const QString &text, double *pChainage);
+// Only the reading: the station (metres) the text names, on the road or not.
+bool ParseStationText(const Road &road, const QString &text, double *pStation);
 
 } // namespace scene

@@ -1,7 +1,9 @@
 #include "RoadProjectReader.h"
 
 #include "DuplicateKeys.h"
+#include "LandXmlReader.h"
 #include "Limits.h"
+#include "NumberChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,7 @@ namespace scene {
 namespace {
 
 constexpr char kFormatName[] = "QuiloRoadProject";
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
 constexpr char kSchemeSuffix[] = "-schemes";
 constexpr char kRoadSuffix[] = "-road";
 
@@ -57,6 +59,8 @@ const char *TypeMismatch(const QJsonValue &value, QJsonValue::Type type)
 class DocumentReader
 {
 public:
+    // baseDirectory resolves a relative "landxml" path.
+    explicit DocumentReader(const QString &baseDirectory) : m_baseDirectory(baseDirectory) {}
     bool Read(const QJsonDocument &document, RoadProject &project);
     QString Problem() const { return m_problem; }
 
@@ -64,13 +68,16 @@ private:
     enum Presence { Required, Optional };
 
     bool ReadRoad(const QJsonValue &value, const QString &where, Road &road);
+    // Version 2: the roads and terrain of a LandXML file, with overrides.
+    bool ReadLinked(const QJsonObject &root, RoadProject &project);
     bool ReadCentreline(const QJsonObject &object, const QString &where, Road &road);
     bool ReadRadii(const QJsonObject &object, const QString &where, Road &road);
     bool ReadProfile(const QJsonObject &object, const QString &where, Road &road);
     bool ReadStructures(const QJsonObject &object, const QString &where, Road &road);
     // Reads object[key] into *pValue; an absent optional member leaves it alone.
     bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
-                    double *pValue, Presence presence = Required);
+                    double *pValue, Presence presence = Required,
+                    Quantity quantity = Quantity::Number);
     // The same, refusing a number outside range.
     bool ReadNumber(const QJsonObject &object, const char *key, const QString &where,
                     const limits::Range &range, double *pValue, Presence presence = Required);
@@ -92,6 +99,7 @@ private:
         return Fail(where + QLatin1Char(' ') + QLatin1String(reason));
     }
 
+    QString m_baseDirectory;
     QString m_problem;
 };
 
@@ -106,7 +114,7 @@ QString Element(const QString &where, int index)
 }
 
 bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, const QString &where,
-                                double *pValue, Presence presence)
+                                double *pValue, Presence presence, Quantity quantity)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (presence == Optional && value.isUndefined())
@@ -114,8 +122,8 @@ bool DocumentReader::ReadNumber(const QJsonObject &object, const char *key, cons
     const QString field = Member(where, key);
     if (const char *pReason = TypeMismatch(value, QJsonValue::Double))
         return Fail(field, pReason);
-    if (!std::isfinite(value.toDouble()))
-        return Fail(field, "is not finite");
+    if (const char *pReason = NumberProblem(value.toDouble(), quantity))
+        return Fail(field, pReason);
     *pValue = value.toDouble();
     return true;
 }
@@ -168,6 +176,12 @@ bool DocumentReader::Read(const QJsonDocument &document, RoadProject &project)
                         .arg(kFormatVersion));
     }
 
+    if (root.contains(QLatin1String("landxml"))) {
+        if (version < 2.0)
+            return Fail(QStringLiteral("landxml needs version 2 or later"));
+        return ReadLinked(root, project);
+    }
+
     const QJsonValue terrain = root.value(QLatin1String("terrain"));
     if (!terrain.isUndefined()) {
         if (const char *pReason = TypeMismatch(terrain, QJsonValue::Object))
@@ -194,6 +208,103 @@ bool DocumentReader::Read(const QJsonDocument &document, RoadProject &project)
                             .arg(known.value()));
         }
         roadIndexByName.insert(road.name, nRoad);
+    }
+    return true;
+}
+
+bool DocumentReader::ReadLinked(const QJsonObject &root, RoadProject &project)
+{
+    const QJsonValue file = root.value(QLatin1String("landxml"));
+    if (const char *pReason = TypeMismatch(file, QJsonValue::String))
+        return Fail(QStringLiteral("landxml"), pReason);
+    if (file.toString().trimmed().isEmpty())
+        return Fail(QStringLiteral("landxml"), "is empty");
+    const QString path = QDir(m_baseDirectory).absoluteFilePath(file.toString());
+    QString problem;
+    if (!LoadLandXml(path, project, &problem))
+        return Fail(QStringLiteral("landxml: ") + problem);
+    const QString fileName = file.toString();
+
+    const QJsonValue terrain = root.value(QLatin1String("terrain"));
+    if (terrain.isString()) {
+        project.terrain = -1;
+        for (size_t i = 0; i < project.surfaces.size(); ++i) {
+            if (project.surfaces[i].Name() == terrain.toString()) {
+                project.terrain = static_cast<int>(i);
+                break;
+            }
+        }
+        if (project.terrain < 0) {
+            QStringList names;
+            for (const Terrain &surface : project.surfaces)
+                names << QLatin1Char('"') + surface.Name() + QLatin1Char('"');
+            return Fail(QStringLiteral("terrain \"%1\" is not a surface of %2 (%3)")
+                            .arg(terrain.toString(), fileName,
+                                 names.isEmpty() ? QStringLiteral("it has none")
+                                                 : QStringLiteral("it has ")
+                                                       + names.join(QStringLiteral(", "))));
+        }
+        if (const Terrain *pTerrain = ActiveTerrain(project))
+            project.terrainElevation = pTerrain->MinElevation();
+    } else if (terrain.isObject()) {
+        // Level ground instead of the file's surfaces.
+        if (!ReadNumber(terrain.toObject(), "elevation", QStringLiteral("terrain"),
+                        &project.terrainElevation, Required, Quantity::Elevation))
+            return false;
+        project.terrain = -1;
+    } else if (!terrain.isUndefined()) {
+        return Fail(QStringLiteral("terrain is not a surface name or an object"));
+    }
+
+    QJsonArray roads;
+    if (!ReadArray(root, "roads", QString(), &roads, Optional))
+        return false;
+    for (int nRoad = 0; nRoad < roads.size(); ++nRoad) {
+        const QString where = Element(QStringLiteral("roads"), nRoad);
+        if (const char *pReason = TypeMismatch(roads.at(nRoad), QJsonValue::Object))
+            return Fail(where, pReason);
+        const QJsonObject object = roads.at(nRoad).toObject();
+        const QJsonValue alignment = object.value(QLatin1String("alignment"));
+        if (const char *pReason = TypeMismatch(alignment, QJsonValue::String))
+            return Fail(Member(where, "alignment"), pReason);
+        Road *pRoad = nullptr;
+        for (Road &road : project.roads) {
+            if (road.name == alignment.toString())
+                pRoad = &road;
+        }
+        if (!pRoad)
+            return Fail(QStringLiteral("%1.alignment \"%2\" is not an alignment of %3")
+                            .arg(where, alignment.toString(), fileName));
+        Road &road = *pRoad;
+        double lanes = road.lanes;
+        double laneWidth = LaneWidth(road);
+        double width = 0.0;
+        if (!ReadNumber(object, "lanes", where, &lanes, Optional)
+            || !ReadNumber(object, "laneWidth", where, &laneWidth, Optional, Quantity::Width)
+            || !ReadNumber(object, "width", where, &width, Optional, Quantity::Width)
+            || !ReadNumber(object, "designSpeed", where, &road.designSpeed, Optional,
+                           Quantity::Speed))
+            return false;
+        if (!(lanes >= 1.0 && lanes <= 64.0) || lanes != std::floor(lanes))
+            return Fail(Member(where, "lanes"), "is not a whole number from 1 to 64");
+        road.lanes = static_cast<int>(lanes);
+        road.width = object.contains(QLatin1String("width")) ? width : road.lanes * laneWidth;
+        if (object.contains(QLatin1String("designSpeed")))
+            road.designSpeeds.clear();
+        const QJsonValue oneWay = object.value(QLatin1String("oneWay"));
+        if (!oneWay.isUndefined()) {
+            if (const char *pReason = TypeMismatch(oneWay, QJsonValue::Bool))
+                return Fail(Member(where, "oneWay"), pReason);
+            road.oneWay = oneWay.toBool();
+        }
+        const QJsonValue name = object.value(QLatin1String("name"));
+        if (!name.isUndefined()) {
+            if (const char *pReason = TypeMismatch(name, QJsonValue::String))
+                return Fail(Member(where, "name"), pReason);
+            if (name.toString().trimmed().isEmpty())
+                return Fail(Member(where, "name"), "is empty");
+            road.name = name.toString();
+        }
     }
     return true;
 }
@@ -410,8 +521,10 @@ bool DocumentReader::ReadStructures(const QJsonObject &object, const QString &wh
                 return Fail(Member(entry, "name"), pReason);
             structure.name = name.toString();
         }
-        if (!ReadNumber(structureObject, "start", entry, &structure.startChainage)
-            || !ReadNumber(structureObject, "end", entry, &structure.endChainage))
+        if (!ReadNumber(structureObject, "start", entry, &structure.startChainage, Required,
+                        Quantity::Station)
+            || !ReadNumber(structureObject, "end", entry, &structure.endChainage, Required,
+                           Quantity::Station))
             return false;
         if (!(structure.endChainage > structure.startChainage))
             return Fail(QStringLiteral("%1.end is not after %1.start").arg(entry));
@@ -434,7 +547,8 @@ QString RoadFileFor(const QString &schemeFile)
     return info.dir().filePath(base + QLatin1String(kRoadSuffix) + QStringLiteral(".json"));
 }
 
-bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem)
+bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem,
+                     const QString &baseDirectory)
 {
     // Before the parser, which would keep only the last of a key given twice.
     QString problem = FindDuplicateKey(json);
@@ -442,7 +556,7 @@ bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pPro
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
         RoadProject read;
-        DocumentReader reader;
+        DocumentReader reader(baseDirectory);
         if (parseError.error != QJsonParseError::NoError) {
             problem = QStringLiteral("not valid JSON (%1 at offset %2)")
                           .arg(parseError.errorString())
@@ -467,10 +581,14 @@ bool LoadRoadProject(const QString &path, RoadProject &project, QString *pProble
         problem = file.errorString();
     } else {
         const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (file.error() != QFileDevice::NoError) {
             problem = file.errorString();
-        else if (ReadRoadProject(bytes, project, &problem))
+        } else if (LooksLikeLandXml(bytes)) {
+            // A LandXML file attached as it is: its problems already name it.
+            return LoadLandXml(path, project, pProblem);
+        } else if (ReadRoadProject(bytes, project, &problem, QFileInfo(path).absolutePath())) {
             return true;
+        }
     }
     if (pProblem)
         *pProblem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem);

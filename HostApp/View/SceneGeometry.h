@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPointF>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace roamhost {
@@ -31,10 +33,26 @@ struct PlanRoad
     double width = 0.0;
 };
 
-// Everything the renderer draws besides sky and terrain; built once per road project.
+// A terrain surface ready to draw: its points (world coordinates), its triangles, and a
+// colour for each triangle, shaded by how its slope faces the light and tinted by its height.
+struct TerrainMesh
+{
+    std::vector<Vec3> points;
+    std::vector<std::array<uint32_t, 3>> faces;
+    std::vector<QRgb> colours; // one per face
+};
+
+// Everything the renderer draws besides the sky; built once per road project. Level ground
+// at terrainElevation reaches to the horizon; the terrain mesh (when the project has one)
+// lies on it, and the road items on top.
 struct SceneGeometry
 {
+    // A point near the data, on whole hundreds of metres. Renderers draw relative to it, so
+    // that map coordinates hundreds of kilometres from 0 keep their precision in single
+    // precision; everything here is still in world coordinates.
+    Vec3 origin;
     double terrainElevation = 0.0;
+    TerrainMesh terrain;
     std::vector<SceneItem> items;
     std::vector<PlanRoad> planRoads;
 };

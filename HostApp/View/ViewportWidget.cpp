@@ -21,6 +21,7 @@ namespace {
 constexpr QSize kSizeHint(1200, 500);
 constexpr char kObjectName[] = "Viewport";
 constexpr int kPlanMargin = 10;
+constexpr double kLargePlanShare = 0.55; // of the view's width and height
 constexpr double kOrbitRadiansPerPixel = 0.006;
 constexpr double kLookRadiansPerPixel = 0.004;
 constexpr double kWheelStep = 120.0; // one notch
@@ -90,20 +91,36 @@ QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    RenderScene(painter, Projection(camera, size, fieldOfView), scene);
+    RenderScene(painter, Projection(LocalCamera(camera, scene.origin), size, fieldOfView), scene);
     return image;
 }
 
 void ViewportWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    RenderScene(painter, Projection(m_camera, size(), m_fieldOfView), *m_scene);
+    RenderScene(painter, Projection(LocalCamera(m_camera, m_scene->origin), size(), m_fieldOfView),
+                *m_scene);
 }
 
 void ViewportWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QSize plan = m_pPlanView->sizeHint();
+    PlacePlanView();
+}
+
+void ViewportWidget::SetPlanViewLarge(bool large)
+{
+    m_planViewLarge = large;
+    PlacePlanView();
+}
+
+void ViewportWidget::PlacePlanView()
+{
+    QSize plan = m_pPlanView->sizeHint();
+    if (m_planViewLarge)
+        plan =
+            plan.expandedTo(QSize(int(width() * kLargePlanShare), int(height() * kLargePlanShare)));
+    plan = plan.boundedTo(size() - QSize(2 * kPlanMargin, 2 * kPlanMargin)).expandedTo(QSize(0, 0));
     m_pPlanView->setGeometry(width() - plan.width() - kPlanMargin, kPlanMargin, plan.width(),
                              plan.height());
 }

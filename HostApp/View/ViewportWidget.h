@@ -40,6 +40,9 @@ public:
     void SetLeftDragLooks(bool looks);
     bool LeftDragLooks() const { return m_leftDragLooks; }
     PlanView *GetPlanView() const { return m_pPlanView; }
+    // The plan view small in its corner, or large (about half the view) for editing paths.
+    void SetPlanViewLarge(bool large);
+    bool IsPlanViewLarge() const { return m_planViewLarge; }
 
     // The view at size as it would paint, without the plan view.
     QImage RenderImage(const QSize &size) const;
@@ -63,11 +66,13 @@ protected:
 
 private:
     void MoveCamera(const quilo::CameraPositionParam &camera);
+    void PlacePlanView();
 
     std::shared_ptr<const SceneGeometry> m_scene;
     quilo::CameraPositionParam m_camera;
     double m_fieldOfView;
     bool m_leftDragLooks = false;
+    bool m_planViewLarge = false;
     PlanView *m_pPlanView = nullptr;
     QPoint m_lastMousePos;
     Qt::MouseButton m_dragButton = Qt::NoButton;

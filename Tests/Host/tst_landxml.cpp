@@ -1,8 +1,11 @@
 #include "Scene/LandXmlReader.h"
 #include "Scene/RoadModel.h"
+#include "Scene/RoadProjectReader.h"
 #include "Scene/Terrain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -88,6 +91,9 @@ private slots:
     void tinElevationInsideOnAnEdgeAndOutside();
     void terrainFaceNamingAMissingPointIsRefused();
     void smallGapIsToleratedAndListed();
+    void roadProjectPointsAtLandXmlWithOverrides();
+    void roadProjectLinkProblemsNameTheField_data();
+    void roadProjectLinkProblemsNameTheField();
     void badDocumentIsRefusedWithItsReasonAndNothingTaken_data();
     void badDocumentIsRefusedWithItsReasonAndNothingTaken();
 };
@@ -311,6 +317,93 @@ void TestLandXml::smallGapIsToleratedAndListed()
                  QStringLiteral("Alignment \"A\" CoordGeom/Line[2]: Start is 0.005 m from the "
                                 "previous element's End (tolerated)")),
              qPrintable(project.report.warnings.join(QLatin1Char('\n'))));
+}
+
+namespace {
+// Writes the sample design and a road project pointing at it into dir; the project's path.
+QString WriteLinkedProject(const QTemporaryDir &dir, const QByteArray &project)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("designs"));
+    QFile design(dir.filePath(QStringLiteral("designs/design.xml")));
+    QFile road(dir.filePath(QStringLiteral("project-road.json")));
+    if (!design.open(QIODevice::WriteOnly) || design.write(SampleDesign()) < 0
+        || !road.open(QIODevice::WriteOnly) || road.write(project) < 0)
+        qFatal("cannot write the test files");
+    return road.fileName();
+}
+} // namespace
+
+void TestLandXml::roadProjectPointsAtLandXmlWithOverrides()
+{
+    QTemporaryDir dir;
+    const QString path = WriteLinkedProject(
+        dir, R"({"format": "QuiloRoadProject", "version": 2, "landxml": "designs/design.xml",
+                 "terrain": "EG",
+                 "roads": [{"alignment": "Main", "lanes": 3, "laneWidth": 3.5, "oneWay": true}]})");
+    RoadProject project;
+    QString problem;
+    QVERIFY2(LoadRoadProject(path, project, &problem), qPrintable(problem));
+    QCOMPARE(project.roads.size(), size_t(1));
+    const Road &road = project.roads.front();
+    QCOMPARE(road.lanes, 3);
+    QCOMPARE(road.width, 10.5);
+    QVERIFY(road.oneWay);
+    QCOMPARE(project.terrain, 0);
+    QCOMPARE(QFileInfo(project.sourceFile).fileName(), QStringLiteral("design.xml"));
+
+    // Without overrides: the LandXML defaults, two lanes of 3.75 m each way.
+    RoadProject plain;
+    QVERIFY(LoadRoadProject(WriteLinkedProject(dir, R"({"format": "QuiloRoadProject",
+                 "version": 2, "landxml": "designs/design.xml"})"),
+                            plain, &problem));
+    QCOMPARE(plain.roads.front().lanes, 4);
+    QCOMPARE(plain.roads.front().width, 15.0);
+    QVERIFY(!plain.roads.front().oneWay);
+
+    // The LandXML file attached as it is reads the same.
+    RoadProject direct;
+    QVERIFY2(LoadRoadProject(dir.filePath(QStringLiteral("designs/design.xml")), direct, &problem),
+             qPrintable(problem));
+    QCOMPARE(direct.roads.front().plan.size(), size_t(8));
+}
+
+void TestLandXml::roadProjectLinkProblemsNameTheField_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("problem"); // after the file's name
+    QTest::newRow("missing LandXML file")
+        << QByteArray(R"({"format": "QuiloRoadProject", "version": 2, "landxml": "none.xml"})")
+        << QStringLiteral("landxml: ");
+    QTest::newRow("unknown surface")
+        << QByteArray(R"({"format": "QuiloRoadProject", "version": 2,
+                          "landxml": "designs/design.xml", "terrain": "FG"})")
+        << QStringLiteral("terrain \"FG\" is not a surface of designs/design.xml (it has \"EG\")");
+    QTest::newRow("unknown alignment")
+        << QByteArray(R"({"format": "QuiloRoadProject", "version": 2,
+                          "landxml": "designs/design.xml", "roads": [{"alignment": "Ramp"}]})")
+        << QStringLiteral("roads[0].alignment \"Ramp\" is not an alignment of designs/design.xml");
+    QTest::newRow("bad lane count")
+        << QByteArray(R"({"format": "QuiloRoadProject", "version": 2,
+                          "landxml": "designs/design.xml",
+                          "roads": [{"alignment": "Main", "lanes": 0}]})")
+        << QStringLiteral("roads[0].lanes is not a whole number from 1 to 64");
+    QTest::newRow("link in version 1")
+        << QByteArray(R"({"format": "QuiloRoadProject", "version": 1, "landxml": "design.xml"})")
+        << QStringLiteral("landxml needs version 2 or later");
+}
+
+void TestLandXml::roadProjectLinkProblemsNameTheField()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = WriteLinkedProject(dir, json);
+    RoadProject project;
+    QString reason;
+    QVERIFY(!LoadRoadProject(path, project, &reason));
+    const QString expected = QDir::toNativeSeparators(path) + QStringLiteral(": ") + problem;
+    QVERIFY2(reason.startsWith(expected), qPrintable(reason));
+    QVERIFY(project.roads.empty());
 }
 
 void TestLandXml::badDocumentIsRefusedWithItsReasonAndNothingTaken_data()

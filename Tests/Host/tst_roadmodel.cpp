@@ -711,8 +711,8 @@ void TestRoadModel::badDocumentIsRefusedNamingTheFieldAndTakesNothing_data()
     const QJsonValue missing(QJsonValue::Undefined);
     row("another format", "format", QStringLiteral("x"),
         QStringLiteral("format is \"x\", expected \"QuiloRoadProject\""));
-    row("a newer version", "version", 2,
-        QStringLiteral("version 2 is newer than this program reads (1)"));
+    row("a newer version", "version", 3,
+        QStringLiteral("version 3 is newer than this program reads (2)"));
     row("no version", "version", missing, QStringLiteral("version is missing"));
     row("terrain not an object", "terrain", 5, QStringLiteral("terrain is not an object"));
     row("roads not an array", "roads", QStringLiteral("x"),
