@@ -1,5 +1,7 @@
 #pragma once
 
+#include "roamwidgetui_export.h"
+
 #include <QScrollArea>
 
 namespace quilo {

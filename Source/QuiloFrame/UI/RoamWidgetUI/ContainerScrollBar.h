@@ -1,5 +1,7 @@
 #pragma once
 
+#include "roamwidgetui_export.h"
+
 #include <QScrollBar>
 
 namespace quilo {
