@@ -1,10 +1,13 @@
 // Internal to the module, not installed.
 #pragma once
 
+#include "UndoKeys.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QTreeView>
 
 class QPoint;
-class QTreeView;
 
 namespace quilo {
 
@@ -13,7 +16,6 @@ class CPlayerWidget;
 class CRoamPanel;
 class RoamPanelEvent;
 class RoamSchemeEditor;
-class UndoKeys;
 
 // What keyframe editing adds to the panel while it is on: the player's buttons reach
 // the host, a marker dropped or deleted and the delete button edit the store through
@@ -40,9 +42,10 @@ private:
     void ShowSchemeContextMenu(const QPoint &pos);
 
     CRoamPanel *m_pPanel = nullptr;
-    QTreeView *m_pTreeView = nullptr;
+    // Guarded: with the panel, the tree view may go first.
+    QPointer<QTreeView> m_pTreeView;
     RoamSchemeEditor *m_pEditor = nullptr;
-    UndoKeys *m_pUndoKeys = nullptr;
+    QPointer<UndoKeys> m_pUndoKeys;
 };
 
 } // namespace quilo
