@@ -464,6 +464,33 @@ double DesignSpeedAt(const Road &road, double chainage)
     return speed;
 }
 
+double TightestVerticalRadius(const Road &road, double from, double to)
+{
+    double tightest = std::numeric_limits<double>::infinity();
+    const std::vector<ProfilePoint> &profile = road.profile;
+    for (size_t i = 1; i + 1 < profile.size(); ++i) {
+        const ProfilePoint &point = profile[i];
+        const double gradeIn = Grade(profile[i - 1], point);
+        const double gradeOut = Grade(point, profile[i + 1]);
+        double in = 0.0;
+        double out = 0.0;
+        CurveReach(point, gradeIn, gradeOut, &in, &out);
+        if (!(in + out > 0.0) || point.chainage + out < from || point.chainage - in > to)
+            continue;
+        if (point.radius > 0.0) {
+            tightest = std::min(tightest, point.radius);
+            continue;
+        }
+        // Each parabola bends at a constant rate: its length over its change of grade.
+        const double middle = (gradeIn * in + gradeOut * out) / (in + out);
+        if (in > 0.0 && middle != gradeIn)
+            tightest = std::min(tightest, in / std::abs(middle - gradeIn));
+        if (out > 0.0 && gradeOut != middle)
+            tightest = std::min(tightest, out / std::abs(gradeOut - middle));
+    }
+    return tightest;
+}
+
 RoadProjection Project(const Road &road, const QPointF &point)
 {
     RoadProjection best;
