@@ -8,6 +8,7 @@
 #include "Editing/PlanEditing.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
+#include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -47,7 +48,6 @@ constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a do
 constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
 constexpr int kMessageTimeout = 5000;            // ms
-constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
 constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
 constexpr int kPlanPathPoints = 1500;
 constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
@@ -84,6 +84,11 @@ constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip
 constexpr char kSpeedStripObjectName[] = "speedStripAction";
 constexpr char kLargePlanText[] = QT_TRANSLATE_NOOP("HostWindow", "La&rge Plan View");
 constexpr char kLargePlanObjectName[] = "largePlanViewAction";
+constexpr char kInspectorTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Keyframe Inspector");
+constexpr char kInspectorDockName[] = "KeyframeInspector";
+constexpr char kNoKeyframeText[] =
+    QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
+                                    "to see and type its values.");
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -115,12 +120,6 @@ constexpr char kRoadMissingMessage[] =
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
-// The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
-QString Reason(const QString &warning)
-{
-    const int at = warning.lastIndexOf(QLatin1String("\": "));
-    return at < 0 ? warning : warning.mid(at + 3);
-}
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -144,6 +143,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
+    CreateInspector();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
@@ -168,9 +168,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     // Flown by hand the view is off the fly-through: no speed of its to show.
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
             [this] { ShowSpeed(std::nullopt); });
-    m_storeWatchTimer.setInterval(kStoreWatchInterval);
-    connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
-    m_storeWatchTimer.start();
+    connect(m_pStoreWatch.get(), &roamhost::StoreChanges::Changed, this, &HostWindow::WatchStore);
 
     m_schemeDocument.Adopt(schemeFile);
     LoadRoadFor(schemeFile);
@@ -319,6 +317,7 @@ void HostWindow::CreateMenus()
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
+    // The inspector's dock adds its own toggle here once it exists.
     pFollow->setShortcutContext(Qt::WidgetShortcut);
     m_pViewport->addAction(pFollow);
 }
@@ -464,8 +463,8 @@ bool HostWindow::SaveFile()
     }
     const bool saved = result == roamhost::SchemeDocument::SaveResult::Saved;
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(m_schemeDocument.FilePath());
@@ -478,8 +477,8 @@ bool HostWindow::SaveFileAs(const QString &path)
     RecordRoadFor(path, true);
     const bool saved = m_schemeDocument.SaveAs(path);
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(path);
@@ -728,6 +727,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
         statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
+    m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
     UpdateTerrainMenu();
@@ -815,6 +815,8 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
 {
     // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
     quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
+    WatchStore();
+    m_pInspector->Refresh(); // read-only while playing
 }
 
 void HostWindow::SetCurrentTime(double time)
@@ -883,7 +885,8 @@ roamhost::CameraInterpolation HostWindow::Interpolation() const
                                         : roamhost::CameraInterpolation::Smooth;
 }
 
-// Edits in the panel reach the store directly; look for them now and then.
+// Edits in the panel reach the store directly; the store says when. During playback they wait
+// for the clock to stop.
 void HostWindow::WatchStore()
 {
     if (m_clock.IsRunning())
@@ -931,6 +934,7 @@ void HostWindow::OnSchemesChanged()
         tr("%n keyframe(s) beyond 86,399.99 s, out of the editor's reach", nullptr, unreachable));
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
+    m_pInspector->Refresh();
     ApplyCamera();
 }
 
@@ -939,6 +943,7 @@ void HostWindow::OnSchemesChanged()
 // only to that) shows that keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
+    UpdateInspector();
     // The scheme held while its keyframes are read; a frame copies none.
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme =
@@ -982,6 +987,37 @@ void HostWindow::ShowSpeed(std::optional<double> metresPerSecond)
     m_pSpeedOverlay->SetSpeed(*metresPerSecond);
     m_pSpeedLabel->setText(m_pSpeedOverlay->Text());
     m_pSpeedLabel->show();
+}
+
+void HostWindow::CreateInspector()
+{
+    auto *pDock = new QDockWidget(tr(kInspectorTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kInspectorDockName));
+    m_pInspector = new roamhost::KeyframeInspector(m_pKeyframeEdits, pDock);
+    m_pInspector->SetEmptyText(tr(kNoKeyframeText));
+    pDock->setWidget(m_pInspector);
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // A typed time moves the keyframe: the time follows it, so that it stays in view.
+    connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
+            [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The inspector shows the current scheme's keyframe at the current time (as the view snaps to
+// it), until the panel offers a selection of its own.
+void HostWindow::UpdateInspector()
+{
+    std::vector<roamhost::KeyframeRef> keyframes;
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<quilo::CRoamScheme> pScheme =
+        pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
+    if (pScheme) {
+        const roamhost::Keyframes &data = pScheme->GetSchemeData();
+        const auto near = data.lower_bound(m_currentTime - kKeyframeSnap);
+        if (near != data.end() && near->first <= m_currentTime + kKeyframeSnap)
+            keyframes.push_back({m_currentScheme, near->first});
+    }
+    m_pInspector->SetKeyframes(keyframes);
 }
 
 void HostWindow::ApplySpeedStrip()

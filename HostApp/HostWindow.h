@@ -15,7 +15,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -30,6 +29,7 @@ class DriveThroughActions;
 
 namespace roamhost {
 class KeyframeEdits;
+class KeyframeInspector;
 class PlanEditing;
 class SpeedOverlay;
 class StoreChanges;
@@ -93,6 +93,7 @@ public:
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
     // The host's keyframe edits (plan view, inspector), steps on the panel's undo stack.
     roamhost::KeyframeEdits *KeyframeEdits() const { return m_pKeyframeEdits; }
+    roamhost::KeyframeInspector *Inspector() const { return m_pInspector; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
@@ -148,6 +149,8 @@ private:
     void ShowCamera(const roamhost::PathCamera &camera);
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
+    void CreateInspector();
+    void UpdateInspector();
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
@@ -157,7 +160,6 @@ private:
     roamhost::PlaybackClock m_clock;
     roamhost::RoamPanelLink m_panelLink;
     std::unique_ptr<roamhost::StoreChanges> m_pStoreWatch;
-    QTimer m_storeWatchTimer;
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
@@ -173,6 +175,7 @@ private:
     roamhost::SpeedOverlay *m_pSpeedOverlay = nullptr;
     roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
     roamhost::PlanEditing *m_pPlanEditing = nullptr;
+    roamhost::KeyframeInspector *m_pInspector = nullptr;
     QAction *m_pLargePlanAction = nullptr;
     QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;

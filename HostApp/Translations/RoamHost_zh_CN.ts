@@ -274,6 +274,14 @@
         <translation>大平面图(&amp;R)</translation>
     </message>
     <message>
+        <source>Keyframe Inspector</source>
+        <translation>关键帧检查器</translation>
+    </message>
+    <message>
+        <source>No keyframe at the current time: click a keyframe&apos;s marker to see and type its values.</source>
+        <translation>当前时间没有关键帧：单击关键帧标记即可查看并输入其数值。</translation>
+    </message>
+    <message>
         <source>Road missing</source>
         <translation>道路缺失</translation>
     </message>
@@ -595,6 +603,159 @@
     <message>
         <source>Export Folder</source>
         <translation>导出文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::KeyframeInspector</name>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间（秒）</translation>
+    </message>
+    <message>
+        <source>Eye x (m)</source>
+        <translation>视点 x（米）</translation>
+    </message>
+    <message>
+        <source>eye x</source>
+        <translation>视点 x</translation>
+    </message>
+    <message>
+        <source>Eye y (m)</source>
+        <translation>视点 y（米）</translation>
+    </message>
+    <message>
+        <source>eye y</source>
+        <translation>视点 y</translation>
+    </message>
+    <message>
+        <source>Eye z (m)</source>
+        <translation>视点 z（米）</translation>
+    </message>
+    <message>
+        <source>eye z</source>
+        <translation>视点 z</translation>
+    </message>
+    <message>
+        <source>Target x (m)</source>
+        <translation>目标点 x（米）</translation>
+    </message>
+    <message>
+        <source>target x</source>
+        <translation>目标点 x</translation>
+    </message>
+    <message>
+        <source>Target y (m)</source>
+        <translation>目标点 y（米）</translation>
+    </message>
+    <message>
+        <source>target y</source>
+        <translation>目标点 y</translation>
+    </message>
+    <message>
+        <source>Target z (m)</source>
+        <translation>目标点 z（米）</translation>
+    </message>
+    <message>
+        <source>target z</source>
+        <translation>目标点 z</translation>
+    </message>
+    <message>
+        <source>Chainage (m)</source>
+        <translation>里程（米）</translation>
+    </message>
+    <message>
+        <source>chainage</source>
+        <translation>里程</translation>
+    </message>
+    <message>
+        <source>Offset (m)</source>
+        <translation>偏距（米）</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>偏距</translation>
+    </message>
+    <message>
+        <source>Height above road (m)</source>
+        <translation>距路面高度（米）</translation>
+    </message>
+    <message>
+        <source>height above the road</source>
+        <translation>距路面高度</translation>
+    </message>
+    <message>
+        <source>Field of view (°)</source>
+        <translation>视场角（°）</translation>
+    </message>
+    <message>
+        <source>field of view</source>
+        <translation>视场角</translation>
+    </message>
+    <message>
+        <source>Ease in</source>
+        <translation>缓入</translation>
+    </message>
+    <message>
+        <source>ease in</source>
+        <translation>缓入</translation>
+    </message>
+    <message>
+        <source>Ease out</source>
+        <translation>缓出</translation>
+    </message>
+    <message>
+        <source>ease out</source>
+        <translation>缓出</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>线性</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <source>No keyframe</source>
+        <translation>无关键帧</translation>
+    </message>
+    <message>
+        <source>Interpolation</source>
+        <translation>插值</translation>
+    </message>
+    <message>
+        <source>mixed</source>
+        <translation>不一致</translation>
+    </message>
+    <message>
+        <source>%1 at %2 s</source>
+        <translation>%1，%2 秒</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n keyframe(s)</source>
+        <translation>
+            <numerusform>%n 个关键帧</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the interpolation of %n keyframe(s)</source>
+        <translation>
+            <numerusform>设置 %n 个关键帧的插值</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Set the %1 of the keyframe at %2 s</source>
+        <translation>设置 %2 秒关键帧的%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the %1 of %n keyframe(s)</source>
+        <translation>
+            <numerusform>设置 %n 个关键帧的%1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

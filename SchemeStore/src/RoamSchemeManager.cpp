@@ -1072,12 +1072,35 @@ QString CRoamSchemeManager::GetFilePath() const
     return m_filePath;
 }
 
+class CRoamSchemeManager::DeferredNotification
+{
+public:
+    explicit DeferredNotification(CRoamSchemeManager &store) : m_store(store)
+    {
+        ++m_store.m_notificationsHeld;
+    }
+    ~DeferredNotification()
+    {
+        if (--m_store.m_notificationsHeld == 0 && m_store.m_changedWhileHeld) {
+            m_store.m_changedWhileHeld = false;
+            m_store.NotifyListeners();
+        }
+    }
+    DeferredNotification(const DeferredNotification &) = delete;
+    DeferredNotification &operator=(const DeferredNotification &) = delete;
+
+private:
+    CRoamSchemeManager &m_store;
+};
+
 bool CRoamSchemeManager::Load()
 {
+    m_lastFailureReason.clear();
     if (m_filePath.isEmpty()) {
         m_savedRevision = m_revision;
         return true;
     }
+    const DeferredNotification deferred(*this);
 
     SchemeList schemes;
     LoadedForeignMembers foreign;
@@ -1093,6 +1116,7 @@ bool CRoamSchemeManager::Load()
         Replace({});
         m_foreignMembers.clear();
         m_unreadableFilePath = m_filePath;
+        m_lastFailureReason = problem;
         PELTA_DEBUG_WARN(QStringLiteral("Cannot load roam schemes from \"%1\": %2")
                              .arg(m_filePath, problem)
                              .toStdWString());
@@ -1113,7 +1137,16 @@ bool CRoamSchemeManager::Load()
 
 bool CRoamSchemeManager::Save() const
 {
+    m_lastFailureReason.clear();
+    const auto fail = [this](const QString &reason) {
+        m_lastFailureReason = reason;
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
+                             .arg(m_filePath, reason)
+                             .toStdWString());
+        return false;
+    };
     if (m_filePath.isEmpty()) {
+        m_lastFailureReason = QStringLiteral("no file path is set");
         PELTA_DEBUG_WARN(L"Cannot save roam schemes: no file path is set");
         return false;
     }
@@ -1126,20 +1159,12 @@ bool CRoamSchemeManager::Save() const
     }
     std::vector<QByteArray> parts;
     DocumentWriter writer;
-    if (!writer.Write(schemes, m_foreignMembers, parts)) {
-        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, writer.Problem())
-                             .toStdWString());
-        return false;
-    }
+    if (!writer.Write(schemes, m_foreignMembers, parts))
+        return fail(writer.Problem());
 
     const QString targetProblem = SaveTargetProblem(m_filePath);
-    if (!targetProblem.isEmpty()) {
-        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, targetProblem)
-                             .toStdWString());
-        return false;
-    }
+    if (!targetProblem.isEmpty())
+        return fail(targetProblem);
 
     // A file that failed to load may hold schemes worth recovering by hand.
     if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath
@@ -1147,11 +1172,9 @@ bool CRoamSchemeManager::Save() const
         const QString backupPath = FreeBackupPath(m_filePath);
         QFile original(m_filePath);
         if (!original.copy(backupPath)) {
-            PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": it could not be "
-                                            "loaded and keeping a copy as \"%2\" failed: %3")
-                                 .arg(m_filePath, backupPath, original.errorString())
-                                 .toStdWString());
-            return false;
+            return fail(QStringLiteral("it could not be loaded and keeping a copy as \"%1\" "
+                                       "failed: %2")
+                            .arg(backupPath, original.errorString()));
         }
         PELTA_DEBUG_WARN(QStringLiteral("Kept \"%1\", which could not be loaded, as \"%2\"")
                              .arg(m_filePath, backupPath)
@@ -1165,13 +1188,9 @@ bool CRoamSchemeManager::Save() const
         error = file.errorString();
     else if (!file.commit())
         error = file.errorString();
-    if (!error.isEmpty()) {
-        // An uncommitted QSaveFile drops its temporary file; the old file stays as it was.
-        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, error)
-                             .toStdWString());
-        return false;
-    }
+    // An uncommitted QSaveFile drops its temporary file; the old file stays as it was.
+    if (!error.isEmpty())
+        return fail(error);
     m_savedRevision = m_revision;
     return true;
 }
@@ -1451,9 +1470,47 @@ bool CRoamSchemeManager::IsModified() const
     return m_revision != m_savedRevision;
 }
 
+QString CRoamSchemeManager::GetLastFailureReason() const
+{
+    return m_lastFailureReason;
+}
+
+std::shared_ptr<CRoamSchemeManager::ChangeListener> CRoamSchemeManager::AddChangeListener(
+    ChangeListener listener)
+{
+    auto pListener = std::make_shared<ChangeListener>(std::move(listener));
+    m_listeners.push_back(pListener);
+    return pListener;
+}
+
 void CRoamSchemeManager::NoteChange()
 {
     ++m_revision;
+    if (m_listeners.empty())
+        return;
+    if (m_notificationsHeld > 0)
+        m_changedWhileHeld = true;
+    else
+        NotifyListeners();
+}
+
+void CRoamSchemeManager::NotifyListeners()
+{
+    // Locked first: a listener may drop its own handle or another's, or add one, meanwhile.
+    std::vector<std::shared_ptr<ChangeListener>> listeners;
+    listeners.reserve(m_listeners.size());
+    for (const auto &pWeak : m_listeners) {
+        if (auto pListener = pWeak.lock())
+            listeners.push_back(std::move(pListener));
+    }
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [](const auto &pWeak) { return pWeak.expired(); }),
+                      m_listeners.end());
+    for (const auto &pListener : listeners) {
+        // Dropped by an earlier listener of this round: it hears no more.
+        if (pListener.use_count() > 1 && *pListener)
+            (*pListener)();
+    }
 }
 
 CRoamScheme *CRoamSchemeManager::Find(const QString &name) const

@@ -238,7 +238,8 @@ void TestHostWindow::viewActionHidesAndShowsTheSamePanel()
     QVERIFY(RoamWidgetUtils::IsRoamPanelShown());
     QVERIFY(pAction->isChecked());
     QCOMPARE(RoamWidgetUtils::GetRoamPanel(), pPanel);
-    QCOMPARE(pWindow->findChildren<QDockWidget *>().size(), 1);
+    // One roam panel dock still, beside the host's own (the keyframe inspector).
+    QCOMPARE(pWindow->findChildren<QDockWidget *>(QStringLiteral("RoamPanel")).size(), 1);
 }
 
 void TestHostWindow::viewMenuNoticesDockClosedByItsOwnButton()

@@ -296,6 +296,11 @@ private slots:
     void writesThatChangeNothingKeepTheRevision_data();
     void writesThatChangeNothingKeepTheRevision();
     void schemeLeftByItsStoreNoLongerReportsToIt();
+    void listenersHearEveryChangeOnceTheStoreIsConsistent_data();
+    void listenersHearEveryChangeOnceTheStoreIsConsistent();
+    void listenerHandleEndsTheCallsAndMayOutliveTheStore();
+    void failureReasonIsTheWarningAfterTheFileName_data();
+    void failureReasonIsTheWarningAfterTheFileName();
     void saveAndLoadClearTheModifiedMark();
     void failedSaveKeepsTheModifiedMark();
     void storeSavedAfterEditsReloadsIdentically();
@@ -1571,6 +1576,148 @@ void TestSchemeStore::schemeLeftByItsStoreNoLongerReportsToIt()
     pRemoved->SetName(QStringLiteral("after the store"));
     pRemoved->SetKeyframe(6.0, CameraPositionParam());
     QCOMPARE(pRemoved->GetSchemeData().size(), size_t(4));
+}
+
+void TestSchemeStore::listenersHearEveryChangeOnceTheStoreIsConsistent_data()
+{
+    QTest::addColumn<StoreEdit>("edit");    // done to EditableStore(), saved to a file
+    QTest::addColumn<int>("calls");         // how many calls the listener hears
+    QTest::addColumn<bool>("modifiedThen"); // what IsModified() says inside the last call
+
+    const CameraPositionParam camera = Camera(1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    QTest::newRow("one keyframe write") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframe(QStringLiteral("A"), 5.0, camera);
+    }) << 1 << true;
+    QTest::newRow("three writes") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframe(QStringLiteral("A"), 5.0, camera);
+        store.MoveKeyframe(QStringLiteral("A"), 5.0, 6.0);
+        store.Item(QStringLiteral("B"))->SetName(QStringLiteral("C"));
+    }) << 3 << true;
+    QTest::newRow("refused and empty writes") << StoreEdit([=](CRoamSchemeManager &store) {
+        pelta::DebugWarningCapture warnings;
+        store.SetKeyframe(QStringLiteral("none"), 5.0, camera);
+        store.MoveKeyframe(QStringLiteral("A"), 1.0, 1.0);
+        store.Remove(QStringLiteral("none"));
+    }) << 0 << false;
+    QTest::newRow("load, told once and unmodified")
+        << StoreEdit([](CRoamSchemeManager &store) { store.Load(); }) << 1 << false;
+    QTest::newRow("save changes nothing")
+        << StoreEdit([](CRoamSchemeManager &store) { store.Save(); }) << 0 << false;
+}
+
+void TestSchemeStore::listenersHearEveryChangeOnceTheStoreIsConsistent()
+{
+    QFETCH(StoreEdit, edit);
+    QFETCH(int, calls);
+    QFETCH(bool, modifiedThen);
+
+    QTemporaryDir dir;
+    auto pStore = EditableStore(dir.filePath(QStringLiteral("schemes.json")));
+    QVERIFY(pStore->Save());
+    int heard = 0;
+    bool modified = false;
+    quint64 revision = 0;
+    const auto pHandle = pStore->AddChangeListener([&] {
+        ++heard;
+        modified = pStore->IsModified();
+        revision = pStore->GetRevision();
+    });
+    edit(*pStore);
+    QCOMPARE(heard, calls);
+    QCOMPARE(modified, modifiedThen);
+    if (calls > 0)
+        QCOMPARE(revision, pStore->GetRevision());
+}
+
+void TestSchemeStore::listenerHandleEndsTheCallsAndMayOutliveTheStore()
+{
+    auto pStore = EditableStore();
+    int first = 0;
+    int second = 0;
+    std::shared_ptr<CRoamSchemeManager::ChangeListener> pSecond;
+    // The first drops the second's handle on its first call: the second hears nothing more.
+    auto pFirst = pStore->AddChangeListener([&] {
+        ++first;
+        pSecond.reset();
+    });
+    pSecond = pStore->AddChangeListener([&] { ++second; });
+    pStore->Create(QString());
+    QCOMPARE(first, 1);
+    QCOMPARE(second, 0);
+
+    // A listener that drops its own handle while it is called.
+    int own = 0;
+    std::shared_ptr<CRoamSchemeManager::ChangeListener> pOwn;
+    pOwn = pStore->AddChangeListener([&] {
+        ++own;
+        pOwn.reset();
+    });
+    pStore->Create(QString());
+    pStore->Create(QString());
+    QCOMPARE(own, 1);
+    QCOMPARE(first, 3);
+
+    pFirst.reset();
+    pStore->Create(QString());
+    QCOMPARE(first, 3);
+
+    // A handle kept after its store is gone is harmless (the sanitizer build checks this).
+    auto pLate = pStore->AddChangeListener([] {});
+    pStore.reset();
+    pLate.reset();
+}
+
+void TestSchemeStore::failureReasonIsTheWarningAfterTheFileName_data()
+{
+    QTest::addColumn<StoreWrite>("action"); // a Load or Save on a store at the path, failing
+    QTest::addColumn<QString>("reason");    // its reason; %1 the folder
+
+    QTest::newRow("load of no JSON") << StoreWrite([](CRoamSchemeManager &store) {
+        return WriteBytes(store.GetFilePath(), "roam schemes") && store.Load();
+    }) << QStringLiteral("not valid JSON (illegal value at offset 1)");
+    QTest::newRow("load of a negative time") << StoreWrite([](CRoamSchemeManager &store) {
+        return WriteBytes(store.GetFilePath(), Document(Scheme("A", Keyframe("-1"))))
+               && store.Load();
+    }) << QStringLiteral("schemes[0].keyframes[0].time is negative");
+    // A path with the separator the warning uses between file and reason.
+    QTest::newRow("load of a folder") << StoreWrite([](CRoamSchemeManager &store) {
+        store.SetFilePath(QFileInfo(store.GetFilePath()).path() + QStringLiteral("/a\": b"));
+        return QDir().mkpath(store.GetFilePath()) && store.Load();
+    }) << QStringLiteral("it is a directory, not a regular file");
+    QTest::newRow("save into a missing folder") << StoreWrite([](CRoamSchemeManager &store) {
+        store.SetFilePath(QFileInfo(store.GetFilePath()).path() + QStringLiteral("/none/x.json"));
+        return store.Save();
+    }) << QStringLiteral("No such file or directory");
+    QTest::newRow("save without a path") << StoreWrite([](CRoamSchemeManager &store) {
+        store.SetFilePath(QString());
+        return store.Save();
+    }) << QStringLiteral("no file path is set");
+    QTest::newRow("save of a value Load would refuse") << StoreWrite([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetName(QStringLiteral("A"));
+        return store.Save();
+    }) << QStringLiteral("schemes[1].name \"A\" is also the name of schemes[0]");
+}
+
+void TestSchemeStore::failureReasonIsTheWarningAfterTheFileName()
+{
+    QFETCH(StoreWrite, action);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    auto pStore = EditableStore(dir.filePath(QStringLiteral("schemes.json")));
+    QVERIFY(pStore->Save());
+    QCOMPARE(pStore->GetLastFailureReason(), QString());
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!action(*pStore));
+    QCOMPARE(pStore->GetLastFailureReason(), reason);
+    QCOMPARE(warnings.Texts().size(), 1);
+    QVERIFY2(warnings.Texts().first().endsWith(reason), qPrintable(warnings.Texts().first()));
+
+    // The next success clears it.
+    pStore->SetFilePath(dir.filePath(QStringLiteral("good.json")));
+    pStore->Clear();
+    QVERIFY(pStore->Save());
+    QCOMPARE(pStore->GetLastFailureReason(), QString());
 }
 
 void TestSchemeStore::saveAndLoadClearTheModifiedMark()

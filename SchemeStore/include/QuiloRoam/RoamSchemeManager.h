@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     // the path stays one: Save writes its target, also one that does not exist yet.
     // Refuses what Load would refuse, so that a saved file always loads again.
     virtual bool Save() const;
+    // Why the last Load or Save failed, as its warning gives it after the file name
+    // ("File too large", "schemes[0].name is empty"); empty when the last of them succeeded.
+    QString GetLastFailureReason() const;
 
     // Appends every scheme, in display order; returns how many it appended.
     virtual int Items(std::vector<std::shared_ptr<CRoamScheme>> &schemes) const;
@@ -124,9 +128,19 @@ public:
     // True after any change since the last successful Save or Load.
     bool IsModified() const;
 
+    // Called once after each change that advances the revision, when the store is consistent
+    // again (a Load calls it once it holds the file's schemes and counts as unmodified).
+    using ChangeListener = std::function<void()>;
+    // Calls listener after every change for as long as both the store and the returned handle
+    // live; dropping the handle, also from inside the call, ends it. Either may go first.
+    std::shared_ptr<ChangeListener> AddChangeListener(ChangeListener listener);
+
 private:
     friend class CRoamScheme;
     void NoteChange();
+    void NotifyListeners();
+    // Holds the listeners back until it goes, then tells them of what changed meanwhile.
+    class DeferredNotification;
     // The held scheme named name, or null.
     CRoamScheme *Find(const QString &name) const;
     // Makes schemes the held ones; the previous ones belong to no store any more.
@@ -141,6 +155,10 @@ private:
     QByteArray m_foreignMembers;
     quint64 m_revision = 0;
     mutable quint64 m_savedRevision = 0; // the revision the file holds
+    mutable QString m_lastFailureReason;
+    std::vector<std::weak_ptr<ChangeListener>> m_listeners;
+    int m_notificationsHeld = 0;
+    bool m_changedWhileHeld = false;
 };
 
 } // namespace quilo
