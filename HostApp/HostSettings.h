@@ -15,5 +15,8 @@ constexpr char kSpeedStrip[] = "view/speedStrip";
 constexpr char kExportDirectory[] = "export/directory";
 constexpr char kExportFrameRate[] = "export/frameRate";
 constexpr char kExportSize[] = "export/size";
+constexpr char kExportFrames[] = "export/frames";
+constexpr char kExportVideo[] = "export/video";
+constexpr char kExportQuality[] = "export/quality";
 
 } // namespace roamhost::settings

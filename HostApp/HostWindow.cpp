@@ -6,7 +6,7 @@
 #include "Drive/DriveThroughActions.h"
 #include "Editing/KeyframeEdits.h"
 #include "Editing/PlanEditing.h"
-#include "Export/ExportDialog.h"
+#include "Export/ExportActions.h"
 #include "HostSettings.h"
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
@@ -35,7 +35,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -63,7 +62,6 @@ constexpr char kRecentText[] = QT_TRANSLATE_NOOP("HostWindow", "Open &Recent");
 constexpr char kSaveText[] = QT_TRANSLATE_NOOP("HostWindow", "&Save");
 constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kSaveAsText[] = QT_TRANSLATE_NOOP("HostWindow", "Save &As…");
-constexpr char kExportText[] = QT_TRANSLATE_NOOP("HostWindow", "&Export Fly-Through…");
 constexpr char kQuitText[] = QT_TRANSLATE_NOOP("HostWindow", "&Quit");
 constexpr char kEditMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Edit");
 constexpr char kEditMenuObjectName[] = "editMenu";
@@ -142,6 +140,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    m_pExport = new roamhost::ExportActions(*this, m_settings);
     CreateMenus();
     CreateInspector();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
@@ -247,8 +246,7 @@ void HostWindow::CreateMenus()
     pFileMenu->addAction(tr(kAttachRoadText), this, &HostWindow::AttachRoadDialog)
         ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
     pFileMenu->addSeparator();
-    pFileMenu->addAction(tr(kExportText), this, &HostWindow::ExportDialog)
-        ->setObjectName(QStringLiteral("exportAction"));
+    m_pExport->AddActionsTo(pFileMenu);
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -497,77 +495,11 @@ void HostWindow::SaveSchemes()
     SaveFile();
 }
 
-void HostWindow::ExportDialog()
-{
-    Stop();
-    roamhost::ExportSettings settings;
-    settings.directory = m_settings
-                             .value(QLatin1String(roamhost::settings::kExportDirectory),
-                                    QDir::home().filePath(QStringLiteral("flythrough")))
-                             .toString();
-    settings.framesPerSecond =
-        m_settings.value(QLatin1String(roamhost::settings::kExportFrameRate), 25).toInt();
-    settings.size =
-        m_settings.value(QLatin1String(roamhost::settings::kExportSize), QSize(1280, 720)).toSize();
-    const bool video = !roamhost::FindFfmpeg().isEmpty();
-    roamhost::ExportDialog dialog(settings, video, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings = dialog.Settings();
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportDirectory), settings.directory);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportFrameRate),
-                        settings.framesPerSecond);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportSize), settings.size);
-
-    QProgressDialog progress(tr("Rendering frames…"), tr("Cancel"), 0, 1, this);
-    progress.setObjectName(QStringLiteral("exportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    const roamhost::ExportResult result =
-        ExportFlyThrough(settings, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            if (done == total)
-                progress.setLabelText(tr("Encoding the video…"));
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.reset();
-    QString message;
-    if (!result.error.isEmpty())
-        message = result.error;
-    else if (result.cancelled)
-        message = tr("Export cancelled after %n frame(s)", nullptr, result.framesWritten);
-    else if (!result.videoFile.isEmpty())
-        message = tr("Exported %n frame(s) and %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(result.videoFile));
-    else
-        message = tr("Exported %n frame(s) to %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(settings.directory));
-    statusBar()->showMessage(message, kMessageTimeout);
-}
-
 roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettings &settings,
                                                     const roamhost::ExportProgress &progress,
                                                     bool withVideo)
 {
-    const roamhost::Keyframes keyframes = CurrentKeyframes();
-    const roamhost::KeyframeAttributeMap attributes = CurrentAttributes();
-    const roamhost::CameraInterpolation interpolation = Interpolation();
-    const roamhost::SceneGeometry &scene = m_pViewport->Scene();
-    const roamhost::PathCamera fallback{m_pViewport->Camera(), m_pViewport->FieldOfView()};
-    auto render = [&](double time, const QSize &size) {
-        const roamhost::PathCamera camera =
-            roamhost::CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.camera, size,
-                                                     camera.fieldOfView);
-    };
-    roamhost::ExportResult result =
-        roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
-    const QString ffmpeg = withVideo ? roamhost::FindFfmpeg() : QString();
-    if (result.error.isEmpty() && !result.cancelled && !ffmpeg.isEmpty())
-        roamhost::EncodeVideo(ffmpeg, settings, &result.videoFile, &result.error);
-    return result;
+    return m_pExport->ExportFlyThrough(settings, progress, withVideo);
 }
 
 void HostWindow::UpdateRecentMenu()

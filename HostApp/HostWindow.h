@@ -28,6 +28,7 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class ExportActions;
 class KeyframeEdits;
 class KeyframeInspector;
 class PlanEditing;
@@ -98,8 +99,10 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
-    // Renders the current scheme from time 0 to its last keyframe into numbered frames, and
-    // an MP4 when ffmpeg is installed and withVideo is set.
+    // The export commands (File menu).
+    roamhost::ExportActions *Export() const { return m_pExport; }
+    // Renders the current scheme over the settings' range into numbered frames, and an MP4
+    // when ffmpeg is installed and withVideo is set; see ExportActions.
     roamhost::ExportResult ExportFlyThrough(const roamhost::ExportSettings &settings,
                                             const roamhost::ExportProgress &progress,
                                             bool withVideo = true);
@@ -120,7 +123,6 @@ private:
     void OpenFileDialog();
     bool SaveFileDialog();
     void SaveSchemes();
-    void ExportDialog();
     void UpdateRecentMenu();
     void UpdateTitle();
     bool MaySaveChanges();
@@ -163,6 +165,7 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    roamhost::ExportActions *m_pExport = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;

@@ -75,6 +75,26 @@
         <translation>ffmpeg 失败：%1</translation>
     </message>
     <message>
+        <source>Cannot remove %1: %2</source>
+        <translation>无法删除 %1：%2</translation>
+    </message>
+    <message>
+        <source>No video: the ffmpeg program is not installed (Debian package ffmpeg). PNG frames can still be exported.</source>
+        <translation>无法生成视频：未安装 ffmpeg 程序（Debian 软件包 ffmpeg）。仍可导出 PNG 帧。</translation>
+    </message>
+    <message>
+        <source>it ended with code %1</source>
+        <translation>它以代码 %1 结束</translation>
+    </message>
+    <message>
+        <source>Choose frames, a video or both</source>
+        <translation>请选择帧、视频或两者</translation>
+    </message>
+    <message>
+        <source>The video is %1×%2: H.264 takes even sides, so a black edge pads the %3×%4 frames.</source>
+        <translation>视频为 %1×%2：H.264 需要偶数边长，因此 %3×%4 的帧以黑边补齐。</translation>
+    </message>
+    <message>
         <source>Frames must be %1 to %2 pixels a side at %3 to %4 frames per second</source>
         <translation>帧的每边必须为 %1 到 %2 像素，帧率为每秒 %3 到 %4 帧</translation>
     </message>
@@ -132,10 +152,6 @@
     <message>
         <source>Save &amp;As…</source>
         <translation>另存为(&amp;A)…</translation>
-    </message>
-    <message>
-        <source>&amp;Export Fly-Through…</source>
-        <translation>导出漫游(&amp;E)…</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
@@ -200,36 +216,6 @@
     <message>
         <source>Save Schemes As</source>
         <translation>方案另存为</translation>
-    </message>
-    <message>
-        <source>Rendering frames…</source>
-        <translation>正在渲染帧…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Encoding the video…</source>
-        <translation>正在编码视频…</translation>
-    </message>
-    <message numerus="yes">
-        <source>Export cancelled after %n frame(s)</source>
-        <translation>
-            <numerusform>导出在 %n 帧后取消</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Exported %n frame(s) and %1</source>
-        <translation>
-            <numerusform>已导出 %n 帧和 %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Exported %n frame(s) to %1</source>
-        <translation>
-            <numerusform>已导出 %n 帧到 %1</numerusform>
-        </translation>
     </message>
     <message>
         <source>The schemes in %1 have changes that are not saved.</source>
@@ -550,12 +536,91 @@
         <translation>弦高容差，m（0.05）。</translation>
     </message>
     <message>
+        <source>Where an export starts (seconds, 0).</source>
+        <translation>导出的起点（秒，默认 0）。</translation>
+    </message>
+    <message>
+        <source>Where an export ends (seconds, the last keyframe).</source>
+        <translation>导出的终点（秒，默认最后一个关键帧）。</translation>
+    </message>
+    <message>
+        <source>Remove the frames of an earlier export from the folder first.</source>
+        <translation>先从文件夹中删除之前导出的帧。</translation>
+    </message>
+    <message>
         <source>Attach a road project (JSON or LandXML) to the schemes; it is recorded in the scheme file when that is saved.</source>
         <translation>为方案关联道路项目（JSON 或 LandXML）；保存方案文件时记录在其中。</translation>
     </message>
     <message>
         <source>Print what the --road file holds as one JSON document, then exit.</source>
         <translation>以一个 JSON 文档输出 --road 文件的内容，然后退出。</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::ExportActions</name>
+    <message>
+        <source>&amp;Export Fly-Through…</source>
+        <translation>导出漫游(&amp;E)…</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>约剩 %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 already holds %n frame(s) of an earlier export.</source>
+        <translation>
+            <numerusform>%1 中已有之前导出的 %n 帧。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Remove them first, so that the folder holds only this export&apos;s frames?</source>
+        <translation>先删除它们，使文件夹中只有本次导出的帧？</translation>
+    </message>
+    <message>
+        <source>Remove Them</source>
+        <translation>删除它们</translation>
+    </message>
+    <message>
+        <source>The current scheme has no keyframes to export.</source>
+        <translation>当前方案没有可导出的关键帧。</translation>
+    </message>
+    <message>
+        <source>Rendering frames…</source>
+        <translation>正在渲染帧…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Finishing the video…</source>
+        <translation>正在完成视频…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Export cancelled after %n frame(s)</source>
+        <translation>
+            <numerusform>导出在 %n 帧后取消</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n frame(s) and %1</source>
+        <translation>
+            <numerusform>已导出 %n 帧和 %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n frame(s) to %1</source>
+        <translation>
+            <numerusform>已导出 %n 帧到 %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The current scheme has no keyframes to export</source>
+        <translation>当前方案没有可导出的关键帧</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2</source>
+        <translation>第 %1 帧，共 %2 帧</translation>
     </message>
 </context>
 <context>
@@ -593,16 +658,72 @@
         <translation>帧率：</translation>
     </message>
     <message>
-        <source>Numbered PNG frames and flythrough.mp4 (ffmpeg)</source>
-        <translation>编号的 PNG 帧和 flythrough.mp4（ffmpeg）</translation>
-    </message>
-    <message>
-        <source>Numbered PNG frames (install ffmpeg for an MP4 as well)</source>
-        <translation>编号的 PNG 帧（安装 ffmpeg 可另得 MP4）</translation>
-    </message>
-    <message>
         <source>Export Folder</source>
         <translation>导出文件夹</translation>
+    </message>
+    <message>
+        <source>720p (1280 × 720)</source>
+        <translation>720p（1280 × 720）</translation>
+    </message>
+    <message>
+        <source>1080p (1920 × 1080)</source>
+        <translation>1080p（1920 × 1080）</translation>
+    </message>
+    <message>
+        <source>4K (3840 × 2160)</source>
+        <translation>4K（3840 × 2160）</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Draft (small file)</source>
+        <translation>草稿（文件小）</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>Best (large file)</source>
+        <translation>最佳（文件大）</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>尺寸：</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>从：</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>到：</translation>
+    </message>
+    <message>
+        <source>Numbered PNG frames</source>
+        <translation>编号的 PNG 帧</translation>
+    </message>
+    <message>
+        <source>H.264 video (%1)</source>
+        <translation>H.264 视频（%1）</translation>
+    </message>
+    <message>
+        <source>Write:</source>
+        <translation>写出：</translation>
+    </message>
+    <message>
+        <source>Video quality:</source>
+        <translation>视频质量：</translation>
     </message>
 </context>
 <context>
