@@ -275,6 +275,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     // keyframes it takes, so that an impossible drive is refused before it is made.
     const double chainageOffset = settings.reverse ? -offset : offset;
     double keyframeEstimate = 1.0;
+    double planLength = 0.0; // at least, of the eye's path in plan
     for (const scene::PlanElement &element : road.plan) {
         const double overlap = std::min(end, element.startChainage + element.length)
                                - std::max(start, element.startChainage);
@@ -286,6 +287,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
                                      : element.curvature;
         if (curvature == 0.0) {
             keyframeEstimate += overlap / settings.maxSpacing;
+            planLength += overlap;
             continue;
         }
         const double radius = 1.0 / std::abs(curvature);
@@ -299,7 +301,38 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         const double spacing =
             std::min(settings.maxSpacing, ChordSpacing(eyeRadius, settings.chordTolerance));
         keyframeEstimate += overlap * eyeRadius / radius / spacing;
+        planLength += overlap * std::min(1.0, eyeRadius / radius);
     }
+    // A road steeper than any road is no road to drive (its profile may come from a terrain).
+    for (size_t i = 1; i < road.profile.size(); ++i) {
+        const scene::ProfilePoint &from = road.profile[i - 1];
+        const scene::ProfilePoint &to = road.profile[i];
+        if (to.chainage <= start || from.chainage >= end)
+            continue;
+        const double grade = (to.elevation - from.elevation) / (to.chainage - from.chainage);
+        if (!(std::abs(grade) <= limits::kSteepestGrade))
+            return refuse(DriveText::tr("The road \"%1\" is steeper than %2 % between %3 and "
+                                        "%4.")
+                              .arg(road.name, limits::Number(100.0 * limits::kSteepestGrade),
+                                   ChainageText(from.chainage), ChainageText(to.chainage)));
+    }
+    // The rise and fall of the road between its profile points in the range: with the plan
+    // length, a lower bound on the eye's path (a road that climbs without end has one).
+    double previousChainage = start;
+    double climb = 0.0;
+    for (const scene::ProfilePoint &point : road.profile) {
+        if (point.chainage <= start)
+            continue;
+        const double chainage = std::min(point.chainage, end);
+        climb += std::abs(scene::ElevationAt(road, chainage)
+                          - scene::ElevationAt(road, previousChainage));
+        previousChainage = chainage;
+        if (chainage >= end)
+            break;
+    }
+    climb += std::abs(scene::ElevationAt(road, end) - scene::ElevationAt(road, previousChainage));
+    const double shortestPath = std::hypot(planLength, climb);
+    keyframeEstimate = std::max(keyframeEstimate, shortestPath / settings.maxSpacing);
     const QString tooMany =
         DriveText::tr("The drive would need more than %1 keyframes; choose a shorter range or a "
                       "larger chord tolerance.")
@@ -308,6 +341,14 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         return refuse(tooMany);
 
     const double metresPerSecond = speed * kKilometresPerHourInMetresPerSecond;
+    const QString beyondReach =
+        DriveText::tr("The drive would last longer than the %1 s the roam panel reaches; choose "
+                      "a higher speed or a shorter range.")
+            .arg(limits::Number(limits::kLatestKeyframeTime));
+    // Refused before it is made when even the shortest path takes too long; the chords
+    // between keyframes cut the path's bends a little, hence the margin.
+    if (0.9 * shortestPath / metresPerSecond > limits::kLatestKeyframeTime)
+        return refuse(beyondReach);
     const double distance = end - start;
     const DrivePath path(road, start, end, settings.reverse, offset, settings.eyeHeight,
                          settings.targetDistance, targetHeight);
@@ -400,10 +441,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         keyframePathLength += Norm(current.eye - previousEye);
         const double time = keyframePathLength / metresPerSecond;
         if (time > limits::kLatestKeyframeTime)
-            return refuse(DriveText::tr("The drive would last longer than the %1 s the roam "
-                                        "panel reaches; choose a higher speed or a shorter "
-                                        "range.")
-                              .arg(limits::Number(limits::kLatestKeyframeTime)));
+            return refuse(beyondReach);
         result.keyframes.emplace(time, path.Camera(current.travelled));
     }
     result.ok = true;
