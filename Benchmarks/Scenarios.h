@@ -14,5 +14,6 @@ void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
+void RegisterShaping(ResultTable &table);
 
 } // namespace roambench

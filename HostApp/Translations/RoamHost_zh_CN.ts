@@ -59,6 +59,10 @@
         <source>The drive would last longer than the %1 s the roam panel reaches; choose a higher speed or a shorter range.</source>
         <translation>该行驶将超过漫游面板所及的 %1 s；请选择更高的速度或更短的范围。</translation>
     </message>
+    <message>
+        <source>The road &quot;%1&quot; is steeper than %2 % between %3 and %4.</source>
+        <translation>道路“%1”在 %3 与 %4 之间的坡度超过 %2 %。</translation>
+    </message>
 </context>
 <context>
     <name>FrameExport</name>
