@@ -136,6 +136,15 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
     m_pKeyframeEdits = new roamhost::KeyframeEdits(this);
     m_pPlanEditing = new roamhost::PlanEditing(m_pViewport->GetPlanView(), m_pKeyframeEdits, this);
+    // A handle pressed in the plan shows its keyframe: in the view, the panel and the inspector.
+    connect(m_pViewport->GetPlanView(), &roamhost::PlanView::HandlePressed, this,
+            [this](const roamhost::PlanDrag &handle) {
+                if (quilo::RoamWidgetUtils::IsPlaying())
+                    return;
+                if (handle.scheme != m_currentScheme)
+                    SetCurrentSchemeName(handle.scheme);
+                SetCurrentTime(handle.time);
+            });
     // The view, the plan and the inspector follow every host edit, its undo and its redo.
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
