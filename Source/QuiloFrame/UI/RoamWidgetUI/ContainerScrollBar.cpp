@@ -5,13 +5,13 @@ namespace quilo {
 void ContainerScrollBar::showEvent(QShowEvent *event)
 {
     QScrollBar::showEvent(event);
-    emit visibilityChanged(true);
+    Q_EMIT visibilityChanged(true);
 }
 
 void ContainerScrollBar::hideEvent(QHideEvent *event)
 {
     QScrollBar::hideEvent(event);
-    emit visibilityChanged(false);
+    Q_EMIT visibilityChanged(false);
 }
 
 } // namespace quilo

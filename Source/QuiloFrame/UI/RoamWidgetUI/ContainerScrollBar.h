@@ -14,7 +14,7 @@ class ContainerScrollBar : public QScrollBar
 public:
     using QScrollBar::QScrollBar;
 
-signals:
+Q_SIGNALS:
     void visibilityChanged(bool bShow);
 
 protected:

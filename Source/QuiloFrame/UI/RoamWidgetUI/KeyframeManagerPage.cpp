@@ -422,7 +422,7 @@ void CKeyframeManagerPage::VerticalScrollBarValueChanged(int value)
         return;
     const int range = pBar->maximum() - pBar->minimum();
     if (range > 0)
-        emit OnKeyframeVerticalScrollBarValueChanged(range, value - pBar->minimum());
+        Q_EMIT OnKeyframeVerticalScrollBarValueChanged(range, value - pBar->minimum());
 }
 
 } // namespace quilo

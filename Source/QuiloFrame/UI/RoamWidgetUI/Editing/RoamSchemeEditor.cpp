@@ -135,7 +135,7 @@ bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoam
     if (written == pRoamScheme->GetSchemeData().end())
         return false;
     const CameraPositionParam after = written->second;
-    emit KeyframeSet(name, time);
+    Q_EMIT KeyframeSet(name, time);
     if (before && *before == after)
         return true;
     const QString text =
@@ -226,7 +226,7 @@ bool RoamSchemeEditor::AddSchemeWithKeyframes(
         pRoamSchemeManager->Remove(name);
         return false;
     }
-    emit SchemeInserted(name, nRow);
+    Q_EMIT SchemeInserted(name, nRow);
     PushInsertScheme(pRoamScheme, {pRoamSchemeManager->IndexOf(name), nRow},
                      QCoreApplication::translate("quilo::CRoamPanel",
                                                  "Add scheme \"%1\" with %n keyframe(s)", nullptr,
@@ -271,7 +271,7 @@ RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fro
     if (!pRoamScheme)
         return RenameResult::NoScheme;
     pRoamScheme->SetName(toName);
-    emit SchemeRenamed(fromName, toName);
+    Q_EMIT SchemeRenamed(fromName, toName);
     if (m_editingEnabled) {
         m_pUndoStack->push(new CRoamEditCommand(
             QCoreApplication::translate("quilo::CRoamPanel", "Rename scheme \"%1\" to \"%2\"")
@@ -297,7 +297,7 @@ bool RoamSchemeEditor::ApplySetKeyframe(const QString &name, double time,
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframe(name, time, camera))
         return false;
-    emit KeyframeSet(name, time);
+    Q_EMIT KeyframeSet(name, time);
     return true;
 }
 
@@ -306,7 +306,7 @@ bool RoamSchemeEditor::ApplyRemoveKeyframe(const QString &name, double time)
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->RemoveKeyframe(name, time))
         return false;
-    emit KeyframeRemoved(name, time);
+    Q_EMIT KeyframeRemoved(name, time);
     return true;
 }
 
@@ -315,7 +315,7 @@ bool RoamSchemeEditor::ApplyMoveKeyframe(const QString &name, double fromTime, d
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->MoveKeyframe(name, fromTime, toTime))
         return false;
-    emit KeyframeMoved(name, fromTime, toTime);
+    Q_EMIT KeyframeMoved(name, fromTime, toTime);
     return true;
 }
 
@@ -325,7 +325,7 @@ bool RoamSchemeEditor::ApplyKeyframes(const QString &name,
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframes(name, keyframes))
         return false;
-    emit KeyframesReplaced(name);
+    Q_EMIT KeyframesReplaced(name);
     return true;
 }
 
@@ -335,7 +335,7 @@ bool RoamSchemeEditor::ApplyInsertScheme(SchemePlace place,
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->Insert(place.storeIndex, pRoamScheme))
         return false;
-    emit SchemeInserted(pRoamScheme->GetName(), place.row);
+    Q_EMIT SchemeInserted(pRoamScheme->GetName(), place.row);
     return true;
 }
 
@@ -346,7 +346,7 @@ bool RoamSchemeEditor::ApplyRemoveScheme(const QString &name)
     if (!pRoamSchemeManager || !pRoamScheme)
         return false;
     pRoamSchemeManager->Remove(name);
-    emit SchemeRemoved(name, pRoamScheme.get());
+    Q_EMIT SchemeRemoved(name, pRoamScheme.get());
     return true;
 }
 
@@ -357,7 +357,7 @@ bool RoamSchemeEditor::ApplyRenameScheme(const QString &fromName, const QString 
     if (!pRoamSchemeManager || !pRoamScheme || !pRoamSchemeManager->CheckName(toName))
         return false;
     pRoamScheme->SetName(toName);
-    emit SchemeRenamed(fromName, toName);
+    Q_EMIT SchemeRenamed(fromName, toName);
     return true;
 }
 
