@@ -168,14 +168,17 @@ bool DriveThroughActions::GoToChainage(const QString &text, QString *pProblem)
 
 void DriveThroughActions::ShowCamera(const quilo::CameraPositionParam &camera)
 {
-    if (!m_pOverlay)
-        return;
+    if (m_pOverlay)
+        m_pOverlay->SetText(ChainageText(camera));
+}
+
+QString DriveThroughActions::ChainageText(const quilo::CameraPositionParam &camera) const
+{
     const RoadPosition position =
         m_pProject ? NearestRoad(*m_pProject, QPointF(camera.eye.x, camera.eye.y)) : RoadPosition();
-    m_pOverlay->SetText(position.road < 0
-                            ? QString()
-                            : ChainageLabel(m_pProject->roads[static_cast<size_t>(position.road)],
-                                            position.at.chainage));
+    return position.road < 0 ? QString()
+                             : ChainageLabel(m_pProject->roads[static_cast<size_t>(position.road)],
+                                             position.at.chainage);
 }
 
 void DriveThroughActions::ShowTime(double time)

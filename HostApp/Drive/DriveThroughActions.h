@@ -47,6 +47,8 @@ public:
 
     // The view's camera moved: show its chainage on the nearest road.
     void ShowCamera(const quilo::CameraPositionParam &camera);
+    // What the overlay shows for a camera: its chainage on the nearest road, or empty.
+    QString ChainageText(const quilo::CameraPositionParam &camera) const;
     // The current scheme's eye at time, straight between its keyframes.
     void ShowTime(double time);
     ChainageOverlay *Overlay() const { return m_pOverlay; }

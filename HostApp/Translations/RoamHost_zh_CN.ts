@@ -626,6 +626,18 @@
         <source>Frame %1 of %2</source>
         <translation>第 %1 帧，共 %2 帧</translation>
     </message>
+    <message>
+        <source>Show &amp;Export Frame</source>
+        <translation>显示导出画框(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Show Scheme &amp;Title</source>
+        <translation>显示方案标题(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Show &amp;North Arrow</source>
+        <translation>显示指北针(&amp;N)</translation>
+    </message>
 </context>
 <context>
     <name>roamhost::ExportDialog</name>
@@ -728,6 +740,22 @@
     <message>
         <source>Video quality:</source>
         <translation>视频质量：</translation>
+    </message>
+    <message>
+        <source>Scheme title</source>
+        <translation>方案标题</translation>
+    </message>
+    <message>
+        <source>Chainage box</source>
+        <translation>里程框</translation>
+    </message>
+    <message>
+        <source>North arrow</source>
+        <translation>指北针</translation>
+    </message>
+    <message>
+        <source>Burn in:</source>
+        <translation>叠加：</translation>
     </message>
 </context>
 <context>
