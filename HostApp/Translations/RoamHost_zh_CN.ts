@@ -389,6 +389,10 @@
         <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
         <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
     </message>
+    <message>
+        <source>%1  %2  offset %3  height %4</source>
+        <translation>%1  %2  偏距 %3  高度 %4</translation>
+    </message>
 </context>
 <context>
     <name>drive::DriveThroughDialog</name>
