@@ -10,9 +10,11 @@ void RegisterRuler(ResultTable &table);
 void RegisterIndicator(ResultTable &table);
 void RegisterStore(ResultTable &table);
 void RegisterDrive(ResultTable &table);
+void RegisterTerrain(ResultTable &table);
 void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
+void RegisterShaping(ResultTable &table);
 
 } // namespace roambench

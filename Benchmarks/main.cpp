@@ -65,10 +65,12 @@ int main(int argc, char **argv)
     roambench::RegisterIndicator(table);
     roambench::RegisterStore(table);
     roambench::RegisterDrive(table);
+    roambench::RegisterTerrain(table);
     roambench::RegisterPlayback(table);
     roambench::RegisterEditing(table);
     roambench::RegisterNavigation(table);
     roambench::RegisterGrowth(table);
+    roambench::RegisterShaping(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 
