@@ -36,6 +36,9 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
@@ -79,6 +82,7 @@ constexpr char kLoopObjectName[] = "loopPlaybackAction";
 constexpr char kFollowText[] = QT_TRANSLATE_NOOP("HostWindow", "&Back to the Fly-Through Camera");
 constexpr char kUnreachableObjectName[] = "unreachableKeyframesLabel";
 constexpr char kTimeLabelObjectName[] = "timeLabel";
+constexpr char kRendererLabelObjectName[] = "rendererLabel";
 constexpr char kSavedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "Schemes saved to %1");
 constexpr char kSaveFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "Saving the schemes to %1 failed");
@@ -87,6 +91,24 @@ constexpr char kShowFailedMessage[] =
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
+
+// The sun and the smoothing of the 3D view, where the settings give sensible ones.
+roamhost::ViewOptions ReadViewOptions(const QSettings &settings)
+{
+    roamhost::ViewOptions options;
+    bool ok = false;
+    const double azimuth =
+        settings.value(QLatin1String(roamhost::settings::kSunAzimuth)).toDouble(&ok);
+    if (ok && std::isfinite(azimuth))
+        options.sunAzimuth = azimuth;
+    const double elevation =
+        settings.value(QLatin1String(roamhost::settings::kSunElevation)).toDouble(&ok);
+    if (ok && std::isfinite(elevation))
+        options.sunElevation = std::clamp(elevation, 0.0, 90.0);
+    options.multisampling =
+        settings.value(QLatin1String(roamhost::settings::kMultisampling), true).toBool();
+    return options;
+}
 
 // The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
 QString Reason(const QString &warning)
@@ -108,6 +130,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     setObjectName(QString::fromLatin1(kObjectName));
     resize(kWidth, kHeight);
     m_pViewport = new roamhost::ViewportWidget(this);
+    m_pViewport->SetOptions(ReadViewOptions(m_settings));
     setCentralWidget(m_pViewport);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
@@ -262,6 +285,16 @@ void HostWindow::CreateStatusBar()
     m_pUnreachableLabel->hide();
     statusBar()->addPermanentWidget(m_pUnreachableLabel);
     statusBar()->addPermanentWidget(m_pTimeLabel);
+    // Stays for the whole session: every picture of the view is the painter's.
+    if (m_pViewport->Renderer() == roamhost::RendererKind::Painter
+        && !roamhost::RendererNote().isEmpty()) {
+        auto *pRenderer = new QLabel(roamhost::RendererNote(), this);
+        pRenderer->setObjectName(QString::fromLatin1(kRendererLabelObjectName));
+        QString reason;
+        roamhost::OpenGLAvailable(&reason);
+        pRenderer->setToolTip(reason);
+        statusBar()->addPermanentWidget(pRenderer);
+    }
 }
 
 void HostWindow::RestoreLayout()
@@ -478,7 +511,9 @@ roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettin
     const quilo::CameraPositionParam fallback = m_pViewport->Camera();
     auto render = [&](double time, const QSize &size) {
         const auto camera = roamhost::CameraAt(keyframes, time, interpolation);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size);
+        return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size,
+                                                     m_pViewport->Renderer(),
+                                                     m_pViewport->Options());
     };
     roamhost::ExportResult result =
         roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);

@@ -3,6 +3,7 @@
 #include "Scene/RoadModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace roamhost {
@@ -250,7 +251,9 @@ double ChordSpacing(double radius, double tolerance)
 
 SceneGeometry BuildSceneGeometry(const scene::RoadProject &project)
 {
+    static std::atomic<std::uint64_t> lastRevision{0};
     SceneGeometry geometry;
+    geometry.revision = ++lastRevision;
     geometry.terrainElevation = project.terrainElevation;
     for (const scene::Road &road : project.roads)
         AddRoad(geometry, road, project.terrainElevation);

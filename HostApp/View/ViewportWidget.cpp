@@ -1,6 +1,8 @@
 #include "ViewportWidget.h"
 
 #include "CameraNavigation.h"
+#include "GlFrameRenderer.h"
+#include "GlSceneView.h"
 #include "PlanView.h"
 #include "Projection.h"
 #include "SceneRenderer.h"
@@ -36,6 +38,7 @@ ViewportWidget::ViewportWidget(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPlanView = new PlanView(this);
+    SetRenderer(ChosenRenderer());
 }
 
 QSize ViewportWidget::sizeHint() const
@@ -47,6 +50,8 @@ void ViewportWidget::SetScene(std::shared_ptr<const SceneGeometry> scene)
 {
     m_scene = scene ? std::move(scene) : std::make_shared<SceneGeometry>();
     m_pPlanView->SetRoads(m_scene->planRoads);
+    if (m_pGlView)
+        m_pGlView->SetScene(m_scene);
     update();
 }
 
@@ -54,17 +59,62 @@ void ViewportWidget::SetCamera(const quilo::CameraPositionParam &camera)
 {
     m_camera = camera;
     m_pPlanView->SetCamera(camera);
+    if (m_pGlView)
+        m_pGlView->SetCamera(camera);
+    update();
+}
+
+void ViewportWidget::SetRenderer(RendererKind renderer)
+{
+    m_renderer = renderer;
+    delete m_pGlView;
+    m_pGlView = nullptr;
+    if (renderer == RendererKind::OpenGL) {
+        m_pGlView = new GlSceneView(this, m_options.multisampling);
+        m_pGlView->SetScene(m_scene);
+        m_pGlView->SetCamera(m_camera);
+        m_pGlView->SetOptions(m_options);
+        m_pGlView->setGeometry(rect());
+        m_pGlView->lower();
+        m_pGlView->show();
+    }
+    update();
+}
+
+void ViewportWidget::SetOptions(const ViewOptions &options)
+{
+    const bool samplesChanged = options.multisampling != m_options.multisampling;
+    m_options = options;
+    if (m_pGlView && samplesChanged)
+        SetRenderer(m_renderer);
+    else if (m_pGlView)
+        m_pGlView->SetOptions(options);
     update();
 }
 
 QImage ViewportWidget::RenderImage(const QSize &size) const
 {
-    return RenderFrame(*m_scene, m_camera, size);
+    return RenderFrame(*m_scene, m_camera, size, m_renderer, m_options);
 }
 
 QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
-                                   const quilo::CameraPositionParam &camera, const QSize &size)
+                                   const quilo::CameraPositionParam &camera, const QSize &size,
+                                   const ViewOptions &options)
 {
+    return RenderFrame(scene, camera, size, ChosenRenderer(), options);
+}
+
+QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
+                                   const quilo::CameraPositionParam &camera, const QSize &size,
+                                   RendererKind renderer, const ViewOptions &options)
+{
+    if (renderer == RendererKind::OpenGL) {
+        if (GlFrameRenderer *pGl = GlFrameRenderer::Shared()) {
+            QImage image = pGl->Render(scene, camera, size, options);
+            if (!image.isNull())
+                return image;
+        }
+    }
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     RenderScene(painter, Projection(camera, size), scene);
@@ -73,6 +123,8 @@ QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
 
 void ViewportWidget::paintEvent(QPaintEvent *)
 {
+    if (m_pGlView)
+        return; // the child draws the picture
     QPainter painter(this);
     RenderScene(painter, Projection(m_camera, size()), *m_scene);
 }
@@ -80,6 +132,8 @@ void ViewportWidget::paintEvent(QPaintEvent *)
 void ViewportWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_pGlView)
+        m_pGlView->setGeometry(rect());
     const QSize plan = m_pPlanView->sizeHint();
     m_pPlanView->setGeometry(width() - plan.width() - kPlanMargin, kPlanMargin, plan.width(),
                              plan.height());

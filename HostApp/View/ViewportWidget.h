@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RendererChoice.h"
 #include "SceneGeometry.h"
 
 #include <QuiloRoam/CameraPositionParam.h>
@@ -11,6 +12,7 @@
 
 namespace roamhost {
 
+class GlSceneView;
 class PlanView;
 
 // The 3D view in the middle of the host window: the road as the view camera sees it, with the
@@ -32,11 +34,21 @@ public:
     void SetCamera(const quilo::CameraPositionParam &camera);
     const quilo::CameraPositionParam &Camera() const { return m_camera; }
     PlanView *GetPlanView() const { return m_pPlanView; }
+    // OpenGL (a child widget under the overlays) or the painter; the program's choice at first.
+    void SetRenderer(RendererKind renderer);
+    RendererKind Renderer() const { return m_renderer; }
+    void SetOptions(const ViewOptions &options);
+    const ViewOptions &Options() const { return m_options; }
+    GlSceneView *GetGlView() const { return m_pGlView; }
 
     // The view at size as it would paint, without the plan view.
     QImage RenderImage(const QSize &size) const;
+    // With the program's renderer, or the painter where OpenGL fails.
     static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-                              const QSize &size);
+                              const QSize &size, const ViewOptions &options = ViewOptions());
+    static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+                              const QSize &size, RendererKind renderer,
+                              const ViewOptions &options = ViewOptions());
 
 signals:
     // The user moved the view camera.
@@ -57,6 +69,9 @@ private:
     std::shared_ptr<const SceneGeometry> m_scene;
     quilo::CameraPositionParam m_camera;
     PlanView *m_pPlanView = nullptr;
+    RendererKind m_renderer = RendererKind::Painter;
+    GlSceneView *m_pGlView = nullptr;
+    ViewOptions m_options;
     QPoint m_lastMousePos;
     Qt::MouseButton m_dragButton = Qt::NoButton;
 };
