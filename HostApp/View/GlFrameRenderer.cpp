@@ -84,9 +84,8 @@ bool GlFrameRenderer::MakeFramebuffers(const QSize &size, bool multisampling)
     return m_pResolved->isValid();
 }
 
-QImage GlFrameRenderer::Render(const SceneGeometry &scene,
-                               const quilo::CameraPositionParam &camera, const QSize &size,
-                               const ViewOptions &options)
+QImage GlFrameRenderer::Render(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+                               const QSize &size, const ViewOptions &options)
 {
     if (size.isEmpty() || !m_context.makeCurrent(&m_surface))
         return QImage();

@@ -234,8 +234,9 @@ struct GlSceneRenderer::Mesh
         if (to <= from)
             return;
         QOpenGLVertexArrayObject::Binder bound(const_cast<QOpenGLVertexArrayObject *>(&array));
-        gl.glDrawElements(GL_TRIANGLES, to - from, GL_UNSIGNED_INT,
-                          reinterpret_cast<const void *>(std::size_t(from) * sizeof(std::uint32_t)));
+        gl.glDrawElements(
+            GL_TRIANGLES, to - from, GL_UNSIGNED_INT,
+            reinterpret_cast<const void *>(std::size_t(from) * sizeof(std::uint32_t)));
     }
 };
 
@@ -268,8 +269,8 @@ bool GlSceneRenderer::Initialize()
 
     const float r = float(kTerrainReach);
     std::vector<TileVertex> ground;
-    for (const auto &corner : {std::pair(-r, -r), std::pair(r, -r), std::pair(r, r),
-                               std::pair(-r, r)}) {
+    for (const auto &corner :
+         {std::pair(-r, -r), std::pair(r, -r), std::pair(r, r), std::pair(-r, r)}) {
         ground.push_back({{corner.first, corner.second, 0.0f},
                           {0.0f, 0.0f, 1.0f},
                           {std::uint8_t(qRed(kTerrain)), std::uint8_t(qGreen(kTerrain)),
@@ -373,8 +374,7 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     const Vec3 &eye = projection.Eye();
     // Grid lines on whole multiples of the spacing, so the grid stays put as the eye moves.
     const Vec3 gridCentre(std::floor(eye.x / kGridSpacing) * kGridSpacing,
-                          std::floor(eye.y / kGridSpacing) * kGridSpacing,
-                          scene.terrainElevation);
+                          std::floor(eye.y / kGridSpacing) * kGridSpacing, scene.terrainElevation);
     const Frustum frustum = ViewFrustum(projection, kFarPlane);
     auto useTile = [&](const Vec3 &origin) {
         program.setUniformValue("modelViewProjection", TileMatrix(projection, origin));
@@ -390,9 +390,8 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         for (const auto &pTile : m_terrainTiles) {
             if (!visible(pTile->boundsMin, pTile->boundsMax))
                 continue;
-            const int level =
-                TerrainLevelAt(DistanceToBox(eye, pTile->boundsMin, pTile->boundsMax),
-                               kTerrainTileSize, int(pTile->levels.size()));
+            const int level = TerrainLevelAt(DistanceToBox(eye, pTile->boundsMin, pTile->boundsMax),
+                                             kTerrainTileSize, int(pTile->levels.size()));
             const Mesh &mesh = *pTile->levels[size_t(level)];
             useTile(pTile->origin);
             mesh.Draw(gl, 0, mesh.indexCount);

@@ -25,7 +25,7 @@ class GlSceneRenderer
 public:
     struct Statistics
     {
-        int tiles = 0;     // scene and terrain tiles there are
+        int tiles = 0; // scene and terrain tiles there are
         int tilesDrawn = 0;
         std::int64_t triangles = 0; // drawn
     };

@@ -42,8 +42,8 @@ Probe RunProbe()
     const QSurfaceFormat made = context.format();
     const bool es = context.isOpenGLES();
     const int wantedMinor = es ? 0 : 3;
-    const bool recent = made.majorVersion() > 3
-                        || (made.majorVersion() == 3 && made.minorVersion() >= wantedMinor);
+    const bool recent =
+        made.majorVersion() > 3 || (made.majorVersion() == 3 && made.minorVersion() >= wantedMinor);
     context.doneCurrent();
     if (!recent) {
         return {false, QCoreApplication::translate(kContext, kTooOld)

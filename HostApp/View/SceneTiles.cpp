@@ -245,8 +245,7 @@ std::vector<SceneTile> BuildSceneTiles(const SceneGeometry &scene, double tileSi
     return result;
 }
 
-std::vector<TerrainTile> BuildTerrainTiles(const TerrainMesh &terrain, double tileSize,
-                                           int levels)
+std::vector<TerrainTile> BuildTerrainTiles(const TerrainMesh &terrain, double tileSize, int levels)
 {
     const std::vector<Vec3> normals = PointNormals(terrain);
     // Each triangle goes to the tile its centre lies in.

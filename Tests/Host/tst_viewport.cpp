@@ -65,6 +65,7 @@ private slots:
     void planViewEmphasisesTheCurrentPathAndShowsTheCamera();
     void leftDragOrbitsAroundTheTarget();
     void wheelDolliesAndKeysWalk();
+    void withoutOpenGLTheViewPaintsAndSaysWhy();
 };
 
 void TestViewport::cleanup()
@@ -193,6 +194,26 @@ void TestViewport::wheelDolliesAndKeysWalk()
     QVERIFY(std::abs(view.Camera().eye.x - 20.0) < 1e-9);
     QTest::keyClick(&view, Qt::Key_E);
     QVERIFY(std::abs(view.Camera().eye.z - 2.0) < 1e-9);
+}
+
+void TestViewport::withoutOpenGLTheViewPaintsAndSaysWhy()
+{
+    // The tests run offscreen without an X server: no OpenGL context can be made.
+    QString reason;
+    QVERIFY(!roamhost::OpenGLAvailable(&reason));
+    QCOMPARE(reason, QStringLiteral("no OpenGL context can be made"));
+    QCOMPARE(roamhost::RendererNote(),
+             QStringLiteral("No OpenGL: the 3D view is painted in software"));
+    roamhost::ViewportWidget view;
+    QCOMPARE(view.Renderer(), roamhost::RendererKind::Painter);
+    QVERIFY(!view.GetGlView());
+    // Asked for OpenGL all the same, a frame still comes, from the painter.
+    const CameraPositionParam camera = Camera({0, 0, 2}, {100, 0, 2});
+    const QImage forced = roamhost::ViewportWidget::RenderFrame(
+        roamhost::SceneGeometry(), camera, QSize(64, 36), roamhost::RendererKind::OpenGL);
+    QCOMPARE(forced,
+             roamhost::ViewportWidget::RenderFrame(roamhost::SceneGeometry(), camera, QSize(64, 36),
+                                                   roamhost::RendererKind::Painter));
 }
 
 QTEST_MAIN(TestViewport)
