@@ -305,6 +305,9 @@ private slots:
     void loadRefusesAFileOver256MiBBeforeReadingIt();
     void foreignMembersSurviveLoadAndSaveByteForByte();
     void foreignKeyframeMembersFollowTheirKeyframe();
+    void documentMembersAreSetBesideForeignOnesAndLoadBack();
+    void documentMembersTheStoreWritesCannotBeSet_data();
+    void documentMembersTheStoreWritesCannotBeSet();
     void loadRefusesADuplicatedKey_data();
     void loadRefusesADuplicatedKey();
     void saveThroughALinkKeepsTheLink();
@@ -1798,6 +1801,79 @@ void TestSchemeStore::foreignMembersSurviveLoadAndSaveByteForByte()
     const QByteArray renamed = ReadBytes(againPath);
     QVERIFY(renamed.contains(R"("colour":"#52915d")"));
     QCOMPARE(renamed.count("colour"), 1);
+}
+
+void TestSchemeStore::documentMembersAreSetBesideForeignOnesAndLoadBack()
+{
+    const QByteArray writer = R"("writer": {"tool": "road designer", "build": [4, 2]})";
+    const QByteArray content = "{\"format\": \"QuiloRoamSchemes\", \"version\": 1, \"schemes\": ["
+                               + Scheme("A", Keyframe("1")) + "], " + writer
+                               + R"(, "note": "a, [b] {c}")" + "}";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    QVERIFY(WriteBytes(path, content));
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+    QCOMPARE(pStore->GetDocumentMember(QStringLiteral("note")).toString(),
+             QStringLiteral("a, [b] {c}"));
+    QVERIFY(pStore->GetDocumentMember(QStringLiteral("captions")).isUndefined());
+
+    const quint64 revision = pStore->GetRevision();
+    const QJsonObject captions{{QStringLiteral("A"), QJsonArray{QStringLiteral("over the river")}}};
+    QVERIFY(pStore->SetDocumentMember(QStringLiteral("captions"), captions));
+    QVERIFY(pStore->GetRevision() > revision);
+    QVERIFY(pStore->IsModified());
+    QVERIFY(pStore->SetDocumentMember(QStringLiteral("note"), 7));
+    QVERIFY(pStore->Save());
+    const QByteArray saved = ReadBytes(path);
+    QVERIFY2(saved.contains(writer), saved.constData());
+
+    auto pFresh = StoreAt(path);
+    QVERIFY(pFresh->Load());
+    QCOMPARE(pFresh->GetDocumentMember(QStringLiteral("captions")).toObject(), captions);
+    QCOMPARE(pFresh->GetDocumentMember(QStringLiteral("note")).toInt(), 7);
+    QCOMPARE(NamesOf(*pFresh), QStringList{QStringLiteral("A")});
+
+    // Setting what it holds changes nothing; an undefined value removes the member.
+    const quint64 loaded = pFresh->GetRevision();
+    QVERIFY(pFresh->SetDocumentMember(QStringLiteral("captions"), captions));
+    QCOMPARE(pFresh->GetRevision(), loaded);
+    QVERIFY(pFresh->SetDocumentMember(QStringLiteral("captions"), QJsonValue::Undefined));
+    QVERIFY(pFresh->SetDocumentMember(QStringLiteral("note"), QJsonValue::Undefined));
+    QVERIFY(pFresh->Save());
+    QVERIFY(pFresh->GetDocumentMember(QStringLiteral("captions")).isUndefined());
+    const QByteArray removed = ReadBytes(path);
+    QVERIFY(!removed.contains("captions"));
+    QVERIFY(!removed.contains("note"));
+    QVERIFY(removed.contains(writer));
+}
+
+void TestSchemeStore::documentMembersTheStoreWritesCannotBeSet_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("empty") << QString()
+                           << QStringLiteral(
+                                  "Cannot set the document member \"\": the key is empty");
+    for (const char *own : {"format", "version", "schemes"}) {
+        QTest::newRow(own) << QString::fromLatin1(own)
+                           << QStringLiteral("Cannot set the document member \"%1\": the store "
+                                             "writes it itself")
+                                  .arg(QLatin1String(own));
+    }
+}
+
+void TestSchemeStore::documentMembersTheStoreWritesCannotBeSet()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, warning);
+    CRoamSchemeManager store;
+    const quint64 revision = store.GetRevision();
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!store.SetDocumentMember(key, 2));
+    QCOMPARE(warnings.Texts(), QStringList{warning});
+    QCOMPARE(store.GetRevision(), revision);
 }
 
 void TestSchemeStore::foreignKeyframeMembersFollowTheirKeyframe()

@@ -4,6 +4,7 @@
 #include <QuiloRoam/quiloroam_export.h>
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
 
@@ -88,12 +89,19 @@ public:
     // Display position of the scheme held under name, or -1.
     virtual int IndexOf(const QString &name) const;
 
+    // A member of the document beside "format", "version" and "schemes", one a host keeps in
+    // the file (its captions, say); undefined when the document has none of that key.
+    QJsonValue GetDocumentMember(const QString &key) const;
+    // Sets that member, or removes it when value is undefined; the document's other members stay
+    // as they were, byte for byte. Refuses: an empty key; "format", "version" or "schemes".
+    bool SetDocumentMember(const QString &key, const QJsonValue &value);
+
     // Drops every scheme (in memory only).
     void Clear();
 
     // Advances with every change of the schemes or their keyframes: Create, Remove, Insert,
-    // Clear, Load, the keyframe writes above, and any write of a held scheme's name or
-    // keyframes through CRoamScheme. Never goes back.
+    // Clear, Load, SetDocumentMember, the keyframe writes above, and any write of a held scheme's
+    // name or keyframes through CRoamScheme. Never goes back.
     quint64 GetRevision() const;
     // True after any change since the last successful Save or Load.
     bool IsModified() const;
