@@ -14,7 +14,7 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           qttools5-dev qttools5-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qttranslations5-l10n qt6-translations-l10n
           libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev xvfb xauth
-          libgl1-mesa-dri)
+          libqt6opengl6-dev libgl1-mesa-dri)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 # The consumer projects that the tests build take the same limit.

@@ -1,6 +1,7 @@
 #include "RendererChoice.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
@@ -95,6 +96,19 @@ bool OpenGLAvailable(QString *reason)
     if (reason)
         *reason = probe.reason;
     return probe.available;
+}
+
+bool OpenGLWidgetsSupported()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 composes them through its rendering hardware interface, which these lack.
+    const QString platform = QGuiApplication::platformName();
+    for (const char *name : {"offscreen", "minimal", "vnc", "linuxfb"}) {
+        if (platform == QLatin1String(name))
+            return false;
+    }
+#endif
+    return true;
 }
 
 void SetRendererRequest(std::optional<RendererKind> forced)

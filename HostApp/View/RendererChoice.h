@@ -35,6 +35,10 @@ QSurfaceFormat SceneSurfaceFormat(bool multisampling);
 // otherwise why not, in the user's words.
 bool OpenGLAvailable(QString *reason = nullptr);
 
+// Whether the platform composes OpenGL widgets into its windows (Qt 6's offscreen platform
+// does not; there the OpenGL renderer's pictures are drawn as images).
+bool OpenGLWidgetsSupported();
+
 // The renderer the program uses: forced by --renderer, else OpenGL where it is available.
 void SetRendererRequest(std::optional<RendererKind> forced);
 std::optional<RendererKind> RendererRequest();

@@ -69,7 +69,7 @@ void ViewportWidget::SetRenderer(RendererKind renderer)
     m_renderer = renderer;
     delete m_pGlView;
     m_pGlView = nullptr;
-    if (renderer == RendererKind::OpenGL) {
+    if (renderer == RendererKind::OpenGL && OpenGLWidgetsSupported()) {
         m_pGlView = new GlSceneView(this, m_options.multisampling);
         m_pGlView->SetScene(m_scene);
         m_pGlView->SetCamera(m_camera);
@@ -126,6 +126,14 @@ void ViewportWidget::paintEvent(QPaintEvent *)
     if (m_pGlView)
         return; // the child draws the picture
     QPainter painter(this);
+    if (m_renderer == RendererKind::OpenGL) {
+        // OpenGL without a widget of its own: its picture drawn as an image.
+        const qreal ratio = devicePixelRatioF();
+        QImage image = RenderFrame(*m_scene, m_camera, size() * ratio, m_renderer, m_options);
+        image.setDevicePixelRatio(ratio);
+        painter.drawImage(0, 0, image);
+        return;
+    }
     RenderScene(painter, Projection(m_camera, size()), *m_scene);
 }
 

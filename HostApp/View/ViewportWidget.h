@@ -34,7 +34,8 @@ public:
     void SetCamera(const quilo::CameraPositionParam &camera);
     const quilo::CameraPositionParam &Camera() const { return m_camera; }
     PlanView *GetPlanView() const { return m_pPlanView; }
-    // OpenGL (a child widget under the overlays) or the painter; the program's choice at first.
+    // OpenGL (a child widget under the overlays where the platform has them) or the painter;
+    // the program's choice at first.
     void SetRenderer(RendererKind renderer);
     RendererKind Renderer() const { return m_renderer; }
     void SetOptions(const ViewOptions &options);

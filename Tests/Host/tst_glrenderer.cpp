@@ -5,6 +5,7 @@
 #include "TestSupportWindows.h"
 #include "View/GlFrameRenderer.h"
 #include "View/GlSceneView.h"
+#include "View/PlanView.h"
 #include "View/Projection.h"
 #include "View/RendererChoice.h"
 #include "View/RoadMesh.h"
@@ -710,15 +711,14 @@ void TestGlRenderer::viewWidgetDrawsWhatTheFrameRendererDraws()
     RequireOpenGL();
     roamhost::ViewportWidget view;
     QCOMPARE(view.Renderer(), RendererKind::OpenGL);
-    QVERIFY(view.GetGlView());
-    auto scene = std::make_shared<SceneGeometry>(SampleScene());
-    view.SetScene(scene);
-    const CameraPositionParam camera = OverMainLine(100, 1.5, 60);
-    view.SetCamera(camera);
+    QCOMPARE(view.GetGlView() != nullptr, roamhost::OpenGLWidgetsSupported());
+    view.SetScene(std::make_shared<SceneGeometry>(SampleScene()));
+    view.SetCamera(OverMainLine(900, 1.5, 60));
     view.resize(kSmall);
     view.show();
+    view.GetPlanView()->hide(); // what lies under it is the point here
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const QImage shown = view.GetGlView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage frame = view.RenderImage(kSmall);
     QCOMPARE(shown.size(), kSmall);
     // Both multisample their edges; the samples may fall differently, nothing more.
@@ -729,7 +729,8 @@ void TestGlRenderer::viewWidgetDrawsWhatTheFrameRendererDraws()
     }
     QVERIFY2(differing < kSmall.width() * kSmall.height() / 200,
              qPrintable(QString::number(differing)));
-    QVERIFY(view.GetGlView()->LastStatistics().tilesDrawn > 0);
+    if (view.GetGlView())
+        QVERIFY(view.GetGlView()->LastStatistics().tilesDrawn > 0);
 }
 
 void TestGlRenderer::hostDrawsItsWindowWithOpenGL()
