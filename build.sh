@@ -97,6 +97,11 @@ bench)
     shift
     ensure_packages
     build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DROAM_BUILD_BENCHMARKS=ON
+    # The 3D view's OpenGL figures need an X server for the offscreen platform's GLX.
+    if [ -z "${DISPLAY:-}" ]; then
+        QT_QPA_PLATFORM=offscreen exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+            build/release/bin/RoamBenchmarks "$@"
+    fi
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 *)

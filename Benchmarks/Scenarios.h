@@ -13,5 +13,6 @@ void RegisterDrive(ResultTable &table);
 void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
+void RegisterView(ResultTable &table);
 
 } // namespace roambench

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 namespace roamhost {
 
@@ -84,21 +85,41 @@ bool GlFrameRenderer::MakeFramebuffers(const QSize &size, bool multisampling)
     return m_pResolved->isValid();
 }
 
+bool GlFrameRenderer::DrawCurrent(const SceneGeometry &scene,
+                                  const quilo::CameraPositionParam &camera, const QSize &size,
+                                  const ViewOptions &options)
+{
+    if (!MakeFramebuffers(size, options.multisampling))
+        return false;
+    QOpenGLFramebufferObject &target = m_pDrawn ? *m_pDrawn : *m_pResolved;
+    target.bind();
+    m_renderer.Render(scene, Projection(camera, size), size, options);
+    if (m_pDrawn)
+        QOpenGLFramebufferObject::blitFramebuffer(m_pResolved.get(), m_pDrawn.get());
+    return true;
+}
+
+bool GlFrameRenderer::Draw(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+                           const QSize &size, const ViewOptions &options)
+{
+    if (size.isEmpty() || !m_context.makeCurrent(&m_surface))
+        return false;
+    const bool drawn = DrawCurrent(scene, camera, size, options);
+    m_context.functions()->glFinish();
+    QOpenGLFramebufferObject::bindDefault();
+    m_context.doneCurrent();
+    return drawn;
+}
+
 QImage GlFrameRenderer::Render(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
                                const QSize &size, const ViewOptions &options)
 {
     if (size.isEmpty() || !m_context.makeCurrent(&m_surface))
         return QImage();
     QImage image;
-    if (MakeFramebuffers(size, options.multisampling)) {
-        QOpenGLFramebufferObject &target = m_pDrawn ? *m_pDrawn : *m_pResolved;
-        target.bind();
-        m_renderer.Render(scene, Projection(camera, size), size, options);
-        if (m_pDrawn)
-            QOpenGLFramebufferObject::blitFramebuffer(m_pResolved.get(), m_pDrawn.get());
+    if (DrawCurrent(scene, camera, size, options))
         image = m_pResolved->toImage().convertToFormat(QImage::Format_RGB32);
-        QOpenGLFramebufferObject::bindDefault();
-    }
+    QOpenGLFramebufferObject::bindDefault();
     m_context.doneCurrent();
     return image;
 }

@@ -31,6 +31,9 @@ public:
     GlFrameRenderer(const GlFrameRenderer &) = delete;
     GlFrameRenderer &operator=(const GlFrameRenderer &) = delete;
 
+    // Draws and waits for the drawing to finish, reading nothing back: false when it fails.
+    bool Draw(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+              const QSize &size, const ViewOptions &options);
     // A null image when rendering fails.
     QImage Render(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
                   const QSize &size, const ViewOptions &options);
@@ -40,6 +43,9 @@ private:
     GlFrameRenderer() = default;
     bool Create();
     bool MakeFramebuffers(const QSize &size, bool multisampling);
+    // With the context current: the picture in m_pResolved.
+    bool DrawCurrent(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+                     const QSize &size, const ViewOptions &options);
 
     QOpenGLContext m_context;
     QOffscreenSurface m_surface;

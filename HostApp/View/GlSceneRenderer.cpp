@@ -30,6 +30,8 @@ constexpr double kTerrainReach = 6000.0; // metres around the eye the flat groun
 constexpr double kGridSpacing = 50.0;    // metres
 constexpr double kGridReach = 24 * kGridSpacing;
 constexpr double kFarPlane = 12000.0; // metres
+// Depth of the flat ground: beyond any face up to the far plane, before the sky's 1.
+constexpr float kGroundDepth = 0.99998f;
 constexpr float kAmbient = 0.55f;     // light on faces turned away from the sun
 constexpr float kBrightest = 1.2f;
 constexpr float kFogStart = 1500.0f; // metres
@@ -330,7 +332,9 @@ void GlSceneRenderer::DrawSky(const Projection &projection, const QSize &pixelSi
     m_pSkyProgram->setUniformValue("horizon", float(horizon));
     m_pSkyProgram->setUniformValue("top", ToVector(kSkyTop));
     m_pSkyProgram->setUniformValue("bottom", ToVector(kSkyHorizon));
-    gl.glDisable(GL_DEPTH_TEST);
+    // At the far plane, last: only where nothing else was drawn.
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
     gl.glDepthMask(GL_FALSE);
     QOpenGLVertexArrayObject::Binder bound(m_pSkyArray.get());
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -353,9 +357,10 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     gl.glDisable(GL_CULL_FACE);
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     gl.glDepthMask(GL_TRUE);
+    gl.glDepthRangef(0.0f, 1.0f);
     gl.glClearDepthf(1.0f);
-    gl.glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-    DrawSky(projection, pixelSize);
+    // The sky covers whatever is left: no colour to clear.
+    gl.glClear(GL_DEPTH_BUFFER_BIT);
 
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LEQUAL);
@@ -385,6 +390,26 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         return !options.culling || Intersects(frustum, boxMin, boxMax);
     };
 
+    program.setUniformValue("grid", false);
+    // Near tiles first, so that the depth test spares the shading of what they hide.
+    std::vector<std::pair<double, const Mesh *>> order;
+    order.reserve(m_sceneTiles.size());
+    for (const auto &pMesh : m_sceneTiles) {
+        if (visible(pMesh->boundsMin, pMesh->boundsMax))
+            order.emplace_back(DistanceToBox(eye, pMesh->boundsMin, pMesh->boundsMax),
+                               pMesh.get());
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<const Mesh *> drawn;
+    drawn.reserve(order.size());
+    for (const auto &entry : order) {
+        const Mesh *pMesh = entry.second;
+        drawn.push_back(pMesh);
+        useTile(pMesh->origin);
+        pMesh->Draw(gl, 0, pMesh->overlayStart);
+        m_statistics.triangles += pMesh->indexCount / 3;
+    }
     program.setUniformValue("grid", true);
     if (!m_terrainTiles.empty()) {
         for (const auto &pTile : m_terrainTiles) {
@@ -399,22 +424,15 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
             m_statistics.triangles += mesh.indexCount / 3;
         }
     } else if (eye.z > scene.terrainElevation) {
+        // Flat ground lies behind every face, as the painter paints it first: a road in a
+        // cutting below it still shows.
+        gl.glDepthRangef(kGroundDepth, kGroundDepth);
         useTile(gridCentre);
         m_pGround->Draw(gl, 0, m_pGround->indexCount);
+        gl.glDepthRangef(0.0f, 1.0f);
         m_statistics.triangles += 2;
     }
 
-    program.setUniformValue("grid", false);
-    std::vector<const Mesh *> drawn;
-    drawn.reserve(m_sceneTiles.size());
-    for (const auto &pMesh : m_sceneTiles) {
-        if (!visible(pMesh->boundsMin, pMesh->boundsMax))
-            continue;
-        drawn.push_back(pMesh.get());
-        useTile(pMesh->origin);
-        pMesh->Draw(gl, 0, pMesh->overlayStart);
-        m_statistics.triangles += pMesh->indexCount / 3;
-    }
     // Markings and other faces lying on a base face, after every base face.
     gl.glEnable(GL_POLYGON_OFFSET_FILL);
     gl.glPolygonOffset(kOverlayFactor, kOverlayUnits);
@@ -427,6 +445,7 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     m_statistics.tilesDrawn += int(drawn.size());
     program.release();
+    DrawSky(projection, pixelSize);
 }
 
 } // namespace roamhost
