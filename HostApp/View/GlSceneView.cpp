@@ -18,6 +18,9 @@ GlSceneView::GlSceneView(QWidget *parent, bool multisampling)
 GlSceneView::~GlSceneView()
 {
     ReleaseRenderer();
+    // The base class destroys the context: by then this part of the widget is gone.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
 }
 
 void GlSceneView::SetScene(std::shared_ptr<const SceneGeometry> scene)
