@@ -4,7 +4,7 @@
 #                                  (an offscreen screenshot, roamhost.png, without a display)
 #   ./build.sh test                build plain and with ASan + UBSan + LSan on Qt 5, and plain on
 #                                  Qt 6; run every test in each, then fuzz the scheme store
-#                                  for a minute
+#                                  and the road reader for a minute
 #   ./build.sh bench               build optimised and run the benchmark program
 # JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
@@ -80,18 +80,26 @@ test)
         run_tests build/sanitize
     build build/qt6 -DCMAKE_BUILD_TYPE=Debug -DROAM_QT_MAJOR=6
     run_tests build/qt6
-    # The store's fuzz target (libFuzzer); a finding stops it, and the run, with its input
-    # saved in build/fuzz. New inputs collect in build/fuzz/corpus for the next run.
+    # The fuzz targets (libFuzzer), each for its share of a minute: the scheme store, the road
+    # reader with the drive generator. A finding stops the run with its input saved in
+    # build/fuzz; new inputs collect in build/fuzz/corpus-NAME for the next run. Each starts
+    # by replaying its seeds, the regression inputs of earlier runs among them.
     cmake -S Tests/Fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
     cmake --build build/fuzz -j "$jobs"
-    mkdir -p build/fuzz/corpus
-    if ! build/fuzz/store_fuzzer -max_total_time=60 -dict=Tests/Fuzz/store.dict \
-            -artifact_prefix=build/fuzz/ build/fuzz/corpus Tests/Fuzz/corpus Examples \
-            2> build/fuzz/fuzz.log; then
-        tail -n 60 build/fuzz/fuzz.log >&2
-        exit 1
-    fi
-    grep '^Done' build/fuzz/fuzz.log
+    fuzz() { # name seconds seeds...
+        local name=$1 seconds=$2
+        shift 2
+        mkdir -p "build/fuzz/corpus-$name"
+        if ! "build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -dict="Tests/Fuzz/$name.dict" \
+                -artifact_prefix=build/fuzz/ "build/fuzz/corpus-$name" "$@" \
+                2> "build/fuzz/$name.log"; then
+            tail -n 60 "build/fuzz/$name.log" >&2
+            exit 1
+        fi
+        grep '^Done' "build/fuzz/$name.log"
+    }
+    fuzz store 35 Tests/Fuzz/corpus Examples
+    fuzz road 25 Tests/Fuzz/road-corpus Examples
     ;;
 bench)
     shift

@@ -7,7 +7,7 @@
 #include "KeyframeManagerPage.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
-#include "View/CameraPath.h"
+#include "Path/CameraPath.h"
 #include "View/ViewportWidget.h"
 
 #include <QDir>

@@ -13,6 +13,7 @@ void RegisterDrive(ResultTable &table);
 void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
+void RegisterGrowth(ResultTable &table);
 void RegisterView(ResultTable &table);
 
 } // namespace roambench

@@ -30,6 +30,7 @@ constexpr QSize kUltraHd(3840, 2160);
 constexpr QSize kExportSize(1280, 720);
 constexpr double kStep = 80.0 / 3.6 / 60; // metres per frame at 80 km/h, 60 frames a second
 constexpr double kEyeHeight = 1.5;
+constexpr double kFieldOfView = 45.0; // a keyframe's unless it says otherwise
 constexpr double kLookAhead = 60.0;
 constexpr double kLongRoad = 50000.0; // metres
 constexpr double kLeg = 500.0;
@@ -80,10 +81,10 @@ scene::RoadProject LongRoadProject()
     return project;
 }
 
-// Rolling hills on a grid under the sample's roads.
-std::shared_ptr<roamhost::TerrainMesh> Terrain(double elevation)
+// Rolling hills on a grid under the sample's roads, in the painter's shades.
+roamhost::TerrainMesh Terrain(double elevation)
 {
-    auto pTerrain = std::make_shared<roamhost::TerrainMesh>();
+    roamhost::TerrainMesh terrain;
     const double half = (kTerrainSide - 1) * kTerrainSpacing / 2;
     const QPointF centre(900, 0);
     for (int j = 0; j < kTerrainSide; ++j) {
@@ -91,18 +92,25 @@ std::shared_ptr<roamhost::TerrainMesh> Terrain(double elevation)
             const double x = centre.x() - half + i * kTerrainSpacing;
             const double y = centre.y() - half + j * kTerrainSpacing;
             const double z = elevation - 3 + 10 * std::sin(x / 310) * std::cos(y / 270);
-            pTerrain->points.push_back({x, y, z});
+            terrain.points.push_back({x, y, z});
         }
     }
     for (int j = 0; j + 1 < kTerrainSide; ++j) {
         for (int i = 0; i + 1 < kTerrainSide; ++i) {
             const auto a = std::uint32_t(j * kTerrainSide + i);
             const auto side = std::uint32_t(kTerrainSide);
-            pTerrain->triangles.push_back({a, a + 1, a + side + 1});
-            pTerrain->triangles.push_back({a, a + side + 1, a + side});
+            terrain.faces.push_back({a, a + 1, a + side + 1});
+            terrain.faces.push_back({a, a + side + 1, a + side});
         }
     }
-    return pTerrain;
+    for (const auto &face : terrain.faces) {
+        const roamhost::Vec3 &a = terrain.points[face[0]];
+        const roamhost::Vec3 n = roamhost::Normalized(
+            roamhost::Cross(terrain.points[face[1]] - a, terrain.points[face[2]] - a));
+        const double height = (a.z - elevation + 13) / 20;
+        terrain.colours.push_back(roamhost::TerrainShade({n.x, n.y, std::fabs(n.z)}, height));
+    }
+    return terrain;
 }
 
 enum class SceneKind { Sample, LongRoad, Terrain };
@@ -158,10 +166,10 @@ void GlFrame(benchmark::State &state, SceneKind kind, QSize size, bool multisamp
     roamhost::ViewOptions options;
     options.multisampling = multisampling;
     Drive drive(scene.road);
-    pGl->Draw(scene.geometry, drive.Next(), size, options); // the buffers, once per scene
+    pGl->Draw(scene.geometry, drive.Next(), kFieldOfView, size, options); // the buffers, once
     for (auto _ : state) {
         const auto start = Clock::now();
-        const bool drawn = pGl->Draw(scene.geometry, drive.Next(), size, options);
+        const bool drawn = pGl->Draw(scene.geometry, drive.Next(), kFieldOfView, size, options);
         state.SetIterationTime(Seconds(Clock::now() - start));
         if (!drawn) {
             state.SkipWithError("the frame was not drawn");
@@ -178,7 +186,11 @@ void PainterFrame(benchmark::State &state, SceneKind kind, QSize size)
     for (auto _ : state) {
         const auto start = Clock::now();
         QPainter painter(&image);
-        roamhost::RenderScene(painter, roamhost::Projection(drive.Next(), size), scene.geometry);
+        roamhost::RenderScene(
+            painter,
+            roamhost::Projection(roamhost::LocalCamera(drive.Next(), scene.geometry.origin), size,
+                                 kFieldOfView),
+            scene.geometry);
         painter.end();
         state.SetIterationTime(Seconds(Clock::now() - start));
     }
@@ -199,12 +211,16 @@ void ExportFrame(benchmark::State &state, bool gl)
         const auto start = Clock::now();
         QImage frame;
         if (pGl) {
-            frame = pGl->Render(scene.geometry, drive.Next(), kExportSize, roamhost::ViewOptions());
+            frame = pGl->Render(scene.geometry, drive.Next(), kFieldOfView, kExportSize,
+                                roamhost::ViewOptions());
         } else {
             frame = QImage(kExportSize, QImage::Format_RGB32);
             QPainter painter(&frame);
-            roamhost::RenderScene(painter, roamhost::Projection(drive.Next(), kExportSize),
-                                  scene.geometry);
+            roamhost::RenderScene(
+                painter,
+                roamhost::Projection(roamhost::LocalCamera(drive.Next(), scene.geometry.origin),
+                                     kExportSize, kFieldOfView),
+                scene.geometry);
         }
         std::memcpy(encoderInput.data(), frame.constBits(),
                     std::min(encoderInput.size(), size_t(frame.sizeInBytes())));
@@ -266,7 +282,7 @@ void RegisterView(ResultTable &table)
                     "with OpenGL into an offscreen framebuffer; floor the same frame painted by "
                     "the QPainter renderer; target 4x faster, at 1080p within a 60 Hz frame; "
                     "without a graphics card Mesa's llvmpipe draws (LP_NUM_THREADS sets its "
-                    "threads); the painter draws no terrain surface, only its flat ground");
+                    "threads)");
     table.AddLegend("export frame: render, read back and copy the bytes as an encoder's pipe "
                     "takes them; floor the painter's frame; target 25 frames a second");
 }

@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     roambench::RegisterPlayback(table);
     roambench::RegisterEditing(table);
     roambench::RegisterNavigation(table);
+    roambench::RegisterGrowth(table);
     roambench::RegisterView(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';

@@ -11,6 +11,7 @@ constexpr char kWindowState[] = "window/state";
 constexpr char kRecentFiles[] = "files/recent";
 constexpr char kLoopPlayback[] = "view/loopPlayback";
 constexpr char kLinearInterpolation[] = "view/linearInterpolation";
+constexpr char kSpeedStrip[] = "view/speedStrip";
 constexpr char kSunAzimuth[] = "view/sunAzimuth";     // degrees clockwise from north
 constexpr char kSunElevation[] = "view/sunElevation"; // degrees above the horizon
 constexpr char kMultisampling[] = "view/multisampling";

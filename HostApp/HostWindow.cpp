@@ -4,11 +4,14 @@
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
+#include "Editing/KeyframeEdits.h"
+#include "Editing/PlanEditing.h"
 #include "Export/ExportDialog.h"
 #include "HostSettings.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
+#include "View/SpeedOverlay.h"
 #include "View/ViewportWidget.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -25,6 +28,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -46,7 +50,6 @@ constexpr int kRoamPanelHeight = 300; // room for the player bar, ruler and a do
 constexpr char kRoamPanelDockName[] = "RoamPanel";
 constexpr wchar_t kRoamPanelDockId[] = L"RoamPanel";
 constexpr int kMessageTimeout = 5000;            // ms
-constexpr int kStoreWatchInterval = 500;         // ms between looks for edits made in the panel
 constexpr double kLatestEditableTime = 86399.99; // the editor's reach, seconds
 constexpr int kPlanPathPoints = 1500;
 constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
@@ -79,6 +82,13 @@ constexpr char kLinearText[] = QT_TRANSLATE_NOOP("HostWindow", "&Linear Camera I
 constexpr char kLinearObjectName[] = "linearInterpolationAction";
 constexpr char kLoopText[] = QT_TRANSLATE_NOOP("HostWindow", "L&oop Playback");
 constexpr char kLoopObjectName[] = "loopPlaybackAction";
+constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip");
+constexpr char kSpeedStripObjectName[] = "speedStripAction";
+constexpr char kLargePlanText[] = QT_TRANSLATE_NOOP("HostWindow", "La&rge Plan View");
+constexpr char kLargePlanObjectName[] = "largePlanViewAction";
+constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
+constexpr char kLookObjectName[] = "leftDragLooksAction";
+constexpr char kSpeedLabelObjectName[] = "speedLabel";
 constexpr char kFollowText[] = QT_TRANSLATE_NOOP("HostWindow", "&Back to the Fly-Through Camera");
 constexpr char kUnreachableObjectName[] = "unreachableKeyframesLabel";
 constexpr char kTimeLabelObjectName[] = "timeLabel";
@@ -89,6 +99,19 @@ constexpr char kSaveFailedMessage[] =
 constexpr char kShowFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
+constexpr char kRoadMissingText[] = QT_TRANSLATE_NOOP("HostWindow", "Road missing");
+constexpr char kRoadLabelObjectName[] = "roadMissingLabel";
+constexpr char kRoadBoxObjectName[] = "roadFailedBox";
+constexpr char kAttachRoadText[] = QT_TRANSLATE_NOOP("HostWindow", "Attach &Road Project…");
+constexpr char kAttachRoadObjectName[] = "attachRoadAction";
+constexpr char kRoadFileFilter[] =
+    QT_TRANSLATE_NOOP("HostWindow", "Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)");
+// How far behind and above a road's start the view looks at it, metres.
+constexpr double kRoadViewBack = 80.0;
+constexpr double kRoadViewUp = 40.0;
+constexpr double kRoadViewAhead = 120.0;
+constexpr char kRoadMissingMessage[] =
+    QT_TRANSLATE_NOOP("HostWindow", "there is no road project: %1 is missing");
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
@@ -110,12 +133,6 @@ roamhost::ViewOptions ReadViewOptions(const QSettings &settings)
     return options;
 }
 
-// The part of a store warning after the file name: "…\"/x.json\": File too large" -> the end.
-QString Reason(const QString &warning)
-{
-    const int at = warning.lastIndexOf(QLatin1String("\": "));
-    return at < 0 ? warning : warning.mid(at + 3);
-}
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -132,6 +149,12 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pViewport = new roamhost::ViewportWidget(this);
     m_pViewport->SetOptions(ReadViewOptions(m_settings));
     setCentralWidget(m_pViewport);
+    m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
+    m_pKeyframeEdits = new roamhost::KeyframeEdits(this);
+    m_pPlanEditing = new roamhost::PlanEditing(m_pViewport->GetPlanView(), m_pKeyframeEdits, this);
+    // The view, the plan and the inspector follow every host edit, its undo and its redo.
+    connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
+            &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     CreateMenus();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
@@ -155,9 +178,10 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
             [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
-    m_storeWatchTimer.setInterval(kStoreWatchInterval);
-    connect(&m_storeWatchTimer, &QTimer::timeout, this, &HostWindow::WatchStore);
-    m_storeWatchTimer.start();
+    // Flown by hand the view is off the fly-through: no speed of its to show.
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
+            [this] { ShowSpeed(std::nullopt); });
+    connect(m_pStoreWatch.get(), &roamhost::StoreChanges::Changed, this, &HostWindow::WatchStore);
 
     m_schemeDocument.Adopt(schemeFile);
     LoadRoadFor(schemeFile);
@@ -194,10 +218,15 @@ bool HostWindow::ShowRoamPanel()
         // A new panel has just read the store from the document's file.
         m_pAttachedPanel = pPanel;
         m_schemeDocument.Adopt(m_schemeDocument.FilePath());
+        // Only now are the file's members read: it may name another road.
+        if (RoadFileOf(m_schemeDocument.FilePath()) != m_roadFile)
+            LoadRoadFor(m_schemeDocument.FilePath());
         m_pStoreWatch->MarkClean();
         m_currentScheme.clear();
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
+        ApplySpeedStrip();
+        m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
     }
@@ -227,6 +256,9 @@ void HostWindow::CreateMenus()
     pSave->setShortcut(QKeySequence::Save);
     pFileMenu->addAction(tr(kSaveAsText), this, &HostWindow::SaveFileDialog)
         ->setShortcut(QKeySequence::SaveAs);
+    pFileMenu->addSeparator();
+    pFileMenu->addAction(tr(kAttachRoadText), this, &HostWindow::AttachRoadDialog)
+        ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
     pFileMenu->addSeparator();
     pFileMenu->addAction(tr(kExportText), this, &HostWindow::ExportDialog)
         ->setObjectName(QStringLiteral("exportAction"));
@@ -269,6 +301,28 @@ void HostWindow::CreateMenus()
         m_settings.setValue(QLatin1String(roamhost::settings::kLoopPlayback), loop);
         m_clock.SetLooping(loop);
     });
+    m_pSpeedStripAction = m_pViewMenu->addAction(tr(kSpeedStripText));
+    m_pSpeedStripAction->setObjectName(QString::fromLatin1(kSpeedStripObjectName));
+    m_pSpeedStripAction->setCheckable(true);
+    m_pSpeedStripAction->setChecked(
+        m_settings.value(QLatin1String(roamhost::settings::kSpeedStrip), false).toBool());
+    connect(m_pSpeedStripAction, &QAction::toggled, this, [this](bool shown) {
+        m_settings.setValue(QLatin1String(roamhost::settings::kSpeedStrip), shown);
+        ApplySpeedStrip();
+    });
+    m_pLargePlanAction = m_pViewMenu->addAction(tr(kLargePlanText));
+    m_pLargePlanAction->setObjectName(QString::fromLatin1(kLargePlanObjectName));
+    m_pLargePlanAction->setCheckable(true);
+    connect(m_pLargePlanAction, &QAction::toggled, m_pViewport,
+            &roamhost::ViewportWidget::SetPlanViewLarge);
+    m_pLookAction = m_pViewMenu->addAction(tr(kLookText));
+    m_pLookAction->setObjectName(QString::fromLatin1(kLookObjectName));
+    m_pLookAction->setCheckable(true);
+    // L in the view switches it too.
+    connect(m_pLookAction, &QAction::toggled, m_pViewport,
+            &roamhost::ViewportWidget::SetLeftDragLooks);
+    connect(m_pViewport, &roamhost::ViewportWidget::LeftDragLooksChanged, m_pLookAction,
+            &QAction::setChecked);
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
@@ -283,7 +337,15 @@ void HostWindow::CreateStatusBar()
     m_pUnreachableLabel = new QLabel(this);
     m_pUnreachableLabel->setObjectName(QString::fromLatin1(kUnreachableObjectName));
     m_pUnreachableLabel->hide();
+    m_pRoadLabel = new QLabel(this);
+    m_pRoadLabel->setObjectName(QString::fromLatin1(kRoadLabelObjectName));
+    m_pRoadLabel->hide();
+    statusBar()->addPermanentWidget(m_pRoadLabel);
+    m_pSpeedLabel = new QLabel(this);
+    m_pSpeedLabel->setObjectName(QString::fromLatin1(kSpeedLabelObjectName));
+    m_pSpeedLabel->hide();
     statusBar()->addPermanentWidget(m_pUnreachableLabel);
+    statusBar()->addPermanentWidget(m_pSpeedLabel);
     statusBar()->addPermanentWidget(m_pTimeLabel);
     // Stays for the whole session: every picture of the view is the painter's.
     if (m_pViewport->Renderer() == roamhost::RendererKind::Painter
@@ -398,6 +460,7 @@ bool HostWindow::SaveFile()
     if (!m_schemeDocument.HasFile())
         return SaveFileDialog();
     const QString file = QDir::toNativeSeparators(m_schemeDocument.FilePath());
+    RecordRoadFor(m_schemeDocument.FilePath(), false);
     roamhost::SchemeDocument::SaveResult result = m_schemeDocument.Save();
     if (result == roamhost::SchemeDocument::SaveResult::ChangedOnDisk) {
         QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
@@ -418,8 +481,8 @@ bool HostWindow::SaveFile()
     }
     const bool saved = result == roamhost::SchemeDocument::SaveResult::Saved;
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(m_schemeDocument.FilePath());
@@ -429,10 +492,11 @@ bool HostWindow::SaveFile()
 bool HostWindow::SaveFileAs(const QString &path)
 {
     const QString file = QDir::toNativeSeparators(path);
+    RecordRoadFor(path, true);
     const bool saved = m_schemeDocument.SaveAs(path);
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastError().isEmpty())
-        message += QStringLiteral(": ") + Reason(m_schemeDocument.LastError());
+    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
+        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
     statusBar()->showMessage(message, kMessageTimeout);
     if (saved)
         roamhost::RecentFiles(m_settings).Add(path);
@@ -506,12 +570,14 @@ roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettin
                                                     bool withVideo)
 {
     const roamhost::Keyframes keyframes = CurrentKeyframes();
+    const roamhost::KeyframeAttributeMap attributes = CurrentAttributes();
     const roamhost::CameraInterpolation interpolation = Interpolation();
     const roamhost::SceneGeometry &scene = m_pViewport->Scene();
-    const quilo::CameraPositionParam fallback = m_pViewport->Camera();
+    const roamhost::PathCamera fallback{m_pViewport->Camera(), m_pViewport->FieldOfView()};
     auto render = [&](double time, const QSize &size) {
-        const auto camera = roamhost::CameraAt(keyframes, time, interpolation);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.value_or(fallback), size,
+        const roamhost::PathCamera camera =
+            roamhost::CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
+        return roamhost::ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView,
                                                      m_pViewport->Renderer(),
                                                      m_pViewport->Options());
     };
@@ -579,19 +645,135 @@ void HostWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QString HostWindow::RoadFileOf(const QString &schemeFile) const
+{
+    if (schemeFile.isEmpty())
+        return QString();
+    const QFileInfo scheme(schemeFile);
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const QJsonValue member =
+        pStore ? pStore->GetDocumentMember(QLatin1String(kRoadMember)) : QJsonValue();
+    if (member.isString() && !member.toString().isEmpty())
+        return QDir::cleanPath(scheme.absoluteDir().absoluteFilePath(member.toString()));
+    return scene::RoadFileFor(scheme.absoluteFilePath());
+}
+
 void HostWindow::LoadRoadFor(const QString &schemeFile)
 {
-    m_roadProject = scene::RoadProject();
-    if (!schemeFile.isEmpty()) {
-        const QString roadFile = scene::RoadFileFor(schemeFile);
-        QString problem;
-        if (QFileInfo::exists(roadFile)
-            && !scene::LoadRoadProject(roadFile, m_roadProject, &problem))
-            statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    m_roadRecorded = pStore && pStore->GetDocumentMember(QLatin1String(kRoadMember)).isString();
+    const QString roadFile = RoadFileOf(schemeFile);
+    scene::RoadProject project;
+    QString problem;
+    if (roadFile.isEmpty() || (!m_roadRecorded && !QFileInfo::exists(roadFile))) {
+        // No road by the name rule: bare ground, no fault in the window; a request for a
+        // road says why there is none.
+        m_roadProject = scene::RoadProject();
+        ShowRoad(QString(), QString());
+        if (!roadFile.isEmpty())
+            m_pDriveThrough->SetRoadProblem(
+                tr(kRoadMissingMessage).arg(QDir::toNativeSeparators(roadFile)));
+        return;
     }
+    if (!scene::LoadRoadProject(roadFile, project, &problem)) {
+        m_roadProject = scene::RoadProject();
+        ShowRoad(roadFile, problem);
+        ShowRoadProblem(problem);
+        return;
+    }
+    m_roadProject = std::move(project);
+    ShowRoad(roadFile, QString());
+}
+
+bool HostWindow::AttachRoadProject(const QString &path, QString *pProblem, bool quiet)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    scene::RoadProject project;
+    QString problem;
+    if (!scene::LoadRoadProject(file, project, &problem)) {
+        if (pProblem)
+            *pProblem = problem;
+        if (!quiet)
+            ShowRoadProblem(problem);
+        return false;
+    }
+    m_roadProject = std::move(project);
+    m_roadRecorded = true;
+    ShowRoad(file, QString());
+    // The scheme file now names it: a change to save.
+    if (m_schemeDocument.HasFile())
+        RecordRoadFor(m_schemeDocument.FilePath(), false);
+    m_schemeDocument.Refresh();
+    statusBar()->showMessage(tr("Road project %1 attached").arg(QDir::toNativeSeparators(file)),
+                             kMessageTimeout);
+    return true;
+}
+
+void HostWindow::AttachRoadDialog()
+{
+    const QString start = m_roadFile.isEmpty() ? QFileInfo(m_schemeDocument.FilePath()).path()
+                                               : QFileInfo(m_roadFile).path();
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Attach Road Project"), start, tr(kRoadFileFilter));
+    if (!path.isEmpty())
+        AttachRoadProject(path);
+}
+
+void HostWindow::RecordRoadFor(const QString &schemeFile, bool savingAs)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || m_roadFile.isEmpty() || schemeFile.isEmpty())
+        return;
+    const QString absoluteScheme = QFileInfo(schemeFile).absoluteFilePath();
+    // A file the name rule finds keeps working without a member, as before.
+    if (!m_roadRecorded
+        && (!savingAs || scene::RoadFileFor(absoluteScheme) == QDir::cleanPath(m_roadFile)))
+        return;
+    const QString relative = QFileInfo(absoluteScheme).absoluteDir().relativeFilePath(m_roadFile);
+    if (pStore->GetDocumentMember(QLatin1String(kRoadMember)).toString() != relative)
+        pStore->SetDocumentMember(QLatin1String(kRoadMember), relative);
+    m_roadRecorded = true;
+}
+
+void HostWindow::ShowRoad(const QString &file, const QString &problem)
+{
+    m_roadFile = file;
+    m_roadProblem = problem;
+    m_pRoadLabel->setText(tr(kRoadMissingText));
+    m_pRoadLabel->setToolTip(problem);
+    m_pRoadLabel->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty())
+        statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
     m_pDriveThrough->SetRoadProject(&m_roadProject);
+    m_pDriveThrough->SetRoadProblem(problem);
+    // Without a fly-through to show, the view looks at the road, wherever on the map it is.
+    if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
+        const scene::Road &road = m_roadProject.roads.front();
+        const double ahead = std::min(kRoadViewAhead, scene::Length(road));
+        const QPointF start = scene::PointAt(road, 0.0);
+        const QPointF tangent = scene::TangentAt(road, 0.0);
+        const QPointF target = scene::PointAt(road, ahead);
+        const QPointF eye = start - kRoadViewBack * tangent;
+        const double z = scene::ElevationAt(road, 0.0);
+        m_pViewport->SetCamera({{eye.x(), eye.y(), z + kRoadViewUp},
+                                {target.x(), target.y(), scene::ElevationAt(road, ahead)},
+                                {0.0, 0.0, 1.0}});
+    }
+}
+
+// A box that says why, left open without stopping the program (a start-up or a script may
+// be waiting); the status bar goes on saying the road is missing.
+void HostWindow::ShowRoadProblem(const QString &problem)
+{
+    auto *pBox = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                                 tr("The road project could not be read."), QMessageBox::Ok, this);
+    pBox->setObjectName(QString::fromLatin1(kRoadBoxObjectName));
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->setTextFormat(Qt::PlainText);
+    pBox->setInformativeText(problem);
+    pBox->open();
 }
 
 void HostWindow::Play()
@@ -625,6 +807,7 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
 {
     // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
     quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
+    WatchStore();
 }
 
 void HostWindow::SetCurrentTime(double time)
@@ -678,13 +861,23 @@ roamhost::Keyframes HostWindow::CurrentKeyframes() const
     return pScheme ? pScheme->GetSchemeData() : roamhost::Keyframes();
 }
 
+roamhost::KeyframeAttributeMap HostWindow::CurrentAttributes() const
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore || m_currentScheme.isEmpty())
+        return {};
+    const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore->Item(m_currentScheme);
+    return pScheme ? pScheme->GetKeyframeAttributeMap() : roamhost::KeyframeAttributeMap();
+}
+
 roamhost::CameraInterpolation HostWindow::Interpolation() const
 {
     return m_pLinearAction->isChecked() ? roamhost::CameraInterpolation::Linear
                                         : roamhost::CameraInterpolation::Smooth;
 }
 
-// Edits in the panel reach the store directly; look for them now and then.
+// Edits in the panel reach the store directly; the store says when. During playback they wait
+// for the clock to stop.
 void HostWindow::WatchStore()
 {
     if (m_clock.IsRunning())
@@ -715,8 +908,15 @@ void HostWindow::OnSchemesChanged()
             ++unreachable;
         roamhost::PlanPath path;
         path.current = pScheme->GetName() == m_currentScheme;
-        for (const roamhost::Vec3 &eye :
-             roamhost::SampleEyePath(keyframes, Interpolation(), kPlanPathPoints))
+        path.scheme = pScheme->GetName();
+        if (keyframes.size() <= roamhost::PlanView::kMaxHandles) {
+            path.keyframes.reserve(keyframes.size());
+            for (const auto &[time, camera] : keyframes)
+                path.keyframes.push_back(
+                    {time, {camera.eye.x, camera.eye.y}, {camera.target.x, camera.target.y}});
+        }
+        for (const roamhost::Vec3 &eye : roamhost::SampleEyePath(
+                 keyframes, pScheme->GetKeyframeAttributeMap(), Interpolation(), kPlanPathPoints))
             path.points.emplace_back(eye.x, eye.y);
         paths.push_back(std::move(path));
     }
@@ -740,19 +940,45 @@ void HostWindow::ApplyCamera()
     if (!pScheme)
         return;
     const roamhost::Keyframes &keyframes = pScheme->GetSchemeData();
+    const roamhost::KeyframeAttributeMap &attributes = pScheme->GetKeyframeAttributeMap();
+    if (keyframes.empty())
+        ShowSpeed(std::nullopt);
+    else
+        ShowSpeed(roamhost::EyeSpeedAt(keyframes, attributes, m_currentTime, Interpolation()));
     const auto near = keyframes.lower_bound(m_currentTime - kKeyframeSnap);
     if (near != keyframes.end() && near->first <= m_currentTime + kKeyframeSnap) {
-        ShowCamera(near->second);
+        ShowCamera({near->second, roamhost::AttributesAt(attributes, near->first).fieldOfView});
         return;
     }
-    const auto camera = roamhost::CameraAt(keyframes, m_currentTime, Interpolation());
+    const auto camera = roamhost::CameraAt(keyframes, attributes, m_currentTime, Interpolation());
     if (camera)
         ShowCamera(*camera);
 }
 
 // The view and its chainage follow the fly-through's camera.
-void HostWindow::ShowCamera(const quilo::CameraPositionParam &camera)
+void HostWindow::ShowCamera(const roamhost::PathCamera &camera)
 {
-    m_pViewport->SetCamera(camera);
-    m_pDriveThrough->ShowCamera(camera);
+    m_pViewport->SetFieldOfView(camera.fieldOfView);
+    m_pViewport->SetCamera(camera.camera);
+    m_pDriveThrough->ShowCamera(camera.camera);
+}
+
+// The speed of the fly-through at the current time, in the view and the status bar; nothing
+// while the view is off the fly-through.
+void HostWindow::ShowSpeed(std::optional<double> metresPerSecond)
+{
+    m_currentSpeed = metresPerSecond.value_or(0.0);
+    if (!metresPerSecond) {
+        m_pSpeedOverlay->Clear();
+        m_pSpeedLabel->hide();
+        return;
+    }
+    m_pSpeedOverlay->SetSpeed(*metresPerSecond);
+    m_pSpeedLabel->setText(m_pSpeedOverlay->Text());
+    m_pSpeedLabel->show();
+}
+
+void HostWindow::ApplySpeedStrip()
+{
+    quilo::RoamWidgetUtils::SetSpeedStripShown(m_pSpeedStripAction->isChecked());
 }

@@ -2,10 +2,10 @@
 
 #include "Document/SchemeDocument.h"
 #include "Export/FrameExport.h"
+#include "Path/CameraPath.h"
 #include "Playback/PlaybackClock.h"
 #include "RoamPanelLink.h"
 #include "Scene/RoadModel.h"
-#include "View/CameraPath.h"
 #include "View/SceneGeometry.h"
 
 #include <pelta/FileDocument.h>
@@ -15,9 +15,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -28,6 +28,9 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class KeyframeEdits;
+class PlanEditing;
+class SpeedOverlay;
 class StoreChanges;
 class ViewportWidget;
 } // namespace roamhost
@@ -58,6 +61,17 @@ public:
     bool SaveFileAs(const QString &path);
     roamhost::SchemeDocument &Document() { return m_schemeDocument; }
 
+    // The road project shown: a road project JSON or a LandXML file. Attaching one records it
+    // in the scheme file (saved with it, relative to it); a file that cannot be read leaves
+    // the road as it was and says why in a box (unless quiet) and in *pProblem.
+    bool AttachRoadProject(const QString &path, QString *pProblem = nullptr, bool quiet = false);
+    const scene::RoadProject &RoadProject() const { return m_roadProject; }
+    // The file the road came from, empty when there is none; why the last one failed.
+    QString RoadFile() const { return m_roadFile; }
+    QString RoadProblem() const { return m_roadProblem; }
+    // The scheme file's member naming its road project.
+    static constexpr char kRoadMember[] = "roadProject";
+
     // The current time of the fly-through, as the panel shows it; setting it moves the view.
     void SetCurrentTime(double time);
     double CurrentTime() const { return m_currentTime; }
@@ -66,12 +80,18 @@ public:
     // the store holds no scheme of that name.
     bool SetCurrentSchemeName(const QString &name);
     roamhost::Keyframes CurrentKeyframes() const;
+    // The current scheme's keyframe attributes (field of view, interpolation, ease).
+    roamhost::KeyframeAttributeMap CurrentAttributes() const;
+    // The eye's speed at the current time, metres per second.
+    double CurrentSpeed() const { return m_currentSpeed; }
     roamhost::CameraInterpolation Interpolation() const;
 
     // True while the panel broadcasts its events to the host and lets keyframes be edited.
     bool IsKeyframeEditing() const { return m_panelLink.IsEditing(); }
 
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
+    // The host's keyframe edits (plan view, inspector), steps on the panel's undo stack.
+    roamhost::KeyframeEdits *KeyframeEdits() const { return m_pKeyframeEdits; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
@@ -103,6 +123,13 @@ private:
     void UpdateTitle();
     bool MaySaveChanges();
     void LoadRoadFor(const QString &schemeFile);
+    // The road project the scheme file names, else the one the name rule finds (may not exist).
+    QString RoadFileOf(const QString &schemeFile) const;
+    void ShowRoad(const QString &file, const QString &problem);
+    void ShowRoadProblem(const QString &problem);
+    // Writes the road reference for a save to schemeFile, when the file needs it.
+    void RecordRoadFor(const QString &schemeFile, bool savingAs);
+    void AttachRoadDialog();
 
     void Play();
     void Pause();
@@ -116,7 +143,9 @@ private:
     void WatchStore();
     void OnSchemesChanged();
     void ApplyCamera();
-    void ShowCamera(const quilo::CameraPositionParam &camera);
+    void ShowCamera(const roamhost::PathCamera &camera);
+    void ShowSpeed(std::optional<double> metresPerSecond);
+    void ApplySpeedStrip();
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
@@ -126,7 +155,6 @@ private:
     roamhost::PlaybackClock m_clock;
     roamhost::RoamPanelLink m_panelLink;
     std::unique_ptr<roamhost::StoreChanges> m_pStoreWatch;
-    QTimer m_storeWatchTimer;
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
@@ -137,10 +165,22 @@ private:
     QAction *m_pRoamPanelAction = nullptr;
     QAction *m_pLinearAction = nullptr;
     QAction *m_pLoopAction = nullptr;
+    QAction *m_pSpeedStripAction = nullptr;
+    QAction *m_pLookAction = nullptr;
+    roamhost::SpeedOverlay *m_pSpeedOverlay = nullptr;
+    roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
+    roamhost::PlanEditing *m_pPlanEditing = nullptr;
+    QAction *m_pLargePlanAction = nullptr;
+    QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;
     QLabel *m_pUnreachableLabel = nullptr;
+    QLabel *m_pRoadLabel = nullptr; // says the road is missing, until one is shown
+    QString m_roadFile;
+    QString m_roadProblem;
+    bool m_roadRecorded = false; // the scheme file names its road (or is to)
     QString m_currentScheme;
     double m_currentTime = 0.0;
+    double m_currentSpeed = 0.0;
     int m_warningListenerId = 0;
     bool m_roamPanelSized = false; // the dock gets its starting height once
 };

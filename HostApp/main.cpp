@@ -4,6 +4,9 @@
 #include "HostSettings.h"
 #include "HostTranslations.h"
 #include "HostWindow.h"
+#include "Limits.h"
+#include "Scene/RoadProjectInfo.h"
+#include "Scene/RoadProjectReader.h"
 #include "Startup.h"
 #include "View/RendererChoice.h"
 
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -40,6 +44,9 @@ SchemeSource FindSchemeFile(const QStringList &arguments)
 {
     if (!arguments.isEmpty()) {
         const QString path = QFileInfo(arguments.first()).absoluteFilePath();
+        if (!QFileInfo::exists(path))
+            return {path, QObject::tr("%1 is missing; new schemes are saved there")
+                              .arg(QDir::toNativeSeparators(path))};
         return {path, QObject::tr("Schemes from %1").arg(QDir::toNativeSeparators(path))};
     }
     const QDir appDir(QCoreApplication::applicationDirPath());
@@ -66,12 +73,13 @@ void WriteScreenshot(HostWindow &window, const QString &file)
 
 bool ParseSize(const QString &text, QSize &size)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9})x(\\d{1,9})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;
     size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-    return size.width() > 0 && size.height() > 0;
+    return limits::kExportSide.Contains(size.width())
+           && limits::kExportSide.Contains(size.height());
 }
 
 int Export(HostWindow &window, const roamhost::ExportSettings &settings)
@@ -180,6 +188,16 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("main",
                                     "Language of the window: en or zh (default: the system's)."),
         QStringLiteral("en|zh"));
+    const QCommandLineOption roadOption(
+        QStringLiteral("road"),
+        QCoreApplication::translate("main",
+                                    "Attach a road project (JSON or LandXML) to the schemes; it "
+                                    "is recorded in the scheme file when that is saved."),
+        QStringLiteral("file"));
+    const QCommandLineOption roadInfoOption(
+        QStringLiteral("road-info"),
+        QCoreApplication::translate(
+            "main", "Print what the --road file holds as one JSON document, then exit."));
     const QCommandLineOption rendererOption(
         QStringLiteral("renderer"),
         QCoreApplication::translate("main",
@@ -187,17 +205,35 @@ int main(int argc, char *argv[])
                                     "(default: OpenGL where it is available)."),
         QStringLiteral("gl|painter"));
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
-                       fpsOption, sizeOption, startupOption, rendererOption});
+                       fpsOption, sizeOption, startupOption, roadOption, roadInfoOption,
+                       rendererOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(app);
+
+    if (parser.isSet(roadInfoOption)) {
+        if (!parser.isSet(roadOption)) {
+            std::fprintf(stderr, "RoamHost: --road-info needs --road FILE\n");
+            return 2;
+        }
+        scene::RoadProject project;
+        QString problem;
+        if (!scene::LoadRoadProject(QFileInfo(parser.value(roadOption)).absoluteFilePath(), project,
+                                    &problem)) {
+            std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
+            return 1;
+        }
+        std::fputs(QJsonDocument(scene::RoadProjectInfo(project)).toJson().constData(), stdout);
+        return 0;
+    }
 
     std::optional<double> startTime;
     if (parser.isSet(timeOption)) {
         bool ok = false;
         const double seconds = parser.value(timeOption).toDouble(&ok);
-        if (!ok || !(seconds >= 0) || !std::isfinite(seconds)) {
-            std::fprintf(stderr, "RoamHost: --time needs a number of seconds, 0 or more\n");
+        if (!ok || !(seconds >= 0) || !(seconds <= limits::kLatestKeyframeTime)) {
+            std::fprintf(stderr, "RoamHost: --time needs a number of seconds from 0 to %s\n",
+                         qPrintable(limits::Number(limits::kLatestKeyframeTime)));
             return 2;
         }
         startTime = seconds;
@@ -230,12 +266,18 @@ int main(int argc, char *argv[])
         bool ok = false;
         exportSettings.directory = parser.value(exportOption);
         exportSettings.framesPerSecond = parser.value(fpsOption).toInt(&ok);
-        if (!ok || exportSettings.framesPerSecond <= 0 || exportSettings.framesPerSecond > 240) {
-            std::fprintf(stderr, "RoamHost: --fps needs a whole number from 1 to 240\n");
+        if (!ok || !limits::kFramesPerSecond.Contains(exportSettings.framesPerSecond)) {
+            std::fprintf(stderr, "RoamHost: --fps needs a whole number from %s to %s\n",
+                         qPrintable(limits::Number(limits::kFramesPerSecond.low)),
+                         qPrintable(limits::Number(limits::kFramesPerSecond.high)));
             return 2;
         }
         if (!ParseSize(parser.value(sizeOption), exportSettings.size)) {
-            std::fprintf(stderr, "RoamHost: --size needs WIDTHxHEIGHT, say 1280x720\n");
+            std::fprintf(stderr,
+                         "RoamHost: --size needs WIDTHxHEIGHT from %s to %s pixels a side, "
+                         "say 1280x720\n",
+                         qPrintable(limits::Number(limits::kExportSide.low)),
+                         qPrintable(limits::Number(limits::kExportSide.high)));
             return 2;
         }
     }
@@ -257,18 +299,27 @@ int main(int argc, char *argv[])
         addin.Initialize();
         {
             HostWindow window(schemes.path);
-            // Before the panel loads, so that a load failure replaces the note.
-            window.statusBar()->showMessage(schemes.note);
+            // Before the panel loads, so that a load failure replaces the note; a road that
+            // did not load keeps its reason there.
+            if (window.statusBar()->currentMessage().isEmpty())
+                window.statusBar()->showMessage(schemes.note);
             window.ShowRoamPanel();
             const QString scheme = parser.value(schemeOption);
-            if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
+            const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption);
+            QString roadProblem;
+            if (parser.isSet(roadOption)
+                && !window.AttachRoadProject(parser.value(roadOption), &roadProblem, headless)
+                && headless) {
+                std::fprintf(stderr, "RoamHost: %s\n", qPrintable(roadProblem));
+                result = 1;
+            } else if (!scheme.isEmpty() && !window.SetCurrentSchemeName(scheme)) {
                 std::fprintf(stderr, "RoamHost: no scheme named %s\n", qPrintable(scheme));
                 result = 2;
             } else {
                 if (driveCommandLine.IsSet(parser)) {
                     if (startTime)
                         window.SetCurrentTime(*startTime);
-                    result = driveCommandLine.Run(parser, *window.DriveThrough());
+                    result = driveCommandLine.Run(parser, *window.DriveThrough(), schemes.path);
                 } else if (parser.isSet(exportOption)) {
                     if (startTime)
                         window.SetCurrentTime(*startTime);

@@ -39,7 +39,9 @@ private:
 
 SchemeDocument::SchemeDocument(QObject *parent)
     : QObject(parent), m_pChanges(std::make_unique<StoreChanges>())
-{}
+{
+    connect(m_pChanges.get(), &StoreChanges::Changed, this, &SchemeDocument::Refresh);
+}
 
 SchemeDocument::~SchemeDocument() = default;
 
@@ -52,7 +54,7 @@ quilo::CRoamSchemeManager *SchemeDocument::Store()
 {
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     if (!pStore)
-        m_lastError = tr(kNoStore);
+        m_lastError = m_lastFailureReason = tr(kNoStore);
     return pStore;
 }
 
@@ -69,6 +71,7 @@ bool SchemeDocument::Open(const QString &path)
         probe.SetFilePath(absolute);
         if (!probe.Load()) {
             m_lastError = warnings.Text();
+            m_lastFailureReason = probe.GetLastFailureReason();
             return false;
         }
     }
@@ -76,11 +79,13 @@ bool SchemeDocument::Open(const QString &path)
     pStore->SetFilePath(absolute);
     if (!pStore->Load()) {
         m_lastError = warnings.Text();
+        m_lastFailureReason = pStore->GetLastFailureReason();
         // Changed between the two reads: the store is empty now, the document says so.
         MarkClean(QString());
         return false;
     }
     m_lastError.clear();
+    m_lastFailureReason.clear();
     MarkClean(absolute);
     return true;
 }
@@ -97,7 +102,7 @@ void SchemeDocument::New()
 SchemeDocument::SaveResult SchemeDocument::Save(bool overwrite)
 {
     if (!HasFile()) {
-        m_lastError = tr("The schemes have no file yet");
+        m_lastError = m_lastFailureReason = tr("The schemes have no file yet");
         return SaveResult::Failed;
     }
     if (!overwrite && IsChangedOnDisk())
@@ -117,9 +122,11 @@ bool SchemeDocument::SaveAs(const QString &path)
     if (!pStore->Save()) {
         pStore->SetFilePath(previousPath);
         m_lastError = warnings.Text();
+        m_lastFailureReason = pStore->GetLastFailureReason();
         return false;
     }
     m_lastError.clear();
+    m_lastFailureReason.clear();
     MarkClean(absolute);
     return true;
 }

@@ -44,10 +44,13 @@ public:
     // The file name for the title, or "Untitled".
     QString DisplayName() const;
     QString LastError() const { return m_lastError; }
+    // The reason alone, without the sentence around it ("File too large").
+    QString LastFailureReason() const { return m_lastFailureReason; }
     bool IsModified() const;
     bool IsChangedOnDisk() const;
 
-    // Looks whether the modified state changed and says so; the host calls it after edits.
+    // Looks whether the modified state changed and says so; called after every change of the
+    // store it listens to, once the change is done.
     void Refresh();
 
 signals:
@@ -62,6 +65,7 @@ private:
 
     QString m_filePath;
     QString m_lastError;
+    QString m_lastFailureReason;
     QDateTime m_diskTime;
     qint64 m_diskSize = -1;
     bool m_diskExists = false;

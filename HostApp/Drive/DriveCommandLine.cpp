@@ -4,9 +4,11 @@
 
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <RoamWidgetUtils.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -23,6 +25,22 @@ QCommandLineOption ValueOption(const char *pName, const char *pDescription, cons
     return QCommandLineOption(QLatin1String(pName),
                               QCoreApplication::translate(kTextContext, pDescription),
                               QLatin1String(pValue));
+}
+
+// Why the scheme file at path does not load (the store's words), or empty when it loads or
+// is not there yet.
+QString SchemeFileProblem(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    pelta::DebugWarningCapture warnings;
+    quilo::CRoamSchemeManager probe;
+    probe.SetFilePath(path);
+    if (probe.Load())
+        return QString();
+    const QStringList texts = warnings.Texts();
+    return texts.isEmpty() ? QStringLiteral("the schemes in %1 do not load").arg(path)
+                           : texts.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -68,7 +86,8 @@ bool DriveCommandLine::IsSet(const QCommandLineParser &parser) const
     return parser.isSet(m_road);
 }
 
-int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions &actions) const
+int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions &actions,
+                          const QString &schemeFile) const
 {
     DriveSettings settings;
     settings.reverse = parser.isSet(m_reverse);
@@ -82,7 +101,7 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
         double value = 0.0;
         bool ok = false;
         if (chainage)
-            ok = scene::ParseChainage(text, &value);
+            ok = scene::ParseStationText(scene::Road(), text, &value); // read on the road below
         else
             value = text.toDouble(&ok);
         if (ok)
@@ -105,8 +124,29 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
     const QString roadName = parser.value(m_road);
     const int road = actions.RoadIndex(roadName);
     QString name;
-    if (problem.isEmpty() && road < 0)
-        problem = QStringLiteral("there is no road \"%1\" in the road project").arg(roadName);
+    if (problem.isEmpty())
+        problem = SchemeFileProblem(schemeFile);
+    if (problem.isEmpty() && road < 0) {
+        // A road project that is missing or refused says why, not that the road is absent.
+        problem = actions.RoadProblem().isEmpty()
+                      ? QStringLiteral("there is no road \"%1\" in the road project").arg(roadName)
+                      : actions.RoadProblem();
+    }
+    if (problem.isEmpty() && actions.Project()) {
+        // Chainages as the road states them: its stations, its unit, its equations.
+        const scene::Road &selected = actions.Project()->roads[static_cast<size_t>(road)];
+        for (auto [pOption, pValue] : {std::make_pair(&m_from, &settings.startChainage),
+                                       std::make_pair(&m_to, &settings.endChainage)}) {
+            if (!parser.isSet(*pOption))
+                continue;
+            double station = 0.0;
+            double chainage = 0.0;
+            scene::ParseStationText(selected, parser.value(*pOption), &station);
+            if (!scene::ChainageOfStation(selected, station, &chainage))
+                chainage = station - selected.startStation; // off the road: refused below
+            *pValue = chainage;
+        }
+    }
     if (problem.isEmpty()) {
         if (actions.Generate(road, settings, &problem, &name)
             && !quilo::RoamWidgetUtils::SaveData())

@@ -20,8 +20,11 @@ public:
     void AddOptions(QCommandLineParser &parser) const;
     bool IsSet(const QCommandLineParser &parser) const;
     // Adds the drive through the panel, as the menu command does, and saves the
-    // schemes: 0, "added …" on stdout; else 1, nothing saved, the reason on stderr.
-    int Run(const QCommandLineParser &parser, DriveThroughActions &actions) const;
+    // schemes to schemeFile: 0, "added …" on stdout; else 1, nothing saved, the reason on
+    // stderr. A scheme file that is there but does not load is refused with the store's
+    // reason: saving would replace it with the drive alone.
+    int Run(const QCommandLineParser &parser, DriveThroughActions &actions,
+            const QString &schemeFile) const;
 
 private:
     QCommandLineOption m_road;

@@ -1,5 +1,7 @@
 #include "DriveThrough.h"
 
+#include "Limits.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -18,6 +20,12 @@ constexpr double kMinimumLookAhead = 1.0;
 // most; closer on tight curves, so that the check misses little between them.
 constexpr double kLargestSampleStep = 0.25;
 constexpr double kSmallestSampleStep = 1e-3;
+// A window of the eye's path ahead holds at most this many samples, so that each keyframe
+// costs the same bounded work however tight the road bends.
+constexpr double kMaxWindowSamples = 4096;
+// A window reaches at most this many times the keyframe spacing along the road: beyond the
+// stretch its sample step was chosen for, the step might miss a bend.
+constexpr double kWindowReach = 2.0;
 constexpr int kBisections = 24; // a sample step to 15 nm
 constexpr double kKilometresPerHourInMetresPerSecond = 1.0 / 3.6;
 
@@ -156,6 +164,37 @@ bool ChordFits(const std::vector<Sample> &samples, size_t first, size_t last, co
     return true;
 }
 
+// The tightest radius of the eye's path between two chainages: of the plan's arcs at the eye's
+// offset (left of the chainage direction), and of the vertical curves. Infinite on straights.
+double TightestRadius(const scene::Road &road, double from, double to, double chainageOffset)
+{
+    double tightest = std::numeric_limits<double>::infinity();
+    auto element =
+        std::upper_bound(road.plan.begin(), road.plan.end(), from,
+                         [](double s, const scene::PlanElement &e) { return s < e.startChainage; });
+    if (element != road.plan.begin())
+        --element;
+    for (; element != road.plan.end() && element->startChainage < to; ++element) {
+        if (element->curvature == 0.0 || element->startChainage + element->length <= from)
+            continue;
+        const double radius = 1.0 / std::abs(element->curvature);
+        tightest = std::min(tightest, radius - std::copysign(chainageOffset, element->curvature));
+    }
+    for (size_t i = 1; i + 1 < road.profile.size(); ++i) {
+        const scene::ProfilePoint &point = road.profile[i];
+        if (!(point.curveLength > 0.0) || point.chainage + 0.5 * point.curveLength < from)
+            continue;
+        if (point.chainage - 0.5 * point.curveLength > to)
+            break;
+        const double bend =
+            std::abs(scene::GradeAt(road, point.chainage + 0.5 * point.curveLength)
+                     - scene::GradeAt(road, point.chainage - 0.5 * point.curveLength));
+        if (bend > 0.0)
+            tightest = std::min(tightest, point.curveLength / bend);
+    }
+    return tightest;
+}
+
 QString ChainageText(double chainage)
 {
     return scene::FormatChainage(chainage, 1);
@@ -187,26 +226,42 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     };
     const auto finite = [](double value) { return std::isfinite(value); };
 
-    if (road.plan.empty() || road.centreline.size() < 2)
+    if (road.plan.empty())
         return refuse(
             DriveText::tr("The road \"%1\" has fewer than two centreline points.").arg(road.name));
+    const auto outside = [](const limits::Range &range, double value) {
+        return !range.Contains(value);
+    };
+    const auto low = [](const limits::Range &range) { return limits::Number(range.low); };
+    const auto high = [](const limits::Range &range) { return limits::Number(range.high); };
     const double speed = settings.speed.value_or(DefaultSpeed(road));
-    if (!(speed > 0.0) || !finite(speed))
-        return refuse(DriveText::tr("The speed must be a positive number of km/h."));
-    if (!(settings.eyeHeight > 0.0) || !finite(settings.eyeHeight))
-        return refuse(DriveText::tr("The eye height must be more than 0 m above the road."));
-    if (!(settings.chordTolerance > 0.0) || !finite(settings.chordTolerance))
-        return refuse(DriveText::tr("The chord tolerance must be more than 0 m."));
+    if (outside(limits::kSpeed, speed))
+        return refuse(DriveText::tr("The speed must be from %1 to %2 km/h.")
+                          .arg(low(limits::kSpeed), high(limits::kSpeed)));
+    if (outside(limits::kEyeHeight, settings.eyeHeight))
+        return refuse(DriveText::tr("The eye height must be from %1 to %2 m above the road.")
+                          .arg(low(limits::kEyeHeight), high(limits::kEyeHeight)));
+    if (outside(limits::kChordTolerance, settings.chordTolerance))
+        return refuse(DriveText::tr("The chord tolerance must be from %1 to %2 m.")
+                          .arg(low(limits::kChordTolerance), high(limits::kChordTolerance)));
     if (!(settings.maxSpacing > 0.0) || !finite(settings.maxSpacing))
         return refuse(DriveText::tr("The keyframe spacing must be more than 0 m."));
-    if (!(settings.targetDistance > 0.0) || !finite(settings.targetDistance))
-        return refuse(DriveText::tr("The target distance must be more than 0 m."));
+    if (outside(limits::kTargetDistance, settings.targetDistance))
+        return refuse(DriveText::tr("The target distance must be from %1 to %2 m.")
+                          .arg(low(limits::kTargetDistance), high(limits::kTargetDistance)));
     const double targetHeight = settings.targetHeight.value_or(settings.eyeHeight);
+    if (outside(limits::kTargetHeight, targetHeight))
+        return refuse(DriveText::tr("The target height must be from %1 to %2 m above the road.")
+                          .arg(low(limits::kTargetHeight), high(limits::kTargetHeight)));
     const double offset =
         settings.lateralOffset.value_or(settings.reverse ? -scene::FirstLaneOffset(road, true)
                                                          : scene::FirstLaneOffset(road, false));
-    if (!finite(targetHeight) || !finite(offset))
-        return refuse(DriveText::tr("The target height and the lateral offset must be numbers."));
+    const limits::Range offsets = limits::OffsetRange(road.width);
+    if (outside(offsets, offset))
+        return refuse(DriveText::tr("The lateral offset must be from %1 to %2 m: within the "
+                                    "road \"%3\" and %4 m beside it.")
+                          .arg(low(offsets), high(offsets), road.name,
+                               limits::Number(limits::kOffsetBeyondRoad)));
 
     const double length = scene::Length(road);
     const double start = settings.startChainage.value_or(0.0);
@@ -225,40 +280,31 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     // Each curve in the range: the eye's radius there, and a lower bound on the
     // keyframes it takes, so that an impossible drive is refused before it is made.
     const double chainageOffset = settings.reverse ? -offset : offset;
-    double tightestRadius = std::numeric_limits<double>::infinity();
     double keyframeEstimate = 1.0;
     for (const scene::PlanElement &element : road.plan) {
         const double overlap = std::min(end, element.startChainage + element.length)
                                - std::max(start, element.startChainage);
         if (overlap <= 0.0)
             continue;
-        if (element.curvature == 0.0) {
+        // A clothoid counts with its sharper end.
+        const double curvature = std::abs(element.endCurvature) > std::abs(element.curvature)
+                                     ? element.endCurvature
+                                     : element.curvature;
+        if (curvature == 0.0) {
             keyframeEstimate += overlap / settings.maxSpacing;
             continue;
         }
-        const double radius = 1.0 / std::abs(element.curvature);
-        const double eyeRadius = radius - std::copysign(chainageOffset, element.curvature);
+        const double radius = 1.0 / std::abs(curvature);
+        const double eyeRadius = radius - std::copysign(chainageOffset, curvature);
         if (!(eyeRadius > 0.0))
             return refuse(DriveText::tr("The lateral offset of %1 m reaches past the centre of "
                                         "the curve of radius %2 m at %3.")
                               .arg(offset)
                               .arg(radius)
                               .arg(ChainageText(std::max(start, element.startChainage))));
-        tightestRadius = std::min(tightestRadius, eyeRadius);
         const double spacing =
             std::min(settings.maxSpacing, ChordSpacing(eyeRadius, settings.chordTolerance));
         keyframeEstimate += overlap * eyeRadius / radius / spacing;
-    }
-    // Vertical curves bend the eye's path too.
-    for (size_t i = 1; i + 1 < road.profile.size(); ++i) {
-        const scene::ProfilePoint &point = road.profile[i];
-        const double bend =
-            std::abs(scene::GradeAt(road, point.chainage + 0.5 * point.curveLength)
-                     - scene::GradeAt(road, point.chainage - 0.5 * point.curveLength));
-        if (point.curveLength > 0.0 && bend > 0.0
-            && point.chainage + 0.5 * point.curveLength > start
-            && point.chainage - 0.5 * point.curveLength < end)
-            tightestRadius = std::min(tightestRadius, point.curveLength / bend);
     }
     const QString tooMany =
         DriveText::tr("The drive would need more than %1 keyframes; choose a shorter range or a "
@@ -267,17 +313,6 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     if (keyframeEstimate > kMaxKeyframes)
         return refuse(tooMany);
 
-    const double step =
-        std::clamp(std::min(std::sqrt(0.8 * settings.chordTolerance * tightestRadius),
-                            settings.maxSpacing / 4),
-                   kSmallestSampleStep, kLargestSampleStep);
-    // The path is checked at samples only: between two of them it may bulge out
-    // by up to step^2 / (8 r) more, so the check keeps that much in hand.
-    const double tolerance =
-        std::isfinite(tightestRadius)
-            ? std::max(0.5 * settings.chordTolerance,
-                       settings.chordTolerance - step * step / (8.0 * tightestRadius))
-            : settings.chordTolerance;
     const double metresPerSecond = speed * kKilometresPerHourInMetresPerSecond;
     const double distance = end - start;
     const DrivePath path(road, start, end, settings.reverse, offset, settings.eyeHeight,
@@ -289,15 +324,31 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     // Times follow the straight lines between keyframe eyes: the camera's own
     // path, and what the panel's speed strip and retime measure.
     double keyframePathLength = 0.0;
+    const double reach = kWindowReach * settings.maxSpacing;
     while (current.travelled < distance) {
-        // The eye's path ahead, up to maxSpacing of it or the end of the range.
+        // The sample step for the stretch ahead, from the tightest bend on it.
+        const double stretchEnd = std::min(distance, current.travelled + reach);
+        const double from = path.Chainage(settings.reverse ? stretchEnd : current.travelled);
+        const double to = path.Chainage(settings.reverse ? current.travelled : stretchEnd);
+        const double radius = TightestRadius(road, from, to, chainageOffset);
+        const double step = std::clamp(
+            std::min(std::sqrt(0.8 * settings.chordTolerance * radius), settings.maxSpacing / 4),
+            std::max(kSmallestSampleStep, reach / kMaxWindowSamples), kLargestSampleStep);
+        // The path is checked at samples only: between two of them it may bulge out
+        // by up to step^2 / (8 r) more, so the check keeps that much in hand.
+        const double tolerance =
+            std::isfinite(radius) ? std::max(0.5 * settings.chordTolerance,
+                                             settings.chordTolerance - step * step / (8.0 * radius))
+                                  : settings.chordTolerance;
+
+        // The eye's path ahead, up to maxSpacing of it, the stretch or the end of the range.
         window.clear();
         window.push_back(current);
         const double capLength = current.pathLength + settings.maxSpacing;
         for (int n = 1;; ++n) {
             const Sample &previous = window.back();
             Sample sample;
-            sample.travelled = std::min(current.travelled + n * step, distance);
+            sample.travelled = std::min(current.travelled + n * step, stretchEnd);
             sample.eye = path.Eye(sample.travelled);
             sample.pathLength = previous.pathLength + Norm(sample.eye - previous.eye);
             if (sample.pathLength > capLength) {
@@ -307,11 +358,19 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
                     previous.travelled + fraction * (sample.travelled - previous.travelled);
                 sample.eye = path.Eye(sample.travelled);
                 sample.pathLength = previous.pathLength + Norm(sample.eye - previous.eye);
+                // At the cap, whatever the rounding made of its path length: the window ends
+                // here (a sample a hair short of the cap once ran this loop without end).
+                if (sample.travelled > previous.travelled)
+                    window.push_back(sample);
+                break;
             }
             window.push_back(sample);
-            if (sample.pathLength >= capLength || sample.travelled >= distance)
+            if (sample.pathLength >= capLength || sample.travelled >= stretchEnd)
                 break;
         }
+        // Bounded coordinates always make headway; should rounding ever stall, stop.
+        if (window.size() < 2)
+            return refuse(tooMany);
 
         size_t fitting = window.size() - 1;
         if (!ChordFits(window, 0, fitting, window[fitting].eye, tolerance)) {
@@ -345,8 +404,13 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         if (static_cast<int>(result.keyframes.size()) >= kMaxKeyframes)
             return refuse(tooMany);
         keyframePathLength += Norm(current.eye - previousEye);
-        result.keyframes.emplace(keyframePathLength / metresPerSecond,
-                                 path.Camera(current.travelled));
+        const double time = keyframePathLength / metresPerSecond;
+        if (time > limits::kLatestKeyframeTime)
+            return refuse(DriveText::tr("The drive would last longer than the %1 s the roam "
+                                        "panel reaches; choose a higher speed or a shorter "
+                                        "range.")
+                              .arg(limits::Number(limits::kLatestKeyframeTime)));
+        result.keyframes.emplace(time, path.Camera(current.travelled));
     }
     result.ok = true;
     result.pathLength = keyframePathLength;

@@ -16,6 +16,10 @@
 
 namespace drive {
 
+namespace {
+constexpr double kKilometresPerMile = 1.609344;
+} // namespace
+
 DriveThroughActions::DriveThroughActions(QWidget *window, QWidget *view)
     : QObject(window), m_pWindow(window)
 {
@@ -51,6 +55,17 @@ QString DriveThroughActions::SchemeName(const QString &roadName, bool reverse, d
     return tr("%1 %2 %3 km/h").arg(roadName, reverse ? tr("reverse") : tr("forward"), speedText);
 }
 
+QString DriveThroughActions::SchemeName(const scene::Road &road, bool reverse, double speed)
+{
+    QString name = SchemeName(road.name, reverse, speed);
+    // Miles per hour beside km/h on an imperial road.
+    if (scene::IsImperial(road.displayUnit)) {
+        const double mph = speed / kKilometresPerMile;
+        name += tr(" (%1 mph)").arg(QString::number(mph, 'f', mph == std::round(mph) ? 0 : 1));
+    }
+    return name;
+}
+
 int DriveThroughActions::RoadIndex(const QString &name) const
 {
     if (!m_pProject)
@@ -81,7 +96,7 @@ bool DriveThroughActions::Generate(int road, const DriveSettings &settings, QStr
     if (!pStore)
         return fail(tr("There is no scheme store to add the drive to."));
     const QString name =
-        FreeSchemeName(SchemeName(selected.name, settings.reverse, result.speed),
+        FreeSchemeName(SchemeName(selected, settings.reverse, result.speed),
                        [pStore](const QString &candidate) { return pStore->CheckName(candidate); });
     // The drive is an edit like any other: it needs the panel's keyframe editing, which stays
     // on once the drive is in (its undo step lives there), and is one undo step.
@@ -125,8 +140,8 @@ bool DriveThroughActions::GoToChainage(const QString &text, QString *pProblem)
             *pProblem = reason;
         return false;
     };
-    double chainage = 0.0;
-    if (!scene::ParseChainage(text, &chainage))
+    // Either style on any road: "K1+234.5", "12+34.56" (stations of 100 ft) or a number.
+    if (!scene::ParseStationText(scene::Road(), text, nullptr))
         return fail(tr("\"%1\" is not a chainage; type it as K1+234.5 or in metres.").arg(text));
     Keyframes keyframes;
     if (!CurrentKeyframes(&keyframes, &problem))
@@ -136,10 +151,14 @@ bool DriveThroughActions::GoToChainage(const QString &text, QString *pProblem)
         return fail(tr("There is no road in the road project."));
     const scene::Road &selected = m_pProject->roads[static_cast<size_t>(road)];
     const double length = scene::Length(selected);
-    if (chainage < 0.0 || chainage > length)
+    double station = 0.0;
+    double chainage = 0.0;
+    scene::ParseStationText(selected, text, &station);
+    if (!scene::ChainageOfStation(selected, station, &chainage))
         return fail(tr("%1 is off the road \"%2\", which runs from %3 to %4.")
-                        .arg(scene::FormatChainage(chainage), selected.name,
-                             scene::FormatChainage(0.0), scene::FormatChainage(length)));
+                        .arg(scene::FormatStationValue(selected, station), selected.name,
+                             scene::FormatStation(selected, 0.0),
+                             scene::FormatStation(selected, length)));
     const std::optional<double> time = TimeNearestChainage(selected, keyframes, chainage);
     if (!time || !quilo::RoamWidgetUtils::SetTimeAndUpdate(*time, true))
         return fail(tr("The roam panel did not take the time."));
@@ -153,11 +172,10 @@ void DriveThroughActions::ShowCamera(const quilo::CameraPositionParam &camera)
         return;
     const RoadPosition position =
         m_pProject ? NearestRoad(*m_pProject, QPointF(camera.eye.x, camera.eye.y)) : RoadPosition();
-    m_pOverlay->SetText(
-        position.road < 0
-            ? QString()
-            : ChainageLabel(m_pProject->roads[static_cast<size_t>(position.road)].name,
-                            position.at.chainage));
+    m_pOverlay->SetText(position.road < 0
+                            ? QString()
+                            : ChainageLabel(m_pProject->roads[static_cast<size_t>(position.road)],
+                                            position.at.chainage));
 }
 
 void DriveThroughActions::ShowTime(double time)
@@ -189,9 +207,9 @@ void DriveThroughActions::OpenGenerateDialog()
 void DriveThroughActions::OpenGoToChainageDialog()
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_pWindow, tr("Go to Chainage"), tr("Chainage (K1+234.5 or metres):"),
-                              QLineEdit::Normal, QString(), &ok);
+    const QString text = QInputDialog::getText(m_pWindow, tr("Go to Chainage"),
+                                               tr("Chainage (K1+234.5, 12+34.56 or metres):"),
+                                               QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return;
     QString problem;

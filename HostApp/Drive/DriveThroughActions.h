@@ -31,6 +31,11 @@ public:
     void AddActionsTo(QMenu *pMenu);
     // Not owned; null or a project without roads disables the commands.
     void SetRoadProject(const scene::RoadProject *pProject);
+    const scene::RoadProject *Project() const { return m_pProject; }
+    // Why there is no road project (its file missing or refused by the reader); empty when
+    // there is one. A request for a road then gives this reason.
+    void SetRoadProblem(const QString &problem) { m_roadProblem = problem; }
+    QString RoadProblem() const { return m_roadProblem; }
 
     // Generates the drive and adds it; false (nothing changed) with the reason.
     bool Generate(int road, const DriveSettings &settings, QString *pProblem = nullptr,
@@ -51,6 +56,8 @@ public:
 
     // The scheme's name for a drive: "主线 forward 80 km/h".
     static QString SchemeName(const QString &roadName, bool reverse, double speed);
+    // The same for a road, with mph beside km/h where the road is imperial.
+    static QString SchemeName(const scene::Road &road, bool reverse, double speed);
 
 private:
     void OpenGenerateDialog();
@@ -62,6 +69,7 @@ private:
     QWidget *m_pWindow = nullptr;
     ChainageOverlay *m_pOverlay = nullptr;
     const scene::RoadProject *m_pProject = nullptr;
+    QString m_roadProblem;
     QAction *m_pGenerateAction = nullptr;
     QAction *m_pGoToChainageAction = nullptr;
 };

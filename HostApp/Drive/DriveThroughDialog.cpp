@@ -1,5 +1,7 @@
 #include "DriveThroughDialog.h"
 
+#include "Limits.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -12,7 +14,7 @@ namespace drive {
 
 namespace {
 
-constexpr double kLongestRange = 1e7; // m, a spin box needs a bound
+constexpr double kLongestRange = limits::kLongestRoad; // m, a spin box needs a bound
 
 QDoubleSpinBox *NewSpinBox(QWidget *parent, const QString &objectName, double minimum,
                            double maximum, int decimals, const QString &suffix, double value)
@@ -48,19 +50,23 @@ DriveThroughDialog::DriveThroughDialog(const scene::RoadProject &project, QWidge
                              1, metres, 0.0);
     m_pEndBox = NewSpinBox(this, QStringLiteral("driveEndBox"), -kLongestRange, kLongestRange, 1,
                            metres, 0.0);
-    m_pEyeHeightBox = NewSpinBox(this, QStringLiteral("driveEyeHeightBox"), 0.0, 1000.0, 2, metres,
-                                 defaults.eyeHeight);
-    m_pOffsetBox =
-        NewSpinBox(this, QStringLiteral("driveOffsetBox"), -1000.0, 1000.0, 3, metres, 0.0);
+    m_pEyeHeightBox = NewSpinBox(this, QStringLiteral("driveEyeHeightBox"), limits::kEyeHeight.low,
+                                 limits::kEyeHeight.high, 2, metres, defaults.eyeHeight);
+    // Its range follows the road: its corridor and a kilometre beside it.
+    m_pOffsetBox = NewSpinBox(this, QStringLiteral("driveOffsetBox"), limits::OffsetRange(0.0).low,
+                              limits::OffsetRange(0.0).high, 3, metres, 0.0);
     m_pOffsetBox->setToolTip(tr("Left of the direction of travel; negative is right."));
-    m_pTargetDistanceBox = NewSpinBox(this, QStringLiteral("driveTargetDistanceBox"), 0.0, 10000.0,
-                                      1, metres, defaults.targetDistance);
-    m_pTargetHeightBox = NewSpinBox(this, QStringLiteral("driveTargetHeightBox"), -1000.0, 1000.0,
-                                    2, metres, defaults.eyeHeight);
-    m_pSpeedBox = NewSpinBox(this, QStringLiteral("driveSpeedBox"), 0.0, 1000.0, 1, tr(" km/h"),
-                             kDefaultSpeed);
-    m_pToleranceBox = NewSpinBox(this, QStringLiteral("driveToleranceBox"), 0.0, 100.0, 3, metres,
-                                 defaults.chordTolerance);
+    m_pTargetDistanceBox =
+        NewSpinBox(this, QStringLiteral("driveTargetDistanceBox"), limits::kTargetDistance.low,
+                   limits::kTargetDistance.high, 1, metres, defaults.targetDistance);
+    m_pTargetHeightBox =
+        NewSpinBox(this, QStringLiteral("driveTargetHeightBox"), limits::kTargetHeight.low,
+                   limits::kTargetHeight.high, 2, metres, defaults.eyeHeight);
+    m_pSpeedBox = NewSpinBox(this, QStringLiteral("driveSpeedBox"), limits::kSpeed.low,
+                             limits::kSpeed.high, 1, tr(" km/h"), kDefaultSpeed);
+    m_pToleranceBox =
+        NewSpinBox(this, QStringLiteral("driveToleranceBox"), limits::kChordTolerance.low,
+                   limits::kChordTolerance.high, 3, metres, defaults.chordTolerance);
     m_lastEyeHeight = defaults.eyeHeight;
 
     auto *pForm = new QFormLayout;
@@ -126,6 +132,8 @@ void DriveThroughDialog::ApplyRoadDefaults()
     const bool reverse = m_pDirectionBox->currentIndex() == 1;
     m_pStartBox->setValue(0.0);
     m_pEndBox->setValue(scene::Length(selected));
+    const limits::Range offsets = limits::OffsetRange(selected.width);
+    m_pOffsetBox->setRange(offsets.low, offsets.high);
     m_pOffsetBox->setValue(reverse ? -scene::FirstLaneOffset(selected, true)
                                    : scene::FirstLaneOffset(selected, false));
     m_pSpeedBox->setValue(DefaultSpeed(selected));

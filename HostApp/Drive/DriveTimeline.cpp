@@ -104,6 +104,13 @@ QString ChainageLabel(const QString &roadName, double chainage)
         .arg(roadName, scene::FormatChainage(chainage, 1), QString::number(chainage, 'f', 1));
 }
 
+QString ChainageLabel(const scene::Road &road, double chainage)
+{
+    return QStringLiteral("%1  %2  %3")
+        .arg(road.name, scene::FormatStation(road, chainage),
+             scene::FormatDistance(road, chainage));
+}
+
 QString FreeSchemeName(const QString &base, const std::function<bool(const QString &)> &isFree)
 {
     if (isFree(base))

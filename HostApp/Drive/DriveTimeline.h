@@ -41,6 +41,8 @@ std::optional<double> TimeNearestChainage(const scene::Road &road, const Keyfram
 
 // "主线  K0+552.3  552.3 m": the road, its station and the plain metres.
 QString ChainageLabel(const QString &roadName, double chainage);
+// The same in the road's own style: its stations and unit ("Main  12+34.56  1234.56 ft").
+QString ChainageLabel(const scene::Road &road, double chainage);
 
 // base when isFree(base), else the first of "base 2", "base 3"... that is.
 QString FreeSchemeName(const QString &base, const std::function<bool(const QString &)> &isFree);

@@ -1,5 +1,7 @@
 #include "ExportDialog.h"
 
+#include "Limits.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -12,9 +14,10 @@
 namespace roamhost {
 
 namespace {
-constexpr int kMinSide = 16;
-constexpr int kMaxSide = 7680;
-constexpr int kMaxFrameRate = 120;
+constexpr int kMinSide = static_cast<int>(limits::kExportSide.low);
+constexpr int kMaxSide = static_cast<int>(limits::kExportSide.high);
+constexpr int kMinFrameRate = static_cast<int>(limits::kFramesPerSecond.low);
+constexpr int kMaxFrameRate = static_cast<int>(limits::kFramesPerSecond.high);
 } // namespace
 
 ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, QWidget *parent)
@@ -42,7 +45,7 @@ ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, 
     };
     m_pWidth = makeSpin(kMinSide, kMaxSide, settings.size.width(), tr(" px"));
     m_pHeight = makeSpin(kMinSide, kMaxSide, settings.size.height(), tr(" px"));
-    m_pFrameRate = makeSpin(1, kMaxFrameRate, settings.framesPerSecond, tr(" fps"));
+    m_pFrameRate = makeSpin(kMinFrameRate, kMaxFrameRate, settings.framesPerSecond, tr(" fps"));
     pForm->addRow(tr("Width:"), m_pWidth);
     pForm->addRow(tr("Height:"), m_pHeight);
     pForm->addRow(tr("Frame rate:"), m_pFrameRate);

@@ -1,12 +1,17 @@
 #include "FrameExport.h"
 
+#include "Limits.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace roamhost {
 
@@ -19,6 +24,25 @@ constexpr int kEncodeTimeout = 10 * 60 * 1000; // ms
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("FrameExport", text);
+}
+
+// Writes the encoded bytes to path under a temporary name, renamed when whole. False with
+// *pReason the system's words for what failed ("No space left on device", "File too large").
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString *pReason)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && file.commit())
+        return true;
+    const int error = errno;
+    // Qt's text where it has one that names the cause, else the system's for errno.
+    QString reason = file.errorString();
+    if (error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    *pReason = reason;
+    file.cancelWriting();
+    return false;
 }
 } // namespace
 
@@ -38,8 +62,16 @@ ExportResult ExportFrames(const ExportSettings &settings, double duration,
                           const FrameRenderer &render, const ExportProgress &progress)
 {
     ExportResult result;
-    if (settings.framesPerSecond <= 0 || settings.size.isEmpty()) {
-        result.error = Tr(QT_TRANSLATE_NOOP("FrameExport", "Frame rate and size must be positive"));
+    if (!limits::kFramesPerSecond.Contains(settings.framesPerSecond)
+        || !limits::kExportSide.Contains(settings.size.width())
+        || !limits::kExportSide.Contains(settings.size.height())) {
+        result.error =
+            Tr(QT_TRANSLATE_NOOP("FrameExport", "Frames must be %1 to %2 pixels a side at %3 to %4 "
+                                                "frames per second"))
+                .arg(limits::Number(limits::kExportSide.low),
+                     limits::Number(limits::kExportSide.high),
+                     limits::Number(limits::kFramesPerSecond.low),
+                     limits::Number(limits::kFramesPerSecond.high));
         return result;
     }
     const QDir dir(settings.directory);
@@ -51,10 +83,20 @@ ExportResult ExportFrames(const ExportSettings &settings, double duration,
     const int total = FrameCount(duration, settings.framesPerSecond);
     for (int i = 0; i < total; ++i) {
         const QImage image = render(double(i) / settings.framesPerSecond, settings.size);
-        QSaveFile file(dir.filePath(FrameFileName(i)));
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        // Encoded in memory first: the file's failure is then a plain write with its errno,
+        // and the PNG library never meets a failing device (it would print to the terminal).
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        const QString path = dir.filePath(FrameFileName(i));
+        QString reason;
+        if (!image.save(&buffer, "PNG"))
+            reason = Tr(QT_TRANSLATE_NOOP("FrameExport", "the frame could not be encoded"));
+        else
+            WriteWhole(path, png, &reason);
+        if (!reason.isEmpty()) {
             result.error = Tr(QT_TRANSLATE_NOOP("FrameExport", "Cannot write %1: %2"))
-                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+                               .arg(QDir::toNativeSeparators(path), reason);
             return result;
         }
         ++result.framesWritten;

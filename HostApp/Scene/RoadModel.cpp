@@ -56,27 +56,65 @@ const PlanElement &ElementAt(const Road &road, double chainage)
     return it == road.plan.begin() ? road.plan.front() : *(it - 1);
 }
 
-double HeadingOn(const PlanElement &element, double u)
+// Gauss-Legendre nodes and weights on [-1, 1], the positive half: exact for
+// polynomials to degree 15, so a piece over which the heading turns by at most
+// kPieceTurn is integrated to rounding.
+constexpr double kGaussNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                   0.9602898564975363};
+constexpr double kGaussWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                     0.1012285362903763};
+constexpr double kPieceTurn = 0.5; // radians
+constexpr int kMaxPieces = 4096;
+
+double CurvatureRate(const PlanElement &element)
 {
-    return element.startHeading + element.curvature * u;
+    return element.length > 0.0 ? (element.endCurvature - element.curvature) / element.length : 0.0;
 }
 
 QPointF PointOn(const PlanElement &element, double u)
 {
-    const double k = element.curvature;
-    if (k == 0.0)
-        return element.start + u * Direction(element.startHeading);
-    // Chord of the arc: 2 sin(ku/2)/k long, at the heading halfway along;
-    // stable for the flattest arcs, unlike the difference of two sines.
-    const double half = 0.5 * k * u;
-    const double chord = u * (half == 0.0 ? 1.0 : std::sin(half) / half);
-    return element.start + chord * Direction(element.startHeading + half);
+    return ElementPoint(element, u);
+}
+
+double HeadingOn(const PlanElement &element, double u)
+{
+    return ElementHeading(element, u);
 }
 
 // The distance along element to its point nearest to point.
 double NearestOn(const PlanElement &element, const QPointF &point)
 {
     const double k = element.curvature;
+    if (Kind(element) == PlanElementKind::Clothoid) {
+        // Samples, then Newton's method on the tangential distance from the best.
+        const int samples = std::clamp(static_cast<int>(element.length / 2.0), 8, 512);
+        double best = 0.0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (int i = 0; i <= samples; ++i) {
+            const double u = element.length * i / samples;
+            const double distance = Norm(point - PointOn(element, u));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = u;
+            }
+        }
+        for (int iteration = 0; iteration < 8; ++iteration) {
+            const QPointF away = PointOn(element, best) - point;
+            const QPointF tangent = Direction(HeadingOn(element, best));
+            const double f = Dot(away, tangent);
+            const double slope =
+                1.0 + ElementCurvature(element, best) * Dot(away, LeftNormal(tangent));
+            if (!(std::abs(slope) > 1e-6))
+                break;
+            const double next = Clamp(best - f / slope, 0.0, element.length);
+            if (std::abs(next - best) < 1e-10) {
+                best = next;
+                break;
+            }
+            best = next;
+        }
+        return best;
+    }
     if (k == 0.0)
         return Clamp(Dot(point - element.start, Direction(element.startHeading)), 0.0,
                      element.length);
@@ -97,6 +135,60 @@ double NearestOn(const PlanElement &element, const QPointF &point)
 double Grade(const ProfilePoint &from, const ProfilePoint &to)
 {
     return (to.elevation - from.elevation) / (to.chainage - from.chainage);
+}
+
+// The stretch a vertical curve takes before and after its point.
+void CurveReach(const ProfilePoint &point, double gradeIn, double gradeOut, double *pIn,
+                double *pOut)
+{
+    if (point.radius > 0.0) {
+        const double a1 = std::atan(gradeIn);
+        const double a2 = std::atan(gradeOut);
+        const double tangent = point.radius * std::tan(0.5 * std::abs(a2 - a1));
+        *pIn = tangent * std::cos(a1);
+        *pOut = tangent * std::cos(a2);
+    } else if (point.lengthIn > 0.0 || point.lengthOut > 0.0) {
+        *pIn = point.lengthIn;
+        *pOut = point.lengthOut;
+    } else {
+        *pIn = *pOut = 0.5 * point.curveLength;
+    }
+}
+
+// Elevation and grade at chainage on the vertical curve of point, which lies
+// within [point.chainage - in, point.chainage + out].
+void OnVerticalCurve(const ProfilePoint &point, double gradeIn, double gradeOut, double in,
+                     double out, double chainage, double *pElevation, double *pGrade)
+{
+    const double begin = point.chainage - in;
+    const double beginElevation = point.elevation - gradeIn * in;
+    if (point.radius > 0.0) {
+        const double a1 = std::atan(gradeIn);
+        const double r = point.radius;
+        // The centre lies above a sag, below a crest, square to the grade coming in.
+        const double side = gradeOut > gradeIn ? 1.0 : -1.0;
+        const double cx = begin - side * r * std::sin(a1);
+        const double cy = beginElevation + side * r * std::cos(a1);
+        const double dx = chainage - cx;
+        const double root = std::sqrt(std::max(0.0, r * r - dx * dx));
+        *pElevation = cy - side * root;
+        *pGrade = root > 0.0 ? side * dx / root : gradeOut;
+        return;
+    }
+    // Two parabolas meeting above the point with the grade that keeps both ends.
+    const double middleGrade = (gradeIn * in + gradeOut * out) / (in + out);
+    const double x = chainage - begin;
+    if (x <= in && in > 0.0) {
+        const double bend = (middleGrade - gradeIn) / (2.0 * in);
+        *pElevation = beginElevation + gradeIn * x + bend * x * x;
+        *pGrade = gradeIn + 2.0 * bend * x;
+        return;
+    }
+    const double u = chainage - point.chainage;
+    const double bend = out > 0.0 ? (gradeOut - middleGrade) / (2.0 * out) : 0.0;
+    *pElevation =
+        beginElevation + 0.5 * in * (gradeIn + middleGrade) + middleGrade * u + bend * u * u;
+    *pGrade = middleGrade + 2.0 * bend * u;
 }
 
 // Elevation and grade of the profile; the vertical curve of an end point is ignored.
@@ -127,18 +219,19 @@ void ProfileAt(const std::vector<ProfilePoint> &profile, double chainage, double
     // A vertical curve around point i (interior), if chainage lies on it.
     const auto onCurve = [&](size_t i) {
         const ProfilePoint &point = profile[i];
-        if (i == 0 || i == last || point.curveLength <= 0.0)
+        if (i == 0 || i == last)
             return false;
-        const double begin = point.chainage - 0.5 * point.curveLength;
-        if (chainage < begin || chainage > point.chainage + 0.5 * point.curveLength)
+        if (!(point.curveLength > 0.0 || point.lengthIn > 0.0 || point.lengthOut > 0.0
+              || point.radius > 0.0))
             return false;
         const double gradeIn = Grade(profile[i - 1], point);
         const double gradeOut = Grade(point, profile[i + 1]);
-        const double x = chainage - begin;
-        const double bend = (gradeOut - gradeIn) / (2.0 * point.curveLength);
-        *pElevation =
-            point.elevation - gradeIn * 0.5 * point.curveLength + gradeIn * x + bend * x * x;
-        *pGrade = gradeIn + 2.0 * bend * x;
+        double in = 0.0;
+        double out = 0.0;
+        CurveReach(point, gradeIn, gradeOut, &in, &out);
+        if (!(in + out > 0.0) || chainage < point.chainage - in || chainage > point.chainage + out)
+            return false;
+        OnVerticalCurve(point, gradeIn, gradeOut, in, out, chainage, pElevation, pGrade);
         return true;
     };
     if (onCurve(from) || onCurve(next))
@@ -149,6 +242,89 @@ void ProfileAt(const std::vector<ProfilePoint> &profile, double chainage, double
 }
 
 } // namespace
+
+PlanElementKind Kind(const PlanElement &element)
+{
+    if (element.curvature != element.endCurvature)
+        return PlanElementKind::Clothoid;
+    return element.curvature == 0.0 ? PlanElementKind::Line : PlanElementKind::Arc;
+}
+
+double ElementCurvature(const PlanElement &element, double u)
+{
+    return element.curvature + CurvatureRate(element) * u;
+}
+
+double ElementHeading(const PlanElement &element, double u)
+{
+    return element.startHeading + element.curvature * u + 0.5 * CurvatureRate(element) * u * u;
+}
+
+QPointF ElementPoint(const PlanElement &element, double u)
+{
+    const double k = element.curvature;
+    if (Kind(element) != PlanElementKind::Clothoid) {
+        if (k == 0.0)
+            return element.start + u * Direction(element.startHeading);
+        // Chord of the arc: 2 sin(ku/2)/k long, at the heading halfway along;
+        // stable for the flattest arcs, unlike the difference of two sines.
+        const double half = 0.5 * k * u;
+        const double chord = u * (half == 0.0 ? 1.0 : std::sin(half) / half);
+        return element.start + chord * Direction(element.startHeading + half);
+    }
+    // The heading is a quadratic in u; pieces over which it turns little.
+    const double reach = std::max(std::abs(k), std::abs(ElementCurvature(element, u))) * u;
+    const int pieces = std::clamp(static_cast<int>(std::ceil(reach / kPieceTurn)), 1, kMaxPieces);
+    const double h = u / pieces;
+    double x = 0.0;
+    double y = 0.0;
+    for (int piece = 0; piece < pieces; ++piece) {
+        const double middle = (piece + 0.5) * h;
+        for (int i = 0; i < 4; ++i) {
+            for (double sign : {-1.0, 1.0}) {
+                const double heading =
+                    ElementHeading(element, middle + sign * 0.5 * h * kGaussNodes[i]);
+                x += kGaussWeights[i] * std::cos(heading);
+                y += kGaussWeights[i] * std::sin(heading);
+            }
+        }
+    }
+    return element.start + QPointF(x, y) * (0.5 * h);
+}
+
+double MetresPer(LinearUnit unit)
+{
+    switch (unit) {
+    case LinearUnit::Foot:
+        return 0.3048;
+    case LinearUnit::UsSurveyFoot:
+        return 1200.0 / 3937.0;
+    case LinearUnit::Metre:
+        break;
+    }
+    return 1.0;
+}
+
+bool IsImperial(LinearUnit unit)
+{
+    return unit != LinearUnit::Metre;
+}
+
+const Terrain *ActiveTerrain(const RoadProject &project)
+{
+    if (project.terrain < 0 || project.terrain >= static_cast<int>(project.surfaces.size()))
+        return nullptr;
+    return &project.surfaces[static_cast<size_t>(project.terrain)];
+}
+
+double GroundElevationAt(const RoadProject &project, const QPointF &point)
+{
+    if (const Terrain *pTerrain = ActiveTerrain(project)) {
+        if (const std::optional<double> z = pTerrain->ElevationAt(point.x(), point.y()))
+            return *z;
+    }
+    return project.terrainElevation;
+}
 
 bool BuildPlan(Road &road, size_t *pFailedPoint)
 {
@@ -195,15 +371,16 @@ bool BuildPlan(Road &road, size_t *pFailedPoint)
         const double heading = std::atan2(direction.y(), direction.x());
         if (straight > kTiny) {
             road.plan.push_back(
-                {chainage, straight, points[i] + tangentLength[i] * direction, heading, 0.0});
+                {chainage, straight, points[i] + tangentLength[i] * direction, heading, 0.0, 0.0});
             chainage += straight;
         }
         if (tangentLength[i + 1] > 0.0) {
             const double radius = road.radii[i + 1];
             const double turn = deflection[i + 1];
             const double length = radius * std::abs(turn);
+            const double curvature = (turn > 0.0 ? 1.0 : -1.0) / radius;
             road.plan.push_back({chainage, length, points[i + 1] - tangentLength[i + 1] * direction,
-                                 heading, (turn > 0.0 ? 1.0 : -1.0) / radius});
+                                 heading, curvature, curvature});
             chainage += length;
         }
     }
@@ -245,7 +422,9 @@ double CurvatureAt(const Road &road, double chainage)
 {
     if (road.plan.empty())
         return 0.0;
-    return ElementAt(road, Clamp(chainage, 0.0, Length(road))).curvature;
+    const double s = Clamp(chainage, 0.0, Length(road));
+    const PlanElement &element = ElementAt(road, s);
+    return ElementCurvature(element, s - element.startChainage);
 }
 
 double ElevationAt(const Road &road, double chainage)
@@ -262,6 +441,27 @@ double GradeAt(const Road &road, double chainage)
     double grade = 0.0;
     ProfileAt(road.profile, chainage, &elevation, &grade);
     return grade;
+}
+
+SurfacePoint SurfaceAt(const Road &road, double chainage, double offset)
+{
+    SurfacePoint point;
+    point.plan = OffsetPointAt(road, chainage, offset);
+    point.elevation = ElevationAt(road, chainage);
+    point.onRoad =
+        std::abs(offset) <= 0.5 * road.width && chainage >= 0.0 && chainage <= Length(road);
+    return point;
+}
+
+double DesignSpeedAt(const Road &road, double chainage)
+{
+    double speed = road.designSpeed;
+    for (const DesignSpeed &range : road.designSpeeds) {
+        if (range.chainage > chainage)
+            break;
+        speed = range.speed;
+    }
+    return speed;
 }
 
 RoadProjection Project(const Road &road, const QPointF &point)
@@ -353,6 +553,122 @@ bool ParseChainage(const QString &text, double *pChainage)
         return false;
     if (pChainage)
         *pChainage = chainage;
+    return true;
+}
+
+double StationAt(const Road &road, double chainage)
+{
+    const double internal = road.startStation + chainage;
+    double station = internal;
+    for (const StationEquation &equation : road.stationEquations) {
+        if (internal < equation.internal)
+            break;
+        station = equation.ahead + (internal - equation.internal);
+    }
+    return station;
+}
+
+bool ChainageOfStation(const Road &road, double station, double *pChainage)
+{
+    if (!std::isfinite(station))
+        return false;
+    const double length = Length(road);
+    const double end = road.startStation + length;
+    constexpr double kSlack = 1e-9;
+    // Each stretch between equations: its internal start and end, and its first station.
+    double from = road.startStation;
+    double first = road.startStation;
+    const size_t count = road.stationEquations.size();
+    for (size_t i = 0; i <= count; ++i) {
+        const double to = i < count ? std::min(road.stationEquations[i].internal, end) : end;
+        const double internal = from + (station - first);
+        if (internal >= from - kSlack && internal <= to + kSlack) {
+            if (pChainage)
+                *pChainage = Clamp(internal - road.startStation, 0.0, length);
+            return true;
+        }
+        if (i < count) {
+            from = std::max(road.stationEquations[i].internal, road.startStation);
+            first = road.stationEquations[i].ahead + (from - road.stationEquations[i].internal);
+        }
+    }
+    return false;
+}
+
+QString FormatDistance(const Road &road, double metres, int decimals)
+{
+    if (decimals < 0)
+        decimals = road.stationDecimals;
+    if (IsImperial(road.displayUnit))
+        return QStringLiteral("%1 ft").arg(metres / MetresPer(road.displayUnit), 0, 'f', decimals);
+    return QStringLiteral("%1 m").arg(metres, 0, 'f', decimals);
+}
+
+QString FormatStation(const Road &road, double chainage, int decimals)
+{
+    return FormatStationValue(road, StationAt(road, chainage), decimals);
+}
+
+QString FormatStationValue(const Road &road, double station, int decimals)
+{
+    if (decimals < 0)
+        decimals = road.stationDecimals;
+    if (!IsImperial(road.displayUnit))
+        return FormatChainage(station, decimals);
+    if (!std::isfinite(station))
+        return QString();
+    decimals = std::clamp(decimals, 0, 6);
+    const double scale = std::pow(10.0, decimals);
+    const double feet = station / MetresPer(road.displayUnit);
+    const double scaled = std::round(std::abs(feet) * scale);
+    const double perStation = 100.0 * scale;
+    const double stations = std::floor(scaled / perStation);
+    const double rest = (scaled - stations * perStation) / scale;
+    const int width = decimals > 0 ? 3 + decimals : 2;
+    const bool negative = feet < 0.0 && scaled > 0.0;
+    return QStringLiteral("%1%2+%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(stations, 0, 'f', 0)
+        .arg(rest, width, 'f', decimals, QLatin1Char('0'));
+}
+
+bool ParseStation(const Road &road, const QString &text, double *pChainage)
+{
+    double station = 0.0;
+    return ParseStationText(road, text, &station) && ChainageOfStation(road, station, pChainage);
+}
+
+bool ParseStationText(const Road &road, const QString &text, double *pStation)
+{
+    // "12+34.56": stations of 100 ft; "1+234.56": kilometres and metres.
+    static const QRegularExpression plusPattern(
+        QStringLiteral("^\\s*(-?)(\\d+)\\+(\\d{2,3})(\\.\\d*)?\\s*$"));
+    const double foot =
+        IsImperial(road.displayUnit) ? MetresPer(road.displayUnit) : MetresPer(LinearUnit::Foot);
+    double station = 0.0;
+    const QRegularExpressionMatch plus = plusPattern.match(text);
+    if (plus.hasMatch()) {
+        const double rest = (plus.captured(3) + plus.captured(4)).toDouble();
+        if (plus.captured(3).size() == 3)
+            station = plus.captured(2).toDouble() * 1000.0 + rest;
+        else
+            station = (plus.captured(2).toDouble() * 100.0 + rest) * foot;
+        if (!plus.captured(1).isEmpty())
+            station = -station;
+    } else if (text.trimmed().startsWith(QLatin1Char('K'), Qt::CaseInsensitive)
+               || text.trimmed().startsWith(QLatin1String("-K"), Qt::CaseInsensitive)) {
+        if (!ParseChainage(text, &station))
+            return false;
+    } else {
+        bool ok = false;
+        station = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(station))
+            return false;
+        if (IsImperial(road.displayUnit))
+            station *= foot;
+    }
+    if (pStation)
+        *pStation = station;
     return true;
 }
 

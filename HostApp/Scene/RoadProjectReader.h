@@ -15,6 +15,13 @@
 //               "profile": [{"chainage": 0, "elevation": 155.3, "curveLength": 0}, ...],
 //               "structures": [{"kind": "bridge" | "tunnel", "name": "...",
 //                               "start": 600, "end": 720}]}]}  (optional)
+// Version 2 may point at a LandXML file instead of listing roads:
+//   {"format": "QuiloRoadProject", "version": 2, "landxml": "design.xml",
+//    "terrain": "surface name",                              (optional; or {"elevation": 144})
+//    "roads": [{"alignment": "Main", "lanes": 3, "laneWidth": 3.5, "oneWay": true,
+//               "width": 12, "designSpeed": 100, "name": "..."}]}  (each override optional)
+// The roads of the file stay as it has them unless listed; a relative path is
+// relative to the road project.
 // The whole document is checked before anything is taken: a problem names the
 // field it is in ("roads[0].centreline[3] is not an array of two numbers").
 namespace scene {
@@ -25,9 +32,11 @@ namespace scene {
 QString RoadFileFor(const QString &schemeFile);
 
 // Reads a document into project. On failure project is left untouched and
-// *pProblem (when given) says why.
-bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem = nullptr);
-// The same for a file; a file that cannot be read is a problem naming it.
+// *pProblem (when given) says why. baseDirectory resolves a relative "landxml".
+bool ReadRoadProject(const QByteArray &json, RoadProject &project, QString *pProblem = nullptr,
+                     const QString &baseDirectory = QString());
+// The same for a file: a road project, or a LandXML file as it is. A file that
+// cannot be read is a problem naming it.
 bool LoadRoadProject(const QString &path, RoadProject &project, QString *pProblem = nullptr);
 
 } // namespace scene

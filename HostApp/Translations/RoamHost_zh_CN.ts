@@ -8,28 +8,8 @@
         <translation>道路&quot;%1&quot;的中线点少于两个。</translation>
     </message>
     <message>
-        <source>The speed must be a positive number of km/h.</source>
-        <translation>速度必须是正的 km/h 数值。</translation>
-    </message>
-    <message>
-        <source>The eye height must be more than 0 m above the road.</source>
-        <translation>视点高度必须高于路面 0 m 以上。</translation>
-    </message>
-    <message>
-        <source>The chord tolerance must be more than 0 m.</source>
-        <translation>弦高容差必须大于 0 m。</translation>
-    </message>
-    <message>
         <source>The keyframe spacing must be more than 0 m.</source>
         <translation>关键帧间距必须大于 0 m。</translation>
-    </message>
-    <message>
-        <source>The target distance must be more than 0 m.</source>
-        <translation>目标距离必须大于 0 m。</translation>
-    </message>
-    <message>
-        <source>The target height and the lateral offset must be numbers.</source>
-        <translation>目标高度和横向偏移必须是数值。</translation>
     </message>
     <message>
         <source>The start and end chainages must be numbers.</source>
@@ -51,13 +31,37 @@
         <source>The drive would need more than %1 keyframes; choose a shorter range or a larger chord tolerance.</source>
         <translation>该行车漫游需要超过 %1 个关键帧；请选择更短的范围或更大的弦高容差。</translation>
     </message>
+    <message>
+        <source>The speed must be from %1 to %2 km/h.</source>
+        <translation>速度必须在 %1 到 %2 km/h 之间。</translation>
+    </message>
+    <message>
+        <source>The eye height must be from %1 to %2 m above the road.</source>
+        <translation>视点高度必须在路面以上 %1 到 %2 m 之间。</translation>
+    </message>
+    <message>
+        <source>The chord tolerance must be from %1 to %2 m.</source>
+        <translation>弦高容差必须在 %1 到 %2 m 之间。</translation>
+    </message>
+    <message>
+        <source>The target distance must be from %1 to %2 m.</source>
+        <translation>目标距离必须在 %1 到 %2 m 之间。</translation>
+    </message>
+    <message>
+        <source>The target height must be from %1 to %2 m above the road.</source>
+        <translation>目标高度必须在路面以上 %1 到 %2 m 之间。</translation>
+    </message>
+    <message>
+        <source>The lateral offset must be from %1 to %2 m: within the road &quot;%3&quot; and %4 m beside it.</source>
+        <translation>横向偏移必须在 %1 到 %2 m 之间：在道路“%3”之内及其两侧 %4 m 以内。</translation>
+    </message>
+    <message>
+        <source>The drive would last longer than the %1 s the roam panel reaches; choose a higher speed or a shorter range.</source>
+        <translation>该行驶将超过漫游面板所及的 %1 s；请选择更高的速度或更短的范围。</translation>
+    </message>
 </context>
 <context>
     <name>FrameExport</name>
-    <message>
-        <source>Frame rate and size must be positive</source>
-        <translation>帧率和尺寸必须为正</translation>
-    </message>
     <message>
         <source>Cannot create the folder %1</source>
         <translation>无法创建文件夹 %1</translation>
@@ -69,6 +73,14 @@
     <message>
         <source>ffmpeg failed: %1</source>
         <translation>ffmpeg 失败：%1</translation>
+    </message>
+    <message>
+        <source>Frames must be %1 to %2 pixels a side at %3 to %4 frames per second</source>
+        <translation>帧的每边必须为 %1 到 %2 像素，帧率为每秒 %3 到 %4 帧</translation>
+    </message>
+    <message>
+        <source>the frame could not be encoded</source>
+        <translation>无法编码该帧</translation>
     </message>
 </context>
 <context>
@@ -241,6 +253,46 @@
         <source>&amp;Roam</source>
         <translation>漫游(&amp;R)</translation>
     </message>
+    <message>
+        <source>there is no road project: %1 is missing</source>
+        <translation>没有道路项目：%1 不存在</translation>
+    </message>
+    <message>
+        <source>The road project could not be read.</source>
+        <translation>无法读取道路项目。</translation>
+    </message>
+    <message>
+        <source>&amp;Speed Strip</source>
+        <translation>速度条(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Left Drag &amp;Looks Around</source>
+        <translation>左键拖动环视(&amp;L)</translation>
+    </message>
+    <message>
+        <source>La&amp;rge Plan View</source>
+        <translation>大平面图(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Road missing</source>
+        <translation>道路缺失</translation>
+    </message>
+    <message>
+        <source>Attach &amp;Road Project…</source>
+        <translation>关联道路项目(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)</source>
+        <translation>道路项目 (*.json *.xml);;LandXML (*.xml);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Road project %1 attached</source>
+        <translation>已关联道路项目 %1</translation>
+    </message>
+    <message>
+        <source>Attach Road Project</source>
+        <translation>关联道路项目</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -255,6 +307,10 @@
     <message>
         <source>No sample schemes found; new schemes are saved to %1</source>
         <translation>未找到示例方案；新方案保存到 %1</translation>
+    </message>
+    <message>
+        <source>%1 is missing; new schemes are saved there</source>
+        <translation>%1 不存在；新方案将保存到该处</translation>
     </message>
 </context>
 <context>
@@ -339,8 +395,12 @@
         <translation>转到桩号</translation>
     </message>
     <message>
-        <source>Chainage (K1+234.5 or metres):</source>
-        <translation>桩号（K1+234.5 或米）：</translation>
+        <source> (%1 mph)</source>
+        <translation>（%1 英里/小时）</translation>
+    </message>
+    <message>
+        <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
+        <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
     </message>
 </context>
 <context>
@@ -493,6 +553,14 @@
         <translation>弦高容差，m（0.05）。</translation>
     </message>
     <message>
+        <source>Attach a road project (JSON or LandXML) to the schemes; it is recorded in the scheme file when that is saved.</source>
+        <translation>为方案关联道路项目（JSON 或 LandXML）；保存方案文件时记录在其中。</translation>
+    </message>
+    <message>
+        <source>Print what the --road file holds as one JSON document, then exit.</source>
+        <translation>以一个 JSON 文档输出 --road 文件的内容，然后退出。</translation>
+    </message>
+    <message>
         <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
         <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
     </message>
@@ -545,6 +613,21 @@
     </message>
 </context>
 <context>
+    <name>roamhost::PlanEditing</name>
+    <message>
+        <source>Move the eye of the keyframe at %1 s</source>
+        <translation>移动 %1 秒关键帧的视点</translation>
+    </message>
+    <message>
+        <source>Move the target of the keyframe at %1 s</source>
+        <translation>移动 %1 秒关键帧的目标点</translation>
+    </message>
+    <message>
+        <source>Move the keyframe at %1 s in plan</source>
+        <translation>在平面上移动 %1 秒关键帧</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::SchemeDocument</name>
     <message>
         <source>Untitled</source>
@@ -557,6 +640,13 @@
     <message>
         <source>The schemes have no file yet</source>
         <translation>方案尚无文件</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::SpeedOverlay</name>
+    <message>
+        <source>%1 km/h</source>
+        <translation>%1 km/h</translation>
     </message>
 </context>
 </TS>

@@ -54,6 +54,35 @@ quilo::CameraPositionParam Orbit(const quilo::CameraPositionParam &camera, doubl
     return moved;
 }
 
+quilo::CameraPositionParam Look(const quilo::CameraPositionParam &camera, double yaw, double pitch)
+{
+    const Vec3 eye(camera.eye);
+    const Vec3 sight = Vec3(camera.target) - eye;
+    const double distance = Length(sight);
+    if (distance == 0.0)
+        return camera;
+    const double azimuth = std::atan2(sight.y, sight.x) + yaw;
+    const double elevation =
+        std::clamp(std::asin(std::clamp(sight.z / distance, -1.0, 1.0)) + pitch, -kMaxElevation,
+                   kMaxElevation);
+    const Vec3 target = eye
+                        + Vec3(std::cos(elevation) * std::cos(azimuth),
+                               std::cos(elevation) * std::sin(azimuth), std::sin(elevation))
+                              * distance;
+    quilo::CameraPositionParam moved = Placed(camera, eye, target);
+    moved.up = kUp.ToVector3d();
+    return moved;
+}
+
+quilo::CameraPositionParam Fly(const quilo::CameraPositionParam &camera, double forward)
+{
+    const Vec3 sight = Normalized(Vec3(camera.target) - Vec3(camera.eye));
+    if (Length(sight) == 0.0)
+        return Walk(camera, forward, 0.0, 0.0);
+    const Vec3 shift = sight * forward;
+    return Placed(camera, Vec3(camera.eye) + shift, Vec3(camera.target) + shift);
+}
+
 quilo::CameraPositionParam Pan(const quilo::CameraPositionParam &camera, double right, double up)
 {
     const Vec3 eye(camera.eye);

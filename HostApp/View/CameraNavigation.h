@@ -14,6 +14,11 @@ quilo::CameraPositionParam Orbit(const quilo::CameraPositionParam &camera, doubl
 quilo::CameraPositionParam Pan(const quilo::CameraPositionParam &camera, double right, double up);
 // Moves the eye towards the target (factor < 1) or away (> 1), never closer than a metre.
 quilo::CameraPositionParam Dolly(const quilo::CameraPositionParam &camera, double factor);
+// Turns the line of sight about the standing eye: yaw about the vertical, pitch up or down
+// (radians), stopping short of looking straight up or down; the distance to the target stays.
+quilo::CameraPositionParam Look(const quilo::CameraPositionParam &camera, double yaw, double pitch);
+// Moves eye and target together along the line of sight, climbing or diving as it points.
+quilo::CameraPositionParam Fly(const quilo::CameraPositionParam &camera, double forward);
 // Walks eye and target: forward along the level line of sight, right across it, up vertically.
 quilo::CameraPositionParam Walk(const quilo::CameraPositionParam &camera, double forward,
                                 double right, double up);

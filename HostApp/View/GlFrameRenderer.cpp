@@ -86,25 +86,25 @@ bool GlFrameRenderer::MakeFramebuffers(const QSize &size, bool multisampling)
 }
 
 bool GlFrameRenderer::DrawCurrent(const SceneGeometry &scene,
-                                  const quilo::CameraPositionParam &camera, const QSize &size,
-                                  const ViewOptions &options)
+                                  const quilo::CameraPositionParam &camera, double fieldOfView,
+                                  const QSize &size, const ViewOptions &options)
 {
     if (!MakeFramebuffers(size, options.multisampling))
         return false;
     QOpenGLFramebufferObject &target = m_pDrawn ? *m_pDrawn : *m_pResolved;
     target.bind();
-    m_renderer.Render(scene, Projection(camera, size), size, options);
+    m_renderer.Render(scene, Projection(camera, size, fieldOfView), size, options);
     if (m_pDrawn)
         QOpenGLFramebufferObject::blitFramebuffer(m_pResolved.get(), m_pDrawn.get());
     return true;
 }
 
 bool GlFrameRenderer::Draw(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-                           const QSize &size, const ViewOptions &options)
+                           double fieldOfView, const QSize &size, const ViewOptions &options)
 {
     if (size.isEmpty() || !m_context.makeCurrent(&m_surface))
         return false;
-    const bool drawn = DrawCurrent(scene, camera, size, options);
+    const bool drawn = DrawCurrent(scene, camera, fieldOfView, size, options);
     m_context.functions()->glFinish();
     QOpenGLFramebufferObject::bindDefault();
     m_context.doneCurrent();
@@ -112,12 +112,12 @@ bool GlFrameRenderer::Draw(const SceneGeometry &scene, const quilo::CameraPositi
 }
 
 QImage GlFrameRenderer::Render(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-                               const QSize &size, const ViewOptions &options)
+                               double fieldOfView, const QSize &size, const ViewOptions &options)
 {
     if (size.isEmpty() || !m_context.makeCurrent(&m_surface))
         return QImage();
     QImage image;
-    if (DrawCurrent(scene, camera, size, options))
+    if (DrawCurrent(scene, camera, fieldOfView, size, options))
         image = m_pResolved->toImage().convertToFormat(QImage::Format_RGB32);
     QOpenGLFramebufferObject::bindDefault();
     m_context.doneCurrent();

@@ -33,10 +33,10 @@ public:
 
     // Draws and waits for the drawing to finish, reading nothing back: false when it fails.
     bool Draw(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-              const QSize &size, const ViewOptions &options);
+              double fieldOfView, const QSize &size, const ViewOptions &options);
     // A null image when rendering fails.
     QImage Render(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-                  const QSize &size, const ViewOptions &options);
+                  double fieldOfView, const QSize &size, const ViewOptions &options);
     const GlSceneRenderer::Statistics &LastStatistics() const;
 
 private:
@@ -45,7 +45,7 @@ private:
     bool MakeFramebuffers(const QSize &size, bool multisampling);
     // With the context current: the picture in m_pResolved.
     bool DrawCurrent(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
-                     const QSize &size, const ViewOptions &options);
+                     double fieldOfView, const QSize &size, const ViewOptions &options);
 
     QOpenGLContext m_context;
     QOffscreenSurface m_surface;

@@ -32,7 +32,7 @@ constexpr double kGridReach = 24 * kGridSpacing;
 constexpr double kFarPlane = 12000.0; // metres
 // Depth of the flat ground: beyond any face up to the far plane, before the sky's 1.
 constexpr float kGroundDepth = 0.99998f;
-constexpr float kAmbient = 0.55f;     // light on faces turned away from the sun
+constexpr float kAmbient = 0.55f; // light on faces turned away from the sun
 constexpr float kBrightest = 1.2f;
 constexpr float kFogStart = 1500.0f; // metres
 constexpr float kFogEnd = 9000.0f;
@@ -60,8 +60,11 @@ void main()
     vec3 n = normal;
     if (dot(n, eye - position) < 0.0)
         n = -n; // both sides of a face are lit as the side the eye sees
-    // Level faces keep their colour under any sun; the rest is lighter or darker.
+    // Level faces keep their colour under any sun; the rest is lighter or darker. Without a
+    // normal (the terrain's own shades) the colour stays as it is.
     float light = AMBIENT + (1.0 - AMBIENT) * max(dot(n, sun), 0.0) / max(sun.z, 0.2);
+    if (dot(normal, normal) < 0.5)
+        light = 1.0;
     litColour = colour.rgb * min(light, BRIGHTEST);
     fromEye = position - eye;
     onGrid = position.xy - gridCentre.xy;
@@ -306,8 +309,8 @@ void GlSceneRenderer::Upload(const SceneGeometry &scene)
         pMesh->overlayStart = GLsizei(tile.overlayStart);
         m_sceneTiles.push_back(std::move(pMesh));
     }
-    if (scene.terrain) {
-        for (const TerrainTile &tile : BuildTerrainTiles(*scene.terrain)) {
+    if (!scene.terrain.faces.empty()) {
+        for (const TerrainTile &tile : BuildTerrainTiles(scene.terrain)) {
             auto pTile = std::make_unique<TerrainTileMesh>();
             pTile->origin = tile.origin;
             pTile->boundsMin = tile.boundsMin;
@@ -396,8 +399,7 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     order.reserve(m_sceneTiles.size());
     for (const auto &pMesh : m_sceneTiles) {
         if (visible(pMesh->boundsMin, pMesh->boundsMax))
-            order.emplace_back(DistanceToBox(eye, pMesh->boundsMin, pMesh->boundsMax),
-                               pMesh.get());
+            order.emplace_back(DistanceToBox(eye, pMesh->boundsMin, pMesh->boundsMax), pMesh.get());
     }
     std::sort(order.begin(), order.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -410,26 +412,27 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         pMesh->Draw(gl, 0, pMesh->overlayStart);
         m_statistics.triangles += pMesh->indexCount / 3;
     }
-    program.setUniformValue("grid", true);
-    if (!m_terrainTiles.empty()) {
-        for (const auto &pTile : m_terrainTiles) {
-            if (!visible(pTile->boundsMin, pTile->boundsMax))
-                continue;
-            const int level = TerrainLevelAt(DistanceToBox(eye, pTile->boundsMin, pTile->boundsMax),
-                                             kTerrainTileSize, int(pTile->levels.size()));
-            const Mesh &mesh = *pTile->levels[size_t(level)];
-            useTile(pTile->origin);
-            mesh.Draw(gl, 0, mesh.indexCount);
-            ++m_statistics.tilesDrawn;
-            m_statistics.triangles += mesh.indexCount / 3;
-        }
-    } else if (eye.z > scene.terrainElevation) {
-        // Flat ground lies behind every face, as the painter paints it first: a road in a
-        // cutting below it still shows.
+    // The terrain after the near road tiles, by the same depth test.
+    for (const auto &pTile : m_terrainTiles) {
+        if (!visible(pTile->boundsMin, pTile->boundsMax))
+            continue;
+        const int level = TerrainLevelAt(DistanceToBox(eye, pTile->boundsMin, pTile->boundsMax),
+                                         kTerrainTileSize, int(pTile->levels.size()));
+        const Mesh &mesh = *pTile->levels[size_t(level)];
+        useTile(pTile->origin);
+        mesh.Draw(gl, 0, mesh.indexCount);
+        ++m_statistics.tilesDrawn;
+        m_statistics.triangles += mesh.indexCount / 3;
+    }
+    if (eye.z > scene.terrainElevation) {
+        // Level ground lies behind every face, as the painter paints it first: the terrain
+        // on it, and a road in a cutting below it, still show.
+        program.setUniformValue("grid", true);
         gl.glDepthRangef(kGroundDepth, kGroundDepth);
         useTile(gridCentre);
         m_pGround->Draw(gl, 0, m_pGround->indexCount);
         gl.glDepthRangef(0.0f, 1.0f);
+        program.setUniformValue("grid", false);
         m_statistics.triangles += 2;
     }
 

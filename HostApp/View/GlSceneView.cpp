@@ -29,9 +29,10 @@ void GlSceneView::SetScene(std::shared_ptr<const SceneGeometry> scene)
     update();
 }
 
-void GlSceneView::SetCamera(const quilo::CameraPositionParam &camera)
+void GlSceneView::SetCamera(const quilo::CameraPositionParam &camera, double fieldOfView)
 {
     m_camera = camera;
+    m_fieldOfView = fieldOfView;
     update();
 }
 
@@ -65,7 +66,7 @@ void GlSceneView::paintGL()
     if (!m_pRenderer)
         return;
     const QSize pixels = size() * devicePixelRatioF();
-    m_pRenderer->Render(*m_scene, Projection(m_camera, size()), pixels, m_options);
+    m_pRenderer->Render(*m_scene, Projection(m_camera, size(), m_fieldOfView), pixels, m_options);
 }
 
 void GlSceneView::ReleaseRenderer()

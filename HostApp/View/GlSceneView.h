@@ -21,7 +21,7 @@ public:
     ~GlSceneView() override;
 
     void SetScene(std::shared_ptr<const SceneGeometry> scene);
-    void SetCamera(const quilo::CameraPositionParam &camera);
+    void SetCamera(const quilo::CameraPositionParam &camera, double fieldOfView);
     void SetOptions(const ViewOptions &options);
     const GlSceneRenderer::Statistics &LastStatistics() const;
 
@@ -34,6 +34,7 @@ private:
 
     std::shared_ptr<const SceneGeometry> m_scene;
     quilo::CameraPositionParam m_camera;
+    double m_fieldOfView = 45.0;
     ViewOptions m_options;
     std::unique_ptr<GlSceneRenderer> m_pRenderer;
 };

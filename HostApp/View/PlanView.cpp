@@ -1,7 +1,10 @@
 #include "PlanView.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +19,22 @@ constexpr QRgb kRoad = qRgb(150, 152, 158);
 constexpr QRgb kPath = qRgb(90, 160, 170);
 constexpr QRgb kCurrentPath = qRgb(230, 110, 20);
 constexpr QRgb kCamera = qRgb(200, 30, 40);
+constexpr QRgb kHandleOutline = qRgb(255, 255, 255);
+constexpr QRgb kSightLine = qRgb(120, 90, 60);
 constexpr int kBackgroundAlpha = 225;
+constexpr int kSightLineAlpha = 140;
 constexpr double kMargin = 8.0;         // pixels
 constexpr double kConeHalfAngle = 0.45; // radians, about the view's half width
 constexpr double kConeLength = 0.18;    // of the map's smaller side
 constexpr double kMinRoadPixels = 2.0;
 constexpr double kBoundsPadding = 0.05; // of the larger extent
+constexpr double kEyeRadius = 3.5;      // pixels
+constexpr double kOtherEyeRadius = 2.5;
+constexpr double kTargetHalfSide = 2.5;
+constexpr double kGrabDistance = 7.0;  // pixels from a handle's centre
+constexpr double kDragThreshold = 0.5; // pixels before a press is a drag
+constexpr double kWheelStep = 120.0;   // one notch
+constexpr double kZoomPerNotch = 1.25;
 constexpr char kObjectName[] = "PlanView";
 
 void Include(QRectF &bounds, bool &empty, const QPointF &point)
@@ -36,12 +49,28 @@ void Include(QRectF &bounds, bool &empty, const QPointF &point)
     bounds.setTop(std::min(bounds.top(), point.y()));
     bounds.setBottom(std::max(bounds.bottom(), point.y()));
 }
+
+QPointF PositionOf(const QMouseEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->position();
+#else
+    return event->localPos();
+#endif
+}
+
+double DistanceBetween(const QPointF &a, const QPointF &b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 } // namespace
 
 PlanView::PlanView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(kObjectName));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    qRegisterMetaType<PlanDrag>();
 }
 
 QSize PlanView::sizeHint() const
@@ -67,17 +96,38 @@ void PlanView::SetCamera(const quilo::CameraPositionParam &camera)
     update();
 }
 
+void PlanView::SetEditable(bool editable)
+{
+    m_editable = editable;
+}
+
 QPointF PlanView::MapToWidget(const QPointF &plan) const
 {
-    const QRectF area = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    if (area.isEmpty())
-        return area.center();
-    const double w = std::max(m_bounds.width(), 1.0);
-    const double h = std::max(m_bounds.height(), 1.0);
-    const double scale = std::min(area.width() / w, area.height() / h);
-    // North up: plan y grows upwards, widget y downwards.
-    return {area.center().x() + (plan.x() - m_bounds.center().x()) * scale,
-            area.center().y() - (plan.y() - m_bounds.center().y()) * scale};
+    return m_mapping.ToView(plan);
+}
+
+QPointF PlanView::MapToPlan(const QPointF &widget) const
+{
+    return m_mapping.ToPlan(widget);
+}
+
+void PlanView::SetMapping(const PlanMapping &mapping)
+{
+    m_mapping = mapping;
+    m_map = QPixmap();
+    update();
+}
+
+void PlanView::ZoomBy(double factor, const QPointF &anchor)
+{
+    m_fitting = false;
+    SetMapping(m_mapping.Zoomed(factor, anchor));
+}
+
+void PlanView::FitAll()
+{
+    m_fitting = true;
+    SetMapping(PlanMapping::Fit(m_bounds, size(), kMargin));
 }
 
 void PlanView::UpdateBounds()
@@ -94,6 +144,8 @@ void PlanView::UpdateBounds()
     }
     const double pad = kBoundsPadding * std::max(bounds.width(), bounds.height());
     m_bounds = bounds.adjusted(-pad, -pad, pad, pad);
+    if (m_fitting)
+        m_mapping = PlanMapping::Fit(m_bounds, size(), kMargin);
     m_map = QPixmap();
     update();
 }
@@ -101,7 +153,147 @@ void PlanView::UpdateBounds()
 void PlanView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_map = QPixmap();
+    SetMapping(m_fitting ? PlanMapping::Fit(m_bounds, size(), kMargin) : m_mapping.Resized(size()));
+}
+
+std::optional<PlanDrag> PlanView::HandleAt(const QPointF &widget) const
+{
+    std::optional<PlanDrag> best;
+    double bestDistance = kGrabDistance;
+    // The current scheme's handles lie on top and win a tie.
+    for (bool current : {true, false}) {
+        for (const PlanPath &path : m_paths) {
+            if (path.current != current || path.keyframes.size() > kMaxHandles)
+                continue;
+            for (const PlanKeyframe &keyframe : path.keyframes) {
+                const double eye = DistanceBetween(MapToWidget(keyframe.eye), widget);
+                if (eye < bestDistance) {
+                    bestDistance = eye;
+                    best = PlanDrag{path.scheme, keyframe.time, PlanHandle::Eye, false, {}};
+                }
+                if (!current)
+                    continue; // other schemes show no targets
+                const double target = DistanceBetween(MapToWidget(keyframe.target), widget);
+                if (target < bestDistance) {
+                    bestDistance = target;
+                    best = PlanDrag{path.scheme, keyframe.time, PlanHandle::Target, false, {}};
+                }
+            }
+        }
+        if (best)
+            return best;
+    }
+    return best;
+}
+
+void PlanView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPos = m_lastPos = PositionOf(event);
+    if (event->button() == Qt::LeftButton && m_editable) {
+        if (const std::optional<PlanDrag> handle = HandleAt(m_pressPos)) {
+            m_gesture = Gesture::Handle;
+            m_drag = *handle;
+            m_drag.wholeKeyframe = event->modifiers() & Qt::ShiftModifier;
+            setFocus(Qt::MouseFocusReason);
+            event->accept();
+            return;
+        }
+    }
+    m_gesture = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton
+                    ? Gesture::Pan
+                    : Gesture::None;
+    event->accept();
+}
+
+void PlanView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF pos = PositionOf(event);
+    switch (m_gesture) {
+    case Gesture::None:
+        setCursor(m_editable && HandleAt(pos) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+        break;
+    case Gesture::Pan:
+        m_fitting = false;
+        SetMapping(m_mapping.Panned(pos - m_lastPos));
+        break;
+    case Gesture::Handle:
+        if (DistanceBetween(pos, m_pressPos) < kDragThreshold && m_drag.offset.isNull())
+            break;
+        // From the press, not the last move, so that no rounding piles up along the drag.
+        m_drag.offset = MapToPlan(pos) - MapToPlan(m_pressPos);
+        emit HandleDragged(m_drag);
+        break;
+    }
+    m_lastPos = pos;
+    event->accept();
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_gesture == Gesture::Handle) {
+        m_gesture = Gesture::None;
+        // A press and release on the spot is no move.
+        if (!m_drag.offset.isNull()
+            || DistanceBetween(PositionOf(event), m_pressPos) >= kDragThreshold) {
+            m_drag.offset = MapToPlan(PositionOf(event)) - MapToPlan(m_pressPos);
+            emit HandleDropped(m_drag, false);
+        }
+    }
+    m_gesture = Gesture::None;
+    event->accept();
+}
+
+void PlanView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !HandleAt(PositionOf(event)))
+        FitAll();
+    event->accept();
+}
+
+void PlanView::wheelEvent(QWheelEvent *event)
+{
+    const double notches = event->angleDelta().y() / kWheelStep;
+    if (notches != 0.0) {
+        ZoomBy(std::pow(kZoomPerNotch, notches), event->position());
+    }
+    event->accept();
+}
+
+void PlanView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_gesture == Gesture::Handle) {
+        m_gesture = Gesture::None;
+        emit HandleDropped(m_drag, true);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlanView::PaintHandles(QPainter &painter, const PlanPath &path) const
+{
+    if (path.keyframes.size() > kMaxHandles)
+        return;
+    const QColor colour(path.current ? kCurrentPath : kPath);
+    if (path.current) {
+        QColor sight(kSightLine);
+        sight.setAlpha(kSightLineAlpha);
+        painter.setPen(QPen(sight, 1.0, Qt::DashLine));
+        for (const PlanKeyframe &keyframe : path.keyframes)
+            painter.drawLine(MapToWidget(keyframe.eye), MapToWidget(keyframe.target));
+        painter.setPen(QPen(colour, 1.5));
+        painter.setBrush(QColor(kHandleOutline));
+        for (const PlanKeyframe &keyframe : path.keyframes) {
+            const QPointF at = MapToWidget(keyframe.target);
+            painter.drawRect(QRectF(at.x() - kTargetHalfSide, at.y() - kTargetHalfSide,
+                                    2 * kTargetHalfSide, 2 * kTargetHalfSide));
+        }
+    }
+    const double radius = path.current ? kEyeRadius : kOtherEyeRadius;
+    painter.setPen(QPen(QColor(kHandleOutline), 1.0));
+    painter.setBrush(colour);
+    for (const PlanKeyframe &keyframe : path.keyframes)
+        painter.drawEllipse(MapToWidget(keyframe.eye), radius, radius);
 }
 
 void PlanView::PaintMap()
@@ -114,11 +306,12 @@ void PlanView::PaintMap()
     painter.setRenderHint(QPainter::Antialiasing);
     QColor background(kBackground);
     background.setAlpha(kBackgroundAlpha);
-    painter.setPen(QColor(kFrame));
+    painter.setPen(QPen(QColor(kFrame)));
     painter.setBrush(background);
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setClipRect(rect().adjusted(1, 1, -1, -1));
 
-    const double scale = MapToWidget(QPointF(1, 0)).x() - MapToWidget(QPointF(0, 0)).x();
+    const double scale = m_mapping.Scale();
     auto polyline = [this](const std::vector<QPointF> &points) {
         QPolygonF polygon;
         polygon.reserve(int(points.size()));
@@ -126,6 +319,7 @@ void PlanView::PaintMap()
             polygon << MapToWidget(point);
         return polygon;
     };
+    painter.setBrush(Qt::NoBrush);
     for (const PlanRoad &road : m_roads) {
         painter.setPen(QPen(QColor(kRoad), std::max(kMinRoadPixels, road.width * scale),
                             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -137,7 +331,9 @@ void PlanView::PaintMap()
             if (path.current != current)
                 continue;
             painter.setPen(QPen(QColor(current ? kCurrentPath : kPath), current ? 2.5 : 1.2));
+            painter.setBrush(Qt::NoBrush);
             painter.drawPolyline(polyline(path.points));
+            PaintHandles(painter, path);
         }
     }
 }
@@ -149,6 +345,7 @@ void PlanView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_map);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(rect().adjusted(1, 1, -1, -1));
     if (!m_camera)
         return;
     const QPointF eye = MapToWidget(QPointF(m_camera->eye.x, m_camera->eye.y));

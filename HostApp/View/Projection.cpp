@@ -28,7 +28,10 @@ Vec3 RightOf(const Vec3 &forward, const Vec3 &up)
 
 Projection::Projection(const quilo::CameraPositionParam &camera, const QSizeF &imageSize,
                        double verticalFieldOfViewDegrees, double nearPlane)
-    : m_eye(camera.eye), m_size(imageSize), m_near(nearPlane)
+    : m_eye(camera.eye),
+      m_size(imageSize),
+      m_fieldOfView(verticalFieldOfViewDegrees),
+      m_near(nearPlane)
 {
     m_forward = Normalized(Vec3(camera.target) - m_eye);
     if (Length(m_forward) == 0.0) // eye on the target: look east
@@ -75,6 +78,25 @@ std::vector<Vec3> Projection::ClipToNearPlane(const std::vector<Vec3> &viewPolyg
             clipped.push_back(Lerp(a, b, (m_near - a.z) / (b.z - a.z)));
     }
     return clipped;
+}
+
+QMatrix4x4 Projection::ViewMatrix(const Vec3 &origin) const
+{
+    // The eye relative to origin in double precision first, then the rotation.
+    const Vec3 eye = m_eye - origin;
+    const Vec3 back = -m_forward;
+    return QMatrix4x4(float(m_right.x), float(m_right.y), float(m_right.z),
+                      float(-Dot(m_right, eye)), float(m_up.x), float(m_up.y), float(m_up.z),
+                      float(-Dot(m_up, eye)), float(back.x), float(back.y), float(back.z),
+                      float(-Dot(back, eye)), 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+QMatrix4x4 Projection::ProjectionMatrix(double farPlane) const
+{
+    QMatrix4x4 matrix;
+    const double aspect = m_size.height() > 0 ? m_size.width() / m_size.height() : 1.0;
+    matrix.perspective(float(m_fieldOfView), float(aspect), float(m_near), float(farPlane));
+    return matrix;
 }
 
 bool Projection::ClipToNearPlane(Vec3 &from, Vec3 &to) const

@@ -2,6 +2,7 @@
 
 #include "Vec3.h"
 
+#include <QMatrix4x4>
 #include <QPointF>
 #include <QSizeF>
 
@@ -38,11 +39,19 @@ public:
     // The part of a view-space segment in front of the near plane; false when none is.
     bool ClipToNearPlane(Vec3 &from, Vec3 &to) const;
 
+    // The same camera as matrices for a renderer that draws with them (OpenGL conventions:
+    // the camera looks down -z, clip depth -1..1 from the near plane to farPlane). Both are
+    // relative to origin, which the renderer subtracts from its vertices: single precision
+    // holds centimetres only near it.
+    QMatrix4x4 ViewMatrix(const Vec3 &origin = Vec3()) const;
+    QMatrix4x4 ProjectionMatrix(double farPlane) const;
+
     const Vec3 &Eye() const { return m_eye; }
     const Vec3 &Forward() const { return m_forward; }
     const Vec3 &Right() const { return m_right; }
     const Vec3 &Up() const { return m_up; }
-    double FocalLength() const { return m_focal; } // pixels
+    double FocalLength() const { return m_focal; }       // pixels
+    double FieldOfView() const { return m_fieldOfView; } // vertical, degrees
     double NearPlane() const { return m_near; }
     QSizeF ImageSize() const { return m_size; }
 
@@ -53,6 +62,7 @@ private:
     Vec3 m_up;
     QSizeF m_size;
     double m_focal = 1.0;
+    double m_fieldOfView = kDefaultFieldOfView;
     double m_near = kDefaultNearPlane;
 };
 

@@ -36,6 +36,12 @@ constexpr double kPierHalfWidth = 0.8;
 constexpr double kTunnelHeight = 7.0;
 constexpr double kTunnelClearance = 1.0; // walls stand this far beyond the paved edge
 constexpr double kPortalRim = 2.5;       // concrete around the opening
+constexpr double kOriginStep = 100.0;    // the local origin lies on whole multiples of this
+// Terrain colours: low ground green, high ground brown; lit from the north-west, above.
+constexpr QRgb kTerrainLow = qRgb(118, 148, 88);
+constexpr QRgb kTerrainHigh = qRgb(158, 140, 104);
+constexpr double kLight[3] = {-0.4082482904638630, 0.4082482904638630, 0.8164965809277260};
+constexpr double kAmbient = 0.45;
 
 struct Section
 {
@@ -122,7 +128,7 @@ void AddPortal(SceneGeometry &geometry, const scene::Road &road, double chainage
     geometry.items.push_back(std::move(item));
 }
 
-void AddRoad(SceneGeometry &geometry, const scene::Road &road, double terrain)
+void AddRoad(SceneGeometry &geometry, const scene::Road &road, const scene::RoadProject &project)
 {
     const double length = scene::Length(road);
     if (!(length > 0))
@@ -149,6 +155,8 @@ void AddRoad(SceneGeometry &geometry, const scene::Road &road, double terrain)
         const Section &a = sections[i];
         const Section &b = sections[i + 1];
         const double middle = (a.chainage + b.chainage) / 2;
+        // The ground under the segment's middle: the terrain's, else the level ground.
+        const double terrain = scene::GroundElevationAt(project, scene::PointAt(road, middle));
         const scene::Structure *pStructure = scene::StructureAt(road, middle);
         const bool bridge = pStructure && pStructure->kind == scene::StructureKind::Bridge;
         const bool tunnel = pStructure && pStructure->kind == scene::StructureKind::Tunnel;
@@ -254,10 +262,76 @@ SceneGeometry BuildSceneGeometry(const scene::RoadProject &project)
     static std::atomic<std::uint64_t> lastRevision{0};
     SceneGeometry geometry;
     geometry.revision = ++lastRevision;
+    geometry.origin = LocalOrigin(project);
     geometry.terrainElevation = project.terrainElevation;
+    if (const scene::Terrain *pTerrain = scene::ActiveTerrain(project)) {
+        TerrainMesh &mesh = geometry.terrain;
+        mesh.points.reserve(pTerrain->Points().size());
+        for (const scene::TerrainPoint &point : pTerrain->Points())
+            mesh.points.emplace_back(point.x, point.y, point.z);
+        mesh.faces.assign(pTerrain->Faces().begin(), pTerrain->Faces().end());
+        mesh.colours.reserve(mesh.faces.size());
+        const double low = pTerrain->MinElevation();
+        const double range = std::max(pTerrain->MaxElevation() - low, 1e-9);
+        for (size_t face = 0; face < mesh.faces.size(); ++face) {
+            const auto &corners = mesh.faces[face];
+            const double z =
+                (mesh.points[corners[0]].z + mesh.points[corners[1]].z + mesh.points[corners[2]].z)
+                / 3.0;
+            mesh.colours.push_back(
+                TerrainShade(pTerrain->Normal(static_cast<int>(face)), (z - low) / range));
+        }
+    }
     for (const scene::Road &road : project.roads)
-        AddRoad(geometry, road, project.terrainElevation);
+        AddRoad(geometry, road, project);
     return geometry;
+}
+
+Vec3 LocalOrigin(const scene::RoadProject &project)
+{
+    QRectF bounds;
+    bool empty = true;
+    const auto include = [&](const QRectF &rect) {
+        bounds = empty ? rect : bounds.united(rect);
+        empty = false;
+    };
+    double zSum = 0.0;
+    int zCount = 0;
+    for (const scene::Road &road : project.roads) {
+        const double length = scene::Length(road);
+        if (!(length > 0.0))
+            continue;
+        for (double u : {0.0, 0.5, 1.0}) {
+            const QPointF p = scene::PointAt(road, u * length);
+            include(QRectF(p, QSizeF(0.0, 0.0)));
+            zSum += scene::ElevationAt(road, u * length);
+            ++zCount;
+        }
+    }
+    if (const scene::Terrain *pTerrain = scene::ActiveTerrain(project)) {
+        include(pTerrain->Bounds());
+        zSum += 0.5 * (pTerrain->MinElevation() + pTerrain->MaxElevation());
+        ++zCount;
+    }
+    if (empty)
+        return Vec3();
+    const auto round = [](double value) { return std::round(value / kOriginStep) * kOriginStep; };
+    return {round(bounds.center().x()), round(bounds.center().y()),
+            zCount > 0 ? round(zSum / zCount) : 0.0};
+}
+
+QRgb TerrainShade(const std::array<double, 3> &normal, double height)
+{
+    const double lit =
+        std::max(0.0, normal[0] * kLight[0] + normal[1] * kLight[1] + normal[2] * kLight[2]);
+    const double light = kAmbient + (1.0 - kAmbient) * lit;
+    const double t = std::clamp(height, 0.0, 1.0);
+    const auto channel = [&](int low, int high) {
+        return std::clamp(static_cast<int>(std::lround((low + (high - low) * t) * light)), 0, 255);
+    };
+    return qRgb(channel(qRed(kTerrainLow), qRed(kTerrainHigh)),
+                channel(qGreen(kTerrainLow), qGreen(kTerrainHigh)),
+                channel(qBlue(kTerrainLow), qBlue(kTerrainHigh)));
 }
 
 } // namespace roamhost

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace roamhost {
@@ -34,22 +33,29 @@ struct PlanRoad
     double width = 0.0;
 };
 
-// A triangulated ground surface, world coordinates.
+// A terrain surface ready to draw: its points (world coordinates), its triangles, and a
+// colour for each triangle, shaded by how its slope faces the light and tinted by its height.
 struct TerrainMesh
 {
     std::vector<Vec3> points;
-    std::vector<std::array<std::uint32_t, 3>> triangles; // indices into points
+    std::vector<std::array<uint32_t, 3>> faces;
+    std::vector<QRgb> colours; // one per face
 };
 
-// Everything the renderer draws besides sky and terrain; built once per road project.
+// Everything the renderer draws besides the sky; built once per road project. Level ground
+// at terrainElevation reaches to the horizon; the terrain mesh (when the project has one)
+// lies on it, and the road items on top.
 struct SceneGeometry
 {
     // Tells one built geometry from another, so a renderer keeps its buffers while it stays;
     // 0 (a geometry made by hand, perhaps changed since) has them built again for each picture.
     std::uint64_t revision = 0;
+    // A point near the data, on whole hundreds of metres. Renderers draw relative to it, so
+    // that map coordinates hundreds of kilometres from 0 keep their precision in single
+    // precision; everything here is still in world coordinates.
+    Vec3 origin;
     double terrainElevation = 0.0;
-    // The ground's surface; without one the ground is flat at terrainElevation.
-    std::shared_ptr<const TerrainMesh> terrain;
+    TerrainMesh terrain;
     std::vector<SceneItem> items;
     std::vector<PlanRoad> planRoads;
 };

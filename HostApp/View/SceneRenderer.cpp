@@ -3,6 +3,8 @@
 #include "Projection.h"
 #include "SceneGeometry.h"
 
+#include <QuiloRoam/CameraPositionParam.h>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -24,12 +26,13 @@ constexpr int kGridHalfLines = 24;       // grid lines each side of the eye
 // Far below or behind the image: the horizon is out of sight.
 constexpr double kNoHorizon = -1e9;
 
-QPolygonF ToImagePolygon(const Projection &projection, const std::vector<Vec3> &worldPoints)
+QPolygonF ToImagePolygon(const Projection &projection, const std::vector<Vec3> &worldPoints,
+                         const Vec3 &origin)
 {
     std::vector<Vec3> view;
     view.reserve(worldPoints.size());
     for (const Vec3 &point : worldPoints)
-        view.push_back(projection.ToView(point));
+        view.push_back(projection.ToView(point - origin));
     const std::vector<Vec3> clipped = projection.ClipToNearPlane(view);
     QPolygonF polygon;
     polygon.reserve(int(clipped.size()));
@@ -57,7 +60,7 @@ void PaintTerrain(QPainter &painter, const Projection &projection, double elevat
         {eye.x + kTerrainReach, eye.y + kTerrainReach, elevation},
         {eye.x - kTerrainReach, eye.y + kTerrainReach, elevation},
     };
-    const QPolygonF polygon = ToImagePolygon(projection, ground);
+    const QPolygonF polygon = ToImagePolygon(projection, ground, Vec3());
     if (polygon.size() >= 3) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(kTerrain));
@@ -85,7 +88,63 @@ void PaintTerrain(QPainter &painter, const Projection &projection, double elevat
     }
 }
 
+// The terrain's triangles back to front, each in its shade; the road is drawn over them.
+void PaintTerrainMesh(QPainter &painter, const Projection &projection, const TerrainMesh &mesh,
+                      const Vec3 &origin)
+{
+    if (mesh.faces.empty())
+        return;
+    std::vector<Vec3> view;
+    view.reserve(mesh.points.size());
+    for (const Vec3 &point : mesh.points)
+        view.push_back(projection.ToView(point - origin));
+    std::vector<std::pair<double, uint32_t>> order;
+    order.reserve(mesh.faces.size());
+    for (size_t face = 0; face < mesh.faces.size(); ++face) {
+        const auto &corners = mesh.faces[face];
+        const Vec3 &a = view[corners[0]];
+        const Vec3 &b = view[corners[1]];
+        const Vec3 &c = view[corners[2]];
+        if (a.z < projection.NearPlane() && b.z < projection.NearPlane()
+            && c.z < projection.NearPlane())
+            continue;
+        const double depth = (a.z + b.z + c.z) / 3.0;
+        if (depth > kTerrainReach)
+            continue;
+        order.emplace_back(depth, static_cast<uint32_t>(face));
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    // Without antialiasing: an outline in the fill colour closes the seams, and it is faster.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPolygonF polygon;
+    for (const auto &entry : order) {
+        const auto &corners = mesh.faces[entry.second];
+        const std::vector<Vec3> clipped =
+            projection.ClipToNearPlane({view[corners[0]], view[corners[1]], view[corners[2]]});
+        if (clipped.size() < 3)
+            continue;
+        polygon.clear();
+        for (const Vec3 &point : clipped)
+            polygon << projection.ToImage(point);
+        const QColor colour(mesh.colours[entry.second]);
+        painter.setPen(QPen(colour, 1.0));
+        painter.setBrush(colour);
+        painter.drawPolygon(polygon);
+    }
+    painter.restore();
+}
+
 } // namespace
+
+quilo::CameraPositionParam LocalCamera(const quilo::CameraPositionParam &camera, const Vec3 &origin)
+{
+    quilo::CameraPositionParam local = camera;
+    local.eye = (Vec3(camera.eye) - origin).ToVector3d();
+    local.target = (Vec3(camera.target) - origin).ToVector3d();
+    return local;
+}
 
 double HorizonRow(const Projection &projection)
 {
@@ -104,14 +163,18 @@ void RenderScene(QPainter &painter, const Projection &projection, const SceneGeo
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     PaintSky(painter, projection);
-    if (projection.Eye().z > scene.terrainElevation)
-        PaintTerrain(painter, projection, scene.terrainElevation);
+    // projection is in local coordinates (see LocalProjection): the scene moves by its origin.
+    const Vec3 &origin = scene.origin;
+    const double ground = scene.terrainElevation - origin.z;
+    if (projection.Eye().z > ground)
+        PaintTerrain(painter, projection, ground);
+    PaintTerrainMesh(painter, projection, scene.terrain, origin);
 
     // Back to front by the depth of each item's sort point.
     std::vector<std::pair<double, const SceneItem *>> order;
     order.reserve(scene.items.size());
     for (const SceneItem &item : scene.items) {
-        const double depth = projection.ToView(item.centre).z;
+        const double depth = projection.ToView(item.centre - origin).z;
         order.emplace_back(depth, &item);
     }
     std::sort(order.begin(), order.end(),
@@ -119,7 +182,7 @@ void RenderScene(QPainter &painter, const Projection &projection, const SceneGeo
 
     for (const auto &entry : order) {
         for (const SceneFace &face : entry.second->faces) {
-            const QPolygonF polygon = ToImagePolygon(projection, face.points);
+            const QPolygonF polygon = ToImagePolygon(projection, face.points, origin);
             if (polygon.size() < 3)
                 continue;
             // An outline in the fill colour closes the hairline seams between neighbours.

@@ -19,6 +19,8 @@ constexpr double kOverlayDistance = 0.1; // metres
 constexpr double kOverlayParallel = 0.99;
 // Terrain tiles become coarser at these multiples of their size from the eye: 2, 4, 8, …
 constexpr double kFirstLevelDistance = 2.0;
+// Terrain colours come shaded already: no normal, no light of the renderer's on them.
+constexpr Vec3 kTerrainNormal(0.0, 0.0, 0.0);
 constexpr std::uint32_t kNoVertex = std::numeric_limits<std::uint32_t>::max();
 
 using TileKey = std::pair<long long, long long>;
@@ -129,26 +131,6 @@ void AddFan(TileBuilder &builder, const FaceRef &ref)
         indices.insert(indices.end(), {first, first + i, first + i + 1});
 }
 
-// Area-weighted normals at every point of the terrain.
-std::vector<Vec3> PointNormals(const TerrainMesh &terrain)
-{
-    std::vector<Vec3> normals(terrain.points.size());
-    for (const auto &t : terrain.triangles) {
-        const Vec3 &a = terrain.points[t[0]];
-        Vec3 n = Cross(terrain.points[t[1]] - a, terrain.points[t[2]] - a);
-        if (n.z < 0)
-            n = -n;
-        for (std::uint32_t index : t)
-            normals[index] += n;
-    }
-    for (Vec3 &n : normals) {
-        n = Normalized(n);
-        if (n == Vec3())
-            n = Vec3(0, 0, 1);
-    }
-    return normals;
-}
-
 bool ValidTriangle(const TerrainMesh &terrain, const std::array<std::uint32_t, 3> &t)
 {
     const auto count = terrain.points.size();
@@ -156,8 +138,34 @@ bool ValidTriangle(const TerrainMesh &terrain, const std::array<std::uint32_t, 3
            && t[0] != t[2];
 }
 
+// The mean colour of the faces around every point of the terrain, as red, green, blue.
+std::vector<Vec3> PointColours(const TerrainMesh &terrain)
+{
+    std::vector<Vec3> sums(terrain.points.size());
+    std::vector<int> counts(terrain.points.size(), 0);
+    for (size_t face = 0; face < terrain.faces.size(); ++face) {
+        if (!ValidTriangle(terrain, terrain.faces[face]))
+            continue;
+        const QRgb colour = face < terrain.colours.size() ? terrain.colours[face] : kTerrain;
+        for (std::uint32_t index : terrain.faces[face]) {
+            sums[index] += Vec3(qRed(colour), qGreen(colour), qBlue(colour));
+            ++counts[index];
+        }
+    }
+    for (size_t i = 0; i < sums.size(); ++i)
+        sums[i] = counts[i] > 0 ? sums[i] / counts[i]
+                                : Vec3(qRed(kTerrain), qGreen(kTerrain), qBlue(kTerrain));
+    return sums;
+}
+
+QRgb ToRgb(const Vec3 &colour)
+{
+    const auto channel = [](double c) { return std::clamp(int(std::lround(c)), 0, 255); };
+    return qRgb(channel(colour.x), channel(colour.y), channel(colour.z));
+}
+
 // One coarser level: the tile's own points merged per cell, the shared ones kept.
-TerrainLevel MergedLevel(const TerrainMesh &terrain, const std::vector<Vec3> &normals,
+TerrainLevel MergedLevel(const TerrainMesh &terrain, const std::vector<Vec3> &colours,
                          const std::vector<std::uint32_t> &triangles,
                          const std::vector<bool> &shared, const Vec3 &origin, double cell)
 {
@@ -165,7 +173,7 @@ TerrainLevel MergedLevel(const TerrainMesh &terrain, const std::vector<Vec3> &no
     std::unordered_map<std::uint32_t, std::uint32_t> local; // terrain point -> level vertex
     std::map<TileKey, std::uint32_t> cells;                 // cell -> level vertex
     std::vector<Vec3> sums;
-    std::vector<Vec3> normalSums;
+    std::vector<Vec3> colourSums;
     std::vector<int> counts;
     auto vertexOf = [&](std::uint32_t point) {
         const auto found = local.find(point);
@@ -175,7 +183,7 @@ TerrainLevel MergedLevel(const TerrainMesh &terrain, const std::vector<Vec3> &no
         if (shared[point]) {
             vertex = std::uint32_t(sums.size());
             sums.push_back(terrain.points[point]);
-            normalSums.push_back(normals[point]);
+            colourSums.push_back(colours[point]);
             counts.push_back(-1); // fixed in place
         } else {
             const Vec3 p = terrain.points[point] - origin;
@@ -185,12 +193,12 @@ TerrainLevel MergedLevel(const TerrainMesh &terrain, const std::vector<Vec3> &no
                 vertex = std::uint32_t(sums.size());
                 cells.emplace(key, vertex);
                 sums.push_back(terrain.points[point]);
-                normalSums.push_back(normals[point]);
+                colourSums.push_back(colours[point]);
                 counts.push_back(1);
             } else {
                 vertex = inCell->second;
                 sums[vertex] += terrain.points[point];
-                normalSums[vertex] += normals[point];
+                colourSums[vertex] += colours[point];
                 ++counts[vertex];
             }
         }
@@ -206,8 +214,9 @@ TerrainLevel MergedLevel(const TerrainMesh &terrain, const std::vector<Vec3> &no
     }
     level.vertices.reserve(sums.size());
     for (size_t v = 0; v < sums.size(); ++v) {
-        const Vec3 p = counts[v] > 0 ? sums[v] / counts[v] : sums[v];
-        level.vertices.push_back(MakeVertex(p, origin, Normalized(normalSums[v]), kTerrain));
+        const double n = counts[v] > 0 ? counts[v] : 1.0;
+        level.vertices.push_back(
+            MakeVertex(sums[v] / n, origin, kTerrainNormal, ToRgb(colourSums[v] / n)));
     }
     return level;
 }
@@ -247,13 +256,13 @@ std::vector<SceneTile> BuildSceneTiles(const SceneGeometry &scene, double tileSi
 
 std::vector<TerrainTile> BuildTerrainTiles(const TerrainMesh &terrain, double tileSize, int levels)
 {
-    const std::vector<Vec3> normals = PointNormals(terrain);
+    const std::vector<Vec3> colours = PointColours(terrain);
     // Each triangle goes to the tile its centre lies in.
     std::map<TileKey, std::vector<std::uint32_t>> trianglesOf;
     std::vector<long long> tileOfPoint(terrain.points.size(), -1);
     std::vector<bool> shared(terrain.points.size(), false);
     std::map<TileKey, long long> tileIds;
-    for (const auto &t : terrain.triangles) {
+    for (const auto &t : terrain.faces) {
         if (!ValidTriangle(terrain, t))
             continue;
         const Vec3 centre =
@@ -288,15 +297,15 @@ std::vector<TerrainTile> BuildTerrainTiles(const TerrainMesh &terrain, double ti
             auto found = local.find(point);
             if (found == local.end()) {
                 found = local.emplace(point, std::uint32_t(full.vertices.size())).first;
-                full.vertices.push_back(
-                    MakeVertex(terrain.points[point], tile.origin, normals[point], kTerrain));
+                full.vertices.push_back(MakeVertex(terrain.points[point], tile.origin,
+                                                   kTerrainNormal, ToRgb(colours[point])));
             }
             full.indices.push_back(found->second);
         }
         const double spacing = tileSize / std::sqrt(std::max<double>(1.0, full.vertices.size()));
         tile.levels.push_back(std::move(full));
         for (int level = 1; level < levels; ++level) {
-            tile.levels.push_back(MergedLevel(terrain, normals, triangles, shared, tile.origin,
+            tile.levels.push_back(MergedLevel(terrain, colours, triangles, shared, tile.origin,
                                               spacing * std::pow(2.0, level)));
         }
         result.push_back(std::move(tile));

@@ -8,6 +8,8 @@
 #include "SceneRenderer.h"
 #include "Vec3.h"
 
+#include <QuiloRoam/KeyframeAttributes.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +23,9 @@ namespace {
 constexpr QSize kSizeHint(1200, 500);
 constexpr char kObjectName[] = "Viewport";
 constexpr int kPlanMargin = 10;
+constexpr double kLargePlanShare = 0.55; // of the view's width and height
 constexpr double kOrbitRadiansPerPixel = 0.006;
+constexpr double kLookRadiansPerPixel = 0.004;
 constexpr double kWheelStep = 120.0; // one notch
 constexpr double kDollyPerNotch = 0.85;
 constexpr double kWalkStep = 2.0; // metres per key press
@@ -32,7 +36,10 @@ const quilo::CameraPositionParam kStartCamera = {
 } // namespace
 
 ViewportWidget::ViewportWidget(QWidget *parent)
-    : QWidget(parent), m_scene(std::make_shared<SceneGeometry>()), m_camera(kStartCamera)
+    : QWidget(parent),
+      m_scene(std::make_shared<SceneGeometry>()),
+      m_camera(kStartCamera),
+      m_fieldOfView(quilo::KeyframeAttributes().fieldOfView)
 {
     setObjectName(QLatin1String(kObjectName));
     setFocusPolicy(Qt::StrongFocus);
@@ -60,8 +67,26 @@ void ViewportWidget::SetCamera(const quilo::CameraPositionParam &camera)
     m_camera = camera;
     m_pPlanView->SetCamera(camera);
     if (m_pGlView)
-        m_pGlView->SetCamera(camera);
+        m_pGlView->SetCamera(camera, m_fieldOfView);
     update();
+}
+
+void ViewportWidget::SetFieldOfView(double degrees)
+{
+    if (!(degrees > 0.0 && degrees < 180.0) || degrees == m_fieldOfView)
+        return;
+    m_fieldOfView = degrees;
+    if (m_pGlView)
+        m_pGlView->SetCamera(m_camera, m_fieldOfView);
+    update();
+}
+
+void ViewportWidget::SetLeftDragLooks(bool looks)
+{
+    if (looks == m_leftDragLooks)
+        return;
+    m_leftDragLooks = looks;
+    emit LeftDragLooksChanged(looks);
 }
 
 void ViewportWidget::SetRenderer(RendererKind renderer)
@@ -72,7 +97,7 @@ void ViewportWidget::SetRenderer(RendererKind renderer)
     if (renderer == RendererKind::OpenGL && OpenGLWidgetsSupported()) {
         m_pGlView = new GlSceneView(this, m_options.multisampling);
         m_pGlView->SetScene(m_scene);
-        m_pGlView->SetCamera(m_camera);
+        m_pGlView->SetCamera(m_camera, m_fieldOfView);
         m_pGlView->SetOptions(m_options);
         m_pGlView->setGeometry(rect());
         m_pGlView->lower();
@@ -94,30 +119,31 @@ void ViewportWidget::SetOptions(const ViewOptions &options)
 
 QImage ViewportWidget::RenderImage(const QSize &size) const
 {
-    return RenderFrame(*m_scene, m_camera, size, m_renderer, m_options);
+    return RenderFrame(*m_scene, m_camera, size, m_fieldOfView, m_renderer, m_options);
 }
 
 QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
                                    const quilo::CameraPositionParam &camera, const QSize &size,
-                                   const ViewOptions &options)
+                                   double fieldOfView)
 {
-    return RenderFrame(scene, camera, size, ChosenRenderer(), options);
+    return RenderFrame(scene, camera, size, fieldOfView, ChosenRenderer());
 }
 
 QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
                                    const quilo::CameraPositionParam &camera, const QSize &size,
-                                   RendererKind renderer, const ViewOptions &options)
+                                   double fieldOfView, RendererKind renderer,
+                                   const ViewOptions &options)
 {
     if (renderer == RendererKind::OpenGL) {
         if (GlFrameRenderer *pGl = GlFrameRenderer::Shared()) {
-            QImage image = pGl->Render(scene, camera, size, options);
+            QImage image = pGl->Render(scene, camera, fieldOfView, size, options);
             if (!image.isNull())
                 return image;
         }
     }
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    RenderScene(painter, Projection(camera, size), scene);
+    RenderScene(painter, Projection(LocalCamera(camera, scene.origin), size, fieldOfView), scene);
     return image;
 }
 
@@ -129,12 +155,14 @@ void ViewportWidget::paintEvent(QPaintEvent *)
     if (m_renderer == RendererKind::OpenGL) {
         // OpenGL without a widget of its own: its picture drawn as an image.
         const qreal ratio = devicePixelRatioF();
-        QImage image = RenderFrame(*m_scene, m_camera, size() * ratio, m_renderer, m_options);
+        QImage image =
+            RenderFrame(*m_scene, m_camera, size() * ratio, m_fieldOfView, m_renderer, m_options);
         image.setDevicePixelRatio(ratio);
         painter.drawImage(0, 0, image);
         return;
     }
-    RenderScene(painter, Projection(m_camera, size()), *m_scene);
+    RenderScene(painter, Projection(LocalCamera(m_camera, m_scene->origin), size(), m_fieldOfView),
+                *m_scene);
 }
 
 void ViewportWidget::resizeEvent(QResizeEvent *event)
@@ -142,7 +170,22 @@ void ViewportWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_pGlView)
         m_pGlView->setGeometry(rect());
-    const QSize plan = m_pPlanView->sizeHint();
+    PlacePlanView();
+}
+
+void ViewportWidget::SetPlanViewLarge(bool large)
+{
+    m_planViewLarge = large;
+    PlacePlanView();
+}
+
+void ViewportWidget::PlacePlanView()
+{
+    QSize plan = m_pPlanView->sizeHint();
+    if (m_planViewLarge)
+        plan =
+            plan.expandedTo(QSize(int(width() * kLargePlanShare), int(height() * kLargePlanShare)));
+    plan = plan.boundedTo(size() - QSize(2 * kPlanMargin, 2 * kPlanMargin)).expandedTo(QSize(0, 0));
     m_pPlanView->setGeometry(width() - plan.width() - kPlanMargin, kPlanMargin, plan.width(),
                              plan.height());
 }
@@ -160,13 +203,21 @@ void ViewportWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPoint delta = event->pos() - m_lastMousePos;
     m_lastMousePos = event->pos();
+    const bool look =
+        m_dragButton == Qt::RightButton || (m_dragButton == Qt::LeftButton && m_leftDragLooks);
+    if (look) {
+        // The line of sight turns the way the cursor goes, as in a flight or walk-through.
+        MoveCamera(
+            Look(m_camera, -delta.x() * kLookRadiansPerPixel, -delta.y() * kLookRadiansPerPixel));
+        return;
+    }
     if (m_dragButton == Qt::LeftButton) {
         MoveCamera(
             Orbit(m_camera, -delta.x() * kOrbitRadiansPerPixel, delta.y() * kOrbitRadiansPerPixel));
         return;
     }
     // Panning moves what lies at the target's depth along with the cursor.
-    const Projection projection(m_camera, size());
+    const Projection projection(m_camera, size(), m_fieldOfView);
     const double metresPerPixel =
         Distance(Vec3(m_camera.eye), Vec3(m_camera.target)) / projection.FocalLength();
     MoveCamera(Pan(m_camera, -delta.x() * metresPerPixel, delta.y() * metresPerPixel));
@@ -190,10 +241,13 @@ void ViewportWidget::keyPressEvent(QKeyEvent *event)
     const double step = kWalkStep * (event->modifiers() & Qt::ShiftModifier ? kFastWalkFactor : 1);
     switch (event->key()) {
     case Qt::Key_W:
-        MoveCamera(Walk(m_camera, step, 0, 0));
+        MoveCamera(Fly(m_camera, step));
         break;
     case Qt::Key_S:
-        MoveCamera(Walk(m_camera, -step, 0, 0));
+        MoveCamera(Fly(m_camera, -step));
+        break;
+    case Qt::Key_L:
+        SetLeftDragLooks(!m_leftDragLooks);
         break;
     case Qt::Key_D:
         MoveCamera(Walk(m_camera, 0, step, 0));

@@ -167,19 +167,15 @@ bool CDocumentScanner::ScanObject(Level level, int nScheme, int nKeyframe, int d
 {
     ++m_p; // {
     m_frames.push_back(Frame{true, -1, nullptr, 0});
-    const char *const pKnown[3] = {
-        level == Level::Document   ? "format"
-        : level == Level::Scheme   ? "name"
-        : level == Level::Keyframe ? "time"
-                                   : "eye",
-        level == Level::Document   ? "version"
-        : level == Level::Scheme   ? "keyframes"
-        : level == Level::Keyframe ? "camera"
-                                   : "target",
-        level == Level::Document ? "schemes"
-        : level == Level::Camera ? "up"
-                                 : nullptr,
-    };
+    static const char *const kDocumentKeys[] = {"format", "version", "schemes", nullptr};
+    static const char *const kSchemeKeys[] = {"name", "keyframes", nullptr};
+    static const char *const kKeyframeKeys[] = {"time",   "camera",  "fieldOfView", "interpolation",
+                                                "easeIn", "easeOut", nullptr};
+    static const char *const kCameraKeys[] = {"eye", "target", "up", nullptr};
+    const char *const *const pKnown = level == Level::Document   ? kDocumentKeys
+                                      : level == Level::Scheme   ? kSchemeKeys
+                                      : level == Level::Keyframe ? kKeyframeKeys
+                                                                 : kCameraKeys;
     const bool collects = level == Level::Document || level == Level::Scheme
                           || level == Level::Keyframe || level == Level::Camera;
     QByteArray foreign;
@@ -230,8 +226,8 @@ bool CDocumentScanner::ScanObject(Level level, int nScheme, int nKeyframe, int d
         ++m_p;
 
         bool known = !collects;
-        for (const char *pName : pKnown)
-            known = known || (pName && IsKey(key, pName));
+        for (const char *const *ppName = pKnown; !known && *ppName; ++ppName)
+            known = IsKey(key, *ppName);
         Level childLevel = Level::Other;
         if (level == Level::Document && IsKey(key, "schemes"))
             childLevel = Level::Schemes;

@@ -2,19 +2,52 @@
 
 #include "QuiloRoam/RoamSchemeManager.h"
 
+#include <cmath>
+
 namespace quilo {
+
+namespace {
+
+// Erases every entry of map whose time is no key of data; both are ordered by time.
+template <typename Extras>
+void KeepOnlyKeysOf(std::map<double, Extras> &map,
+                    const std::map<double, CameraPositionParam> &data)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (data.count(it->first) == 0)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Moves the entry at fromTime, if any, to toTime.
+template <typename Extras>
+void MoveEntry(std::map<double, Extras> &map, double fromTime, double toTime)
+{
+    auto node = map.extract(fromTime);
+    if (!node.empty()) {
+        node.key() = toTime;
+        map.insert(std::move(node));
+    }
+}
+
+} // namespace
 
 CRoamScheme::CRoamScheme(const QString &name) : m_name(name) {}
 
 CRoamScheme::~CRoamScheme() = default;
 
-CRoamScheme::CRoamScheme(const CRoamScheme &other) : m_name(other.m_name), m_data(other.m_data) {}
+CRoamScheme::CRoamScheme(const CRoamScheme &other)
+    : m_name(other.m_name), m_data(other.m_data), m_attributes(other.m_attributes)
+{}
 
 CRoamScheme &CRoamScheme::operator=(const CRoamScheme &other)
 {
     if (this != &other) {
         m_name = other.m_name;
         m_data = other.m_data;
+        m_attributes = other.m_attributes;
         m_foreignMembers = other.m_foreignMembers;
         m_foreignKeyframeMembers = other.m_foreignKeyframeMembers;
         NoteChange();
@@ -41,14 +74,14 @@ const std::map<double, CameraPositionParam> &CRoamScheme::GetSchemeData() const
 void CRoamScheme::SetSchemeData(const std::map<double, CameraPositionParam> &data)
 {
     m_data = data;
-    DropForeignKeyframeMembers();
+    DropKeyframeExtras();
     NoteChange();
 }
 
 void CRoamScheme::SetSchemeData(std::map<double, CameraPositionParam> &&data)
 {
     m_data = std::move(data);
-    DropForeignKeyframeMembers();
+    DropKeyframeExtras();
     NoteChange();
 }
 
@@ -58,14 +91,112 @@ void CRoamScheme::SetKeyframe(double time, const CameraPositionParam &camera)
     NoteChange();
 }
 
-void CRoamScheme::DropForeignKeyframeMembers()
+KeyframeAttributes CRoamScheme::GetKeyframeAttributes(double time) const
 {
-    for (auto it = m_foreignKeyframeMembers.begin(); it != m_foreignKeyframeMembers.end();) {
-        if (m_data.count(it->first) == 0)
-            it = m_foreignKeyframeMembers.erase(it);
-        else
-            ++it;
+    // NaN finds nothing, as it should: it is no key's time.
+    const auto it = std::isnan(time) ? m_attributes.end() : m_attributes.find(time);
+    return it == m_attributes.end() ? KeyframeAttributes() : it->second;
+}
+
+const std::map<double, KeyframeAttributes> &CRoamScheme::GetKeyframeAttributeMap() const
+{
+    return m_attributes;
+}
+
+std::optional<KeyframeRecord> CRoamScheme::GetKeyframeRecord(double time) const
+{
+    const auto it = std::isnan(time) ? m_data.end() : m_data.find(time);
+    if (it == m_data.end())
+        return std::nullopt;
+    KeyframeRecord record(it->second, GetKeyframeAttributes(time));
+    const auto foreign = m_foreignKeyframeMembers.find(time);
+    if (foreign != m_foreignKeyframeMembers.end()) {
+        record.m_foreignMembers = foreign->second.first;
+        record.m_foreignCameraMembers = foreign->second.second;
     }
+    return record;
+}
+
+std::map<double, KeyframeRecord> CRoamScheme::GetKeyframeRecords() const
+{
+    std::map<double, KeyframeRecord> records;
+    auto itAttributes = m_attributes.begin();
+    auto itForeign = m_foreignKeyframeMembers.begin();
+    for (const auto &keyframe : m_data) {
+        KeyframeRecord record(keyframe.second);
+        // All three maps are ordered by time.
+        while (itAttributes != m_attributes.end() && itAttributes->first < keyframe.first)
+            ++itAttributes;
+        if (itAttributes != m_attributes.end() && itAttributes->first == keyframe.first)
+            record.m_attributes = itAttributes->second;
+        while (itForeign != m_foreignKeyframeMembers.end() && itForeign->first < keyframe.first)
+            ++itForeign;
+        if (itForeign != m_foreignKeyframeMembers.end() && itForeign->first == keyframe.first) {
+            record.m_foreignMembers = itForeign->second.first;
+            record.m_foreignCameraMembers = itForeign->second.second;
+        }
+        records.emplace_hint(records.end(), keyframe.first, std::move(record));
+    }
+    return records;
+}
+
+void CRoamScheme::PutKeyframeRecord(double time, const KeyframeRecord &record)
+{
+    m_data[time] = record.m_camera;
+    PutKeyframeAttributes(time, record.m_attributes);
+    if (record.HasForeignMembers())
+        m_foreignKeyframeMembers[time] = {record.m_foreignMembers, record.m_foreignCameraMembers};
+    else
+        m_foreignKeyframeMembers.erase(time);
+}
+
+void CRoamScheme::PutKeyframeRecords(const std::map<double, KeyframeRecord> &records)
+{
+    std::map<double, CameraPositionParam> data;
+    std::map<double, KeyframeAttributes> attributes;
+    std::map<double, std::pair<QByteArray, QByteArray>> foreign;
+    for (const auto &entry : records) {
+        const KeyframeRecord &record = entry.second;
+        data.emplace_hint(data.end(), entry.first, record.m_camera);
+        if (record.m_attributes != KeyframeAttributes())
+            attributes.emplace_hint(attributes.end(), entry.first, record.m_attributes);
+        if (record.HasForeignMembers()) {
+            foreign.emplace_hint(
+                foreign.end(), entry.first,
+                std::make_pair(record.m_foreignMembers, record.m_foreignCameraMembers));
+        }
+    }
+    m_data.swap(data);
+    m_attributes.swap(attributes);
+    m_foreignKeyframeMembers.swap(foreign);
+}
+
+void CRoamScheme::PutKeyframeAttributes(double time, const KeyframeAttributes &attributes)
+{
+    if (attributes == KeyframeAttributes())
+        m_attributes.erase(time);
+    else
+        m_attributes[time] = attributes;
+}
+
+void CRoamScheme::EraseKeyframe(double time)
+{
+    m_data.erase(time);
+    m_attributes.erase(time);
+    m_foreignKeyframeMembers.erase(time);
+}
+
+void CRoamScheme::MoveKeyframe(double fromTime, double toTime)
+{
+    MoveEntry(m_data, fromTime, toTime);
+    MoveEntry(m_attributes, fromTime, toTime);
+    MoveEntry(m_foreignKeyframeMembers, fromTime, toTime);
+}
+
+void CRoamScheme::DropKeyframeExtras()
+{
+    KeepOnlyKeysOf(m_attributes, m_data);
+    KeepOnlyKeysOf(m_foreignKeyframeMembers, m_data);
 }
 
 void CRoamScheme::NoteChange()

@@ -51,6 +51,7 @@ constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 using KeyframeMap = std::map<double, CameraPositionParam>;
+using AttributeMap = std::map<double, KeyframeAttributes>;
 
 CRoamSchemeManager *g_pInstance = nullptr;
 
@@ -63,6 +64,12 @@ QString NumberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
+
+constexpr char kFieldOfViewKey[] = "fieldOfView";
+constexpr char kInterpolationKey[] = "interpolation";
+constexpr char kEaseInKey[] = "easeIn";
+constexpr char kEaseOutKey[] = "easeOut";
+constexpr double kMaxFieldOfView = 180.0; // degrees, not included; nor is 0
 
 constexpr char kNoSuchScheme[] = "there is no scheme of this name";
 constexpr char kNoKeyframeThere[] = "the scheme has no keyframe at this time";
@@ -82,6 +89,50 @@ const char *TimeProblem(double time)
 KeyframeMap::iterator FindKeyframe(KeyframeMap &data, double time)
 {
     return std::isnan(time) ? data.end() : data.find(time);
+}
+
+// The interpolation's name in a file, or null for a value that is none of them.
+const char *InterpolationName(KeyframeInterpolation interpolation)
+{
+    switch (interpolation) {
+    case KeyframeInterpolation::Smooth:
+        return "smooth";
+    case KeyframeInterpolation::Linear:
+        return "linear";
+    case KeyframeInterpolation::Hold:
+        return "hold";
+    }
+    return nullptr;
+}
+
+bool IsFieldOfView(double degrees)
+{
+    return degrees > 0.0 && degrees < kMaxFieldOfView;
+}
+
+bool IsEase(double amount)
+{
+    return amount >= 0.0 && amount <= 1.0;
+}
+
+// Why attributes cannot be a keyframe's ("the ease in 2 is not between 0 and 1"), or empty.
+QString AttributesProblem(const KeyframeAttributes &attributes)
+{
+    if (!IsFieldOfView(attributes.fieldOfView)) {
+        return QStringLiteral("the field of view %1 is not between 0 and 180 degrees")
+            .arg(NumberText(attributes.fieldOfView));
+    }
+    if (!InterpolationName(attributes.interpolation)) {
+        return QStringLiteral("the interpolation %1 is not smooth, linear or hold")
+            .arg(static_cast<int>(attributes.interpolation));
+    }
+    if (!IsEase(attributes.easeIn))
+        return QStringLiteral("the ease in %1 is not between 0 and 1")
+            .arg(NumberText(attributes.easeIn));
+    if (!IsEase(attributes.easeOut))
+        return QStringLiteral("the ease out %1 is not between 0 and 1")
+            .arg(NumberText(attributes.easeOut));
+    return QString();
 }
 
 QString SchemeWhere(int nScheme)
@@ -131,12 +182,20 @@ QString WithReason(const QString &where, const char *reason)
 class DocumentReader
 {
 public:
-    bool Read(const QJsonDocument &document, SchemeList &schemes);
+    // attributes receives, by scheme index, the keyframes' attributes that are not the defaults.
+    bool Read(const QJsonDocument &document, SchemeList &schemes,
+              std::vector<AttributeMap> &attributes);
     QString Problem() const { return m_problem; }
 
 private:
-    bool ReadScheme(const QJsonValue &value, int nScheme, SchemeList &schemes);
-    bool ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe, KeyframeMap &data);
+    bool ReadScheme(const QJsonValue &value, int nScheme, SchemeList &schemes,
+                    AttributeMap &attributes);
+    bool ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe, KeyframeMap &data,
+                      AttributeMap &attributes);
+    bool ReadAttributes(const QJsonObject &keyframe, int nScheme, int nKeyframe,
+                        KeyframeAttributes &attributes);
+    bool ReadEase(const QJsonObject &keyframe, const char *key, int nScheme, int nKeyframe,
+                  double &amount);
     bool ReadVector(const QJsonObject &camera, const char *name, int nScheme, int nKeyframe,
                     pelta::Vector3d &vector);
     bool Fail(const QString &problem)
@@ -149,7 +208,8 @@ private:
     QString m_problem;
 };
 
-bool DocumentReader::Read(const QJsonDocument &document, SchemeList &schemes)
+bool DocumentReader::Read(const QJsonDocument &document, SchemeList &schemes,
+                          std::vector<AttributeMap> &attributes)
 {
     if (!document.isObject())
         return Fail(QStringLiteral("the document is not a JSON object"));
@@ -181,14 +241,17 @@ bool DocumentReader::Read(const QJsonDocument &document, SchemeList &schemes)
         return Fail(WithReason(QStringLiteral("schemes"), pReason));
     const QJsonArray schemeArray = schemesValue.toArray();
     schemes.reserve(static_cast<size_t>(schemeArray.size()));
+    attributes.assign(static_cast<size_t>(schemeArray.size()), AttributeMap());
     for (int nScheme = 0; nScheme < schemeArray.size(); ++nScheme) {
-        if (!ReadScheme(schemeArray.at(nScheme), nScheme, schemes))
+        if (!ReadScheme(schemeArray.at(nScheme), nScheme, schemes,
+                        attributes[static_cast<size_t>(nScheme)]))
             return false;
     }
     return true;
 }
 
-bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList &schemes)
+bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList &schemes,
+                                AttributeMap &attributes)
 {
     if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
         return Fail(WithReason(SchemeWhere(nScheme), pReason));
@@ -213,7 +276,7 @@ bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList
     const QJsonArray keyframes = keyframesValue.toArray();
     KeyframeMap data;
     for (int nKeyframe = 0; nKeyframe < keyframes.size(); ++nKeyframe) {
-        if (!ReadKeyframe(keyframes, nScheme, nKeyframe, data))
+        if (!ReadKeyframe(keyframes, nScheme, nKeyframe, data, attributes))
             return false;
     }
 
@@ -224,7 +287,7 @@ bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList
 }
 
 bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe,
-                                  KeyframeMap &data)
+                                  KeyframeMap &data, AttributeMap &attributes)
 {
     const QJsonValue value = keyframes.at(nKeyframe);
     if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
@@ -253,6 +316,9 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
         || !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
         return false;
     }
+    KeyframeAttributes keyframeAttributes;
+    if (!ReadAttributes(object, nScheme, nKeyframe, keyframeAttributes))
+        return false;
 
     // Saved documents list times in ascending order, so the end is the usual place.
     const size_t sizeBefore = data.size();
@@ -265,6 +331,62 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
                         .arg(KeyframeWhere(nScheme, nKeyframe), NumberText(time),
                              KeyframeWhere(nScheme, nEarlier)));
     }
+    if (keyframeAttributes != KeyframeAttributes())
+        attributes.emplace_hint(attributes.end(), time, keyframeAttributes);
+    return true;
+}
+
+// Each attribute is optional; a keyframe without it has the default.
+bool DocumentReader::ReadAttributes(const QJsonObject &keyframe, int nScheme, int nKeyframe,
+                                    KeyframeAttributes &attributes)
+{
+    const auto where = [&](const char *key) {
+        return KeyframeWhere(nScheme, nKeyframe) + QLatin1Char('.') + QLatin1String(key);
+    };
+    const QJsonValue fieldOfView = keyframe.value(QLatin1String(kFieldOfViewKey));
+    if (!fieldOfView.isUndefined()) {
+        if (const char *pReason = TypeMismatch(fieldOfView, QJsonValue::Double))
+            return Fail(WithReason(where(kFieldOfViewKey), pReason));
+        attributes.fieldOfView = fieldOfView.toDouble();
+        if (!IsFieldOfView(attributes.fieldOfView)) {
+            return Fail(QStringLiteral("%1 %2 is not between 0 and 180 degrees")
+                            .arg(where(kFieldOfViewKey), NumberText(attributes.fieldOfView)));
+        }
+    }
+    const QJsonValue interpolation = keyframe.value(QLatin1String(kInterpolationKey));
+    if (!interpolation.isUndefined()) {
+        if (const char *pReason = TypeMismatch(interpolation, QJsonValue::String))
+            return Fail(WithReason(where(kInterpolationKey), pReason));
+        const QString name = interpolation.toString();
+        bool known = false;
+        for (const auto kind : {KeyframeInterpolation::Smooth, KeyframeInterpolation::Linear,
+                                KeyframeInterpolation::Hold}) {
+            if (name == QLatin1String(InterpolationName(kind))) {
+                attributes.interpolation = kind;
+                known = true;
+            }
+        }
+        if (!known) {
+            return Fail(QStringLiteral("%1 is \"%2\", expected \"smooth\", \"linear\" or \"hold\"")
+                            .arg(where(kInterpolationKey), name));
+        }
+    }
+    return ReadEase(keyframe, kEaseInKey, nScheme, nKeyframe, attributes.easeIn)
+           && ReadEase(keyframe, kEaseOutKey, nScheme, nKeyframe, attributes.easeOut);
+}
+
+bool DocumentReader::ReadEase(const QJsonObject &keyframe, const char *key, int nScheme,
+                              int nKeyframe, double &amount)
+{
+    const QJsonValue value = keyframe.value(QLatin1String(key));
+    if (value.isUndefined())
+        return true;
+    const QString where = KeyframeWhere(nScheme, nKeyframe) + QLatin1Char('.') + QLatin1String(key);
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Double))
+        return Fail(WithReason(where, pReason));
+    amount = value.toDouble();
+    if (!IsEase(amount))
+        return Fail(QStringLiteral("%1 %2 is not between 0 and 1").arg(where, NumberText(amount)));
     return true;
 }
 
@@ -307,6 +429,8 @@ struct LoadedForeignMembers
     std::vector<QByteArray> schemes; // by scheme index
     // By scheme index, then keyframe time: the keyframe's members, then its camera's.
     std::vector<std::map<double, std::pair<QByteArray, QByteArray>>> keyframes;
+    // By scheme index: the keyframes' attributes that are not the defaults.
+    std::vector<AttributeMap> attributes;
 };
 
 #ifdef Q_OS_UNIX
@@ -435,7 +559,7 @@ QString ReadSchemeFile(const QString &path, SchemeList &schemes, LoadedForeignMe
     if (!scanned)
         return scanner.Problem();
     DocumentReader reader;
-    if (!reader.Read(document, schemes))
+    if (!reader.Read(document, schemes, foreign.attributes))
         return reader.Problem();
 
     foreign.document = members.document;
@@ -653,7 +777,37 @@ struct SchemeToWrite
     const KeyframeMap *pData = nullptr;
     const QByteArray *pForeign = nullptr;
     const std::map<double, std::pair<QByteArray, QByteArray>> *pForeignKeyframes = nullptr;
+    const AttributeMap *pAttributes = nullptr;
 };
+
+// Appends the attributes that differ from the defaults to a keyframe's object; the reason
+// Load would refuse them, or empty.
+QString WriteAttributes(const KeyframeAttributes &attributes, int nScheme, int nKeyframe,
+                        ByteWriter &writer)
+{
+    const QString problem = AttributesProblem(attributes);
+    if (!problem.isEmpty())
+        return KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(": ") + problem;
+    const KeyframeAttributes defaults;
+    if (attributes.fieldOfView != defaults.fieldOfView) {
+        writer.Literal(", \"fieldOfView\": ");
+        writer.Number(attributes.fieldOfView);
+    }
+    if (attributes.interpolation != defaults.interpolation) {
+        writer.Literal(", \"interpolation\": \"");
+        writer.Bytes(QByteArray(InterpolationName(attributes.interpolation)));
+        writer.Char('"');
+    }
+    if (attributes.easeIn != defaults.easeIn) {
+        writer.Literal(", \"easeIn\": ");
+        writer.Number(attributes.easeIn);
+    }
+    if (attributes.easeOut != defaults.easeOut) {
+        writer.Literal(", \"easeOut\": ");
+        writer.Number(attributes.easeOut);
+    }
+    return QString();
+}
 
 // Appends one scheme's object to out; the reason Load would refuse its keyframes, or
 // empty. Touches nothing shared, so that schemes can be written on several threads.
@@ -672,6 +826,7 @@ QString WriteScheme(const SchemeToWrite &scheme, int nScheme, QByteArray &out, b
     QString problem;
     int nKeyframe = 0;
     auto itForeign = scheme.pForeignKeyframes->begin();
+    auto itAttributes = scheme.pAttributes->begin();
     for (const auto &keyframe : data) {
         const double time = keyframe.first;
         if (!std::isfinite(time))
@@ -699,6 +854,13 @@ QString WriteScheme(const SchemeToWrite &scheme, int nScheme, QByteArray &out, b
         if (hasForeign)
             WriteForeign(itForeign->second.second, writer);
         writer.Literal(" }");
+        while (itAttributes != scheme.pAttributes->end() && itAttributes->first < time)
+            ++itAttributes;
+        if (itAttributes != scheme.pAttributes->end() && itAttributes->first == time) {
+            problem = WriteAttributes(itAttributes->second, nScheme, nKeyframe, writer);
+            if (!problem.isEmpty())
+                return problem;
+        }
         if (hasForeign)
             WriteForeign(itForeign->second.first, writer);
         writer.Literal(" }");
@@ -910,12 +1072,35 @@ QString CRoamSchemeManager::GetFilePath() const
     return m_filePath;
 }
 
+class CRoamSchemeManager::DeferredNotification
+{
+public:
+    explicit DeferredNotification(CRoamSchemeManager &store) : m_store(store)
+    {
+        ++m_store.m_notificationsHeld;
+    }
+    ~DeferredNotification()
+    {
+        if (--m_store.m_notificationsHeld == 0 && m_store.m_changedWhileHeld) {
+            m_store.m_changedWhileHeld = false;
+            m_store.NotifyListeners();
+        }
+    }
+    DeferredNotification(const DeferredNotification &) = delete;
+    DeferredNotification &operator=(const DeferredNotification &) = delete;
+
+private:
+    CRoamSchemeManager &m_store;
+};
+
 bool CRoamSchemeManager::Load()
 {
+    m_lastFailureReason.clear();
     if (m_filePath.isEmpty()) {
         m_savedRevision = m_revision;
         return true;
     }
+    const DeferredNotification deferred(*this);
 
     SchemeList schemes;
     LoadedForeignMembers foreign;
@@ -931,6 +1116,7 @@ bool CRoamSchemeManager::Load()
         Replace({});
         m_foreignMembers.clear();
         m_unreadableFilePath = m_filePath;
+        m_lastFailureReason = problem;
         PELTA_DEBUG_WARN(QStringLiteral("Cannot load roam schemes from \"%1\": %2")
                              .arg(m_filePath, problem)
                              .toStdWString());
@@ -939,6 +1125,7 @@ bool CRoamSchemeManager::Load()
     for (size_t n = 0; n < schemes.size(); ++n) {
         schemes[n]->m_foreignMembers = foreign.schemes[n];
         schemes[n]->m_foreignKeyframeMembers = std::move(foreign.keyframes[n]);
+        schemes[n]->m_attributes = std::move(foreign.attributes[n]);
     }
     m_foreignMembers = foreign.document;
     Replace(std::move(schemes));
@@ -950,7 +1137,16 @@ bool CRoamSchemeManager::Load()
 
 bool CRoamSchemeManager::Save() const
 {
+    m_lastFailureReason.clear();
+    const auto fail = [this](const QString &reason) {
+        m_lastFailureReason = reason;
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
+                             .arg(m_filePath, reason)
+                             .toStdWString());
+        return false;
+    };
     if (m_filePath.isEmpty()) {
+        m_lastFailureReason = QStringLiteral("no file path is set");
         PELTA_DEBUG_WARN(L"Cannot save roam schemes: no file path is set");
         return false;
     }
@@ -959,24 +1155,16 @@ bool CRoamSchemeManager::Save() const
     schemes.reserve(m_schemes.size());
     for (const auto &pScheme : m_schemes) {
         schemes.push_back({pScheme->m_name, &pScheme->m_data, &pScheme->m_foreignMembers,
-                           &pScheme->m_foreignKeyframeMembers});
+                           &pScheme->m_foreignKeyframeMembers, &pScheme->m_attributes});
     }
     std::vector<QByteArray> parts;
     DocumentWriter writer;
-    if (!writer.Write(schemes, m_foreignMembers, parts)) {
-        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, writer.Problem())
-                             .toStdWString());
-        return false;
-    }
+    if (!writer.Write(schemes, m_foreignMembers, parts))
+        return fail(writer.Problem());
 
     const QString targetProblem = SaveTargetProblem(m_filePath);
-    if (!targetProblem.isEmpty()) {
-        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, targetProblem)
-                             .toStdWString());
-        return false;
-    }
+    if (!targetProblem.isEmpty())
+        return fail(targetProblem);
 
     // A file that failed to load may hold schemes worth recovering by hand.
     if (!m_unreadableFilePath.isEmpty() && m_unreadableFilePath == m_filePath
@@ -984,11 +1172,9 @@ bool CRoamSchemeManager::Save() const
         const QString backupPath = FreeBackupPath(m_filePath);
         QFile original(m_filePath);
         if (!original.copy(backupPath)) {
-            PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": it could not be "
-                                            "loaded and keeping a copy as \"%2\" failed: %3")
-                                 .arg(m_filePath, backupPath, original.errorString())
-                                 .toStdWString());
-            return false;
+            return fail(QStringLiteral("it could not be loaded and keeping a copy as \"%1\" "
+                                       "failed: %2")
+                            .arg(backupPath, original.errorString()));
         }
         PELTA_DEBUG_WARN(QStringLiteral("Kept \"%1\", which could not be loaded, as \"%2\"")
                              .arg(m_filePath, backupPath)
@@ -1002,13 +1188,9 @@ bool CRoamSchemeManager::Save() const
         error = file.errorString();
     else if (!file.commit())
         error = file.errorString();
-    if (!error.isEmpty()) {
-        // An uncommitted QSaveFile drops its temporary file; the old file stays as it was.
-        PELTA_DEBUG_WARN(QStringLiteral("Cannot save roam schemes to \"%1\": %2")
-                             .arg(m_filePath, error)
-                             .toStdWString());
-        return false;
-    }
+    // An uncommitted QSaveFile drops its temporary file; the old file stays as it was.
+    if (!error.isEmpty())
+        return fail(error);
     m_savedRevision = m_revision;
     return true;
 }
@@ -1095,8 +1277,7 @@ bool CRoamSchemeManager::RemoveKeyframe(const QString &schemeName, double time)
                 .toStdWString());
         return false;
     }
-    pScheme->m_data.erase(it);
-    pScheme->m_foreignKeyframeMembers.erase(time);
+    pScheme->EraseKeyframe(it->first);
     pScheme->NoteChange();
     return true;
 }
@@ -1123,14 +1304,7 @@ bool CRoamSchemeManager::MoveKeyframe(const QString &schemeName, double fromTime
     }
     if (toTime == fromTime)
         return true;
-    auto node = pScheme->m_data.extract(it);
-    node.key() = toTime;
-    pScheme->m_data.insert(std::move(node));
-    auto foreignNode = pScheme->m_foreignKeyframeMembers.extract(fromTime);
-    if (!foreignNode.empty()) {
-        foreignNode.key() = toTime;
-        pScheme->m_foreignKeyframeMembers.insert(std::move(foreignNode));
-    }
+    pScheme->MoveKeyframe(fromTime, toTime);
     pScheme->NoteChange();
     return true;
 }
@@ -1157,6 +1331,87 @@ bool CRoamSchemeManager::SetKeyframes(const QString &schemeName, const KeyframeM
         return false;
     }
     pScheme->SetSchemeData(keyframes);
+    return true;
+}
+
+bool CRoamSchemeManager::SetKeyframeAttributes(const QString &schemeName, double time,
+                                               const KeyframeAttributes &attributes)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    QString problem;
+    if (!pScheme)
+        problem = QLatin1String(kNoSuchScheme);
+    else if (FindKeyframe(pScheme->m_data, time) == pScheme->m_data.end())
+        problem = QLatin1String(kNoKeyframeThere);
+    else
+        problem = AttributesProblem(attributes);
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(
+            QStringLiteral("Cannot set the attributes of the keyframe at %1 s of roam scheme "
+                           "\"%2\": %3")
+                .arg(NumberText(time), schemeName, problem)
+                .toStdWString());
+        return false;
+    }
+    if (pScheme->GetKeyframeAttributes(time) == attributes)
+        return true;
+    pScheme->PutKeyframeAttributes(time, attributes);
+    pScheme->NoteChange();
+    return true;
+}
+
+bool CRoamSchemeManager::SetKeyframeRecord(const QString &schemeName, double time,
+                                           const KeyframeRecord &record)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    QString problem;
+    if (!pScheme)
+        problem = QLatin1String(kNoSuchScheme);
+    else if (const char *pTimeProblem = TimeProblem(time))
+        problem = QStringLiteral("the time ") + QLatin1String(pTimeProblem);
+    else
+        problem = AttributesProblem(record.GetAttributes());
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot set the keyframe at %1 s of roam scheme \"%2\": %3")
+                             .arg(NumberText(time), schemeName, problem)
+                             .toStdWString());
+        return false;
+    }
+    pScheme->PutKeyframeRecord(time, record);
+    pScheme->NoteChange();
+    return true;
+}
+
+bool CRoamSchemeManager::SetKeyframeRecords(const QString &schemeName,
+                                            const std::map<double, KeyframeRecord> &records)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    QString problem;
+    if (!pScheme) {
+        problem = QLatin1String(kNoSuchScheme);
+    } else {
+        for (const auto &record : records) {
+            if (const char *pTimeProblem = TimeProblem(record.first)) {
+                problem = QStringLiteral("the time %1 %2")
+                              .arg(NumberText(record.first), QLatin1String(pTimeProblem));
+                break;
+            }
+            const QString attributesProblem = AttributesProblem(record.second.GetAttributes());
+            if (!attributesProblem.isEmpty()) {
+                problem =
+                    QStringLiteral("at %1 s %2").arg(NumberText(record.first), attributesProblem);
+                break;
+            }
+        }
+    }
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot set the keyframes of roam scheme \"%1\": %2")
+                             .arg(schemeName, problem)
+                             .toStdWString());
+        return false;
+    }
+    pScheme->PutKeyframeRecords(records);
+    pScheme->NoteChange();
     return true;
 }
 
@@ -1215,9 +1470,47 @@ bool CRoamSchemeManager::IsModified() const
     return m_revision != m_savedRevision;
 }
 
+QString CRoamSchemeManager::GetLastFailureReason() const
+{
+    return m_lastFailureReason;
+}
+
+std::shared_ptr<CRoamSchemeManager::ChangeListener> CRoamSchemeManager::AddChangeListener(
+    ChangeListener listener)
+{
+    auto pListener = std::make_shared<ChangeListener>(std::move(listener));
+    m_listeners.push_back(pListener);
+    return pListener;
+}
+
 void CRoamSchemeManager::NoteChange()
 {
     ++m_revision;
+    if (m_listeners.empty())
+        return;
+    if (m_notificationsHeld > 0)
+        m_changedWhileHeld = true;
+    else
+        NotifyListeners();
+}
+
+void CRoamSchemeManager::NotifyListeners()
+{
+    // Locked first: a listener may drop its own handle or another's, or add one, meanwhile.
+    std::vector<std::shared_ptr<ChangeListener>> listeners;
+    listeners.reserve(m_listeners.size());
+    for (const auto &pWeak : m_listeners) {
+        if (auto pListener = pWeak.lock())
+            listeners.push_back(std::move(pListener));
+    }
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [](const auto &pWeak) { return pWeak.expired(); }),
+                      m_listeners.end());
+    for (const auto &pListener : listeners) {
+        // Dropped by an earlier listener of this round: it hears no more.
+        if (pListener.use_count() > 1 && *pListener)
+            (*pListener)();
+    }
 }
 
 CRoamScheme *CRoamSchemeManager::Find(const QString &name) const

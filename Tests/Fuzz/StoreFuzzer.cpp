@@ -75,6 +75,22 @@ void CompareStores(const CRoamSchemeManager &expected, const CRoamSchemeManager 
                 Fail("keyframe differs after a save:", a.GetName());
             }
         }
+        const auto &aAttributes = a.GetKeyframeAttributeMap();
+        const auto &bAttributes = b.GetKeyframeAttributeMap();
+        if (aAttributes.size() != bAttributes.size())
+            Fail("keyframe attribute count differs after a save:", a.GetName());
+        for (auto itA = aAttributes.begin(), itB = bAttributes.begin(); itA != aAttributes.end();
+             ++itA, ++itB) {
+            const quilo::KeyframeAttributes &x = itA->second;
+            const quilo::KeyframeAttributes &y = itB->second;
+            if (!SameBits(itA->first, itB->first) || !SameBits(x.fieldOfView, y.fieldOfView)
+                || x.interpolation != y.interpolation || !SameBits(x.easeIn, y.easeIn)
+                || !SameBits(x.easeOut, y.easeOut)) {
+                Fail("keyframe attributes differ after a save:", a.GetName());
+            }
+            if (aData.count(itA->first) == 0)
+                Fail("attributes of no keyframe:", a.GetName());
+        }
     }
 }
 

@@ -1,19 +1,23 @@
-#include "View/CameraNavigation.h"
-#include "View/CameraPath.h"
-#include "View/Vec3.h"
+#include "Path/CameraPath.h"
 #include "TestSupportWindows.h"
+#include "View/CameraNavigation.h"
+#include "View/Vec3.h"
 
 #include <QtTest>
 
 #include <cmath>
 
 using quilo::CameraPositionParam;
+using quilo::KeyframeAttributes;
+using quilo::KeyframeInterpolation;
 using roamhost::CameraAt;
 using roamhost::CameraInterpolation;
+using roamhost::KeyframeAttributeMap;
 using roamhost::Keyframes;
 using roamhost::Vec3;
 
 Q_DECLARE_METATYPE(CameraInterpolation)
+Q_DECLARE_METATYPE(KeyframeInterpolation)
 Q_DECLARE_METATYPE(roamhost::Vec3)
 
 namespace {
@@ -47,6 +51,35 @@ void VerifyNear(const pelta::Vector3d &actual, const Vec3 &expected, double tole
                             .arg(Describe(actual), Describe(expected.ToVector3d()))));
 }
 
+// Eyes on integer points, so that halfway along a straight segment is exact.
+Keyframes Square()
+{
+    return {{0.0, Camera({0, 0, 2}, {0, 10, 2})},
+            {4.0, Camera({8, 0, 2}, {8, 10, 2})},
+            {8.0, Camera({8, 8, 4}, {18, 8, 4})},
+            {12.0, Camera({0, 8, 4}, {0, 18, 4})}};
+}
+
+// The same attributes on every keyframe of keyframes.
+KeyframeAttributeMap Everywhere(const Keyframes &keyframes, const KeyframeAttributes &attributes)
+{
+    KeyframeAttributeMap map;
+    for (const auto &keyframe : keyframes)
+        map[keyframe.first] = attributes;
+    return map;
+}
+
+KeyframeAttributes Shaped(KeyframeInterpolation interpolation, double easeIn = 0.0,
+                          double easeOut = 0.0, double fieldOfView = 45.0)
+{
+    KeyframeAttributes attributes;
+    attributes.interpolation = interpolation;
+    attributes.easeIn = easeIn;
+    attributes.easeOut = easeOut;
+    attributes.fieldOfView = fieldOfView;
+    return attributes;
+}
+
 } // namespace
 
 class TestCameraPath : public QObject
@@ -69,6 +102,25 @@ private slots:
     void oppositeUpsNeverVanish();
     void sampledEyePathPassesEveryKeyframeEye();
     void navigationMovesAsAsked();
+
+    void easedParameter_data();
+    void easedParameter();
+    void easingNeverTurnsBack_data();
+    void easingNeverTurnsBack();
+    void holdKeepsTheKeyframesCameraUntilTheNext_data();
+    void holdKeepsTheKeyframesCameraUntilTheNext();
+    void linearIsExactAtMidpoints_data();
+    void linearIsExactAtMidpoints();
+    void easeRemapsTimeNotPlace_data();
+    void easeRemapsTimeNotPlace();
+    void fullEaseStartsAndEndsAtRest_data();
+    void fullEaseStartsAndEndsAtRest();
+    void speedOfAStraightSegmentIsItsChordOverItsDuration();
+    void speedAtMapCoordinatesFarFromTheOrigin();
+    void fieldOfViewIsBlendedAlongTheSegment_data();
+    void fieldOfViewIsBlendedAlongTheSegment();
+    void smoothChoiceLeavesLinearAndHoldSegmentsAlone();
+    void withoutAttributesThePathIsAsBefore();
 };
 
 void TestCameraPath::cleanup()
@@ -242,3 +294,246 @@ void TestCameraPath::navigationMovesAsAsked()
 
 QTEST_MAIN(TestCameraPath)
 #include "tst_camerapath.moc"
+
+void TestCameraPath::easedParameter_data()
+{
+    QTest::addColumn<double>("u");        // of the segment's duration
+    QTest::addColumn<double>("easeIn");   // leaving the first key
+    QTest::addColumn<double>("easeOut");  // reaching the next
+    QTest::addColumn<double>("expected"); // of the segment's way
+
+    QTest::newRow("no ease is no remap, a quarter") << 0.25 << 0.0 << 0.0 << 0.25;
+    QTest::newRow("no ease is no remap, halfway") << 0.5 << 0.0 << 0.0 << 0.5;
+    QTest::newRow("full ease both ways is smoothstep") << 0.25 << 1.0 << 1.0 << 0.15625;
+    QTest::newRow("full ease both ways is halfway at half time") << 0.5 << 1.0 << 1.0 << 0.5;
+    QTest::newRow("ease in only lags at the start") << 0.5 << 1.0 << 0.0 << 0.375;
+    QTest::newRow("ease out only leads at the start") << 0.5 << 0.0 << 1.0 << 0.625;
+    QTest::newRow("starts at the first key") << 0.0 << 0.7 << 0.3 << 0.0;
+    QTest::newRow("ends at the next key") << 1.0 << 0.7 << 0.3 << 1.0;
+    QTest::newRow("amounts beyond 1 count as 1") << 0.25 << 5.0 << 5.0 << 0.15625;
+    QTest::newRow("negative amounts count as 0") << 0.25 << -2.0 << -2.0 << 0.25;
+    QTest::newRow("not a number stays at the first key") << std::nan("") << 1.0 << 1.0 << 0.0;
+}
+
+void TestCameraPath::easedParameter()
+{
+    QFETCH(double, u);
+    QFETCH(double, easeIn);
+    QFETCH(double, easeOut);
+    QFETCH(double, expected);
+    QCOMPARE(roamhost::EasedParameter(u, easeIn, easeOut), expected);
+}
+
+void TestCameraPath::easingNeverTurnsBack_data()
+{
+    QTest::addColumn<double>("easeIn");
+    QTest::addColumn<double>("easeOut");
+    for (double in : {0.0, 0.3, 1.0}) {
+        for (double out : {0.0, 0.6, 1.0})
+            QTest::addRow("%g/%g", in, out) << in << out;
+    }
+}
+
+void TestCameraPath::easingNeverTurnsBack()
+{
+    QFETCH(double, easeIn);
+    QFETCH(double, easeOut);
+    double previous = 0.0;
+    for (int i = 1; i <= 1000; ++i) {
+        const double s = roamhost::EasedParameter(i / 1000.0, easeIn, easeOut);
+        QVERIFY2(s >= previous,
+                 qPrintable(QStringLiteral("at %1: %2 < %3").arg(i).arg(s).arg(previous)));
+        previous = s;
+    }
+}
+
+void TestCameraPath::holdKeepsTheKeyframesCameraUntilTheNext_data()
+{
+    QTest::addColumn<CameraInterpolation>("smoothAs"); // the view's choice, no matter here
+    QTest::addColumn<double>("easeIn");
+    QTest::addRow("smooth view") << CameraInterpolation::Smooth << 0.0;
+    QTest::addRow("linear view") << CameraInterpolation::Linear << 0.0;
+    QTest::addRow("eased hold is still a hold") << CameraInterpolation::Smooth << 1.0;
+}
+
+void TestCameraPath::holdKeepsTheKeyframesCameraUntilTheNext()
+{
+    QFETCH(CameraInterpolation, smoothAs);
+    QFETCH(double, easeIn);
+    const Keyframes keyframes = Square();
+    KeyframeAttributeMap attributes;
+    attributes[4.0] = Shaped(KeyframeInterpolation::Hold, easeIn, 0.0, 30.0);
+    for (double t : {4.0, 4.001, 6.0, 7.999999}) {
+        const auto camera = CameraAt(keyframes, attributes, t, smoothAs);
+        QVERIFY2(camera->camera == keyframes.at(4.0), qPrintable(QString::number(t)));
+        QCOMPARE(camera->fieldOfView, 30.0);
+        QCOMPARE(roamhost::EyeSpeedAt(keyframes, attributes, t, smoothAs), 0.0);
+    }
+    // At the next key the next camera, its own field of view.
+    const auto next = CameraAt(keyframes, attributes, 8.0, smoothAs);
+    QVERIFY(next->camera == keyframes.at(8.0));
+    QCOMPARE(next->fieldOfView, 45.0);
+}
+
+void TestCameraPath::linearIsExactAtMidpoints_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<Vec3>("eye");
+    QTest::addColumn<Vec3>("target");
+    QTest::newRow("first segment") << 2.0 << Vec3(4, 0, 2) << Vec3(4, 10, 2);
+    QTest::newRow("middle segment, climbing") << 6.0 << Vec3(8, 4, 3) << Vec3(13, 9, 3);
+    QTest::newRow("last segment") << 10.0 << Vec3(4, 8, 4) << Vec3(9, 13, 4);
+}
+
+void TestCameraPath::linearIsExactAtMidpoints()
+{
+    QFETCH(double, time);
+    QFETCH(Vec3, eye);
+    QFETCH(Vec3, target);
+    const Keyframes keyframes = Square();
+    const KeyframeAttributeMap attributes =
+        Everywhere(keyframes, Shaped(KeyframeInterpolation::Linear));
+    const auto camera = CameraAt(keyframes, attributes, time);
+    QCOMPARE(Vec3(camera->camera.eye), eye);
+    QCOMPARE(Vec3(camera->camera.target), target);
+}
+
+void TestCameraPath::easeRemapsTimeNotPlace_data()
+{
+    QTest::addColumn<KeyframeInterpolation>("interpolation");
+    QTest::addRow("smooth") << KeyframeInterpolation::Smooth;
+    QTest::addRow("linear") << KeyframeInterpolation::Linear;
+}
+
+void TestCameraPath::easeRemapsTimeNotPlace()
+{
+    QFETCH(KeyframeInterpolation, interpolation);
+    const Keyframes keyframes = Square();
+    const KeyframeAttributeMap plain = Everywhere(keyframes, Shaped(interpolation));
+    const KeyframeAttributeMap eased = Everywhere(keyframes, Shaped(interpolation, 0.8, 0.4));
+    // A quarter of the time into the middle segment the eased camera is where the plain one
+    // is at the eased fraction of it.
+    const double s = roamhost::EasedParameter(0.25, 0.8, 0.4);
+    const auto camera = CameraAt(keyframes, eased, 5.0);
+    const auto expected = CameraAt(keyframes, plain, 4.0 + 4.0 * s);
+    VerifyNear(camera->camera.eye, Vec3(expected->camera.eye), 1e-12);
+    VerifyNear(camera->camera.target, Vec3(expected->camera.target), 1e-12);
+    // Halfway in time, with more ease at the start than at the end, it has not got halfway.
+    const Vec3 halfway(CameraAt(keyframes, eased, 6.0)->camera.eye);
+    const Vec3 plainHalfway(CameraAt(keyframes, plain, 6.0)->camera.eye);
+    QVERIFY(halfway.y < plainHalfway.y);
+}
+
+void TestCameraPath::fullEaseStartsAndEndsAtRest_data()
+{
+    QTest::addColumn<KeyframeInterpolation>("interpolation");
+    QTest::addRow("smooth") << KeyframeInterpolation::Smooth;
+    QTest::addRow("linear") << KeyframeInterpolation::Linear;
+}
+
+void TestCameraPath::fullEaseStartsAndEndsAtRest()
+{
+    QFETCH(KeyframeInterpolation, interpolation);
+    const Keyframes keyframes = Square();
+    const KeyframeAttributeMap attributes = Everywhere(keyframes, Shaped(interpolation, 1.0, 1.0));
+    for (double key : {0.0, 4.0, 8.0}) {
+        const double leaving = roamhost::EyeSpeedAt(keyframes, attributes, key);
+        const double arriving = roamhost::EyeSpeedAt(keyframes, attributes, key + 4.0 - 1e-9);
+        const double halfway = roamhost::EyeSpeedAt(keyframes, attributes, key + 2.0);
+        QVERIFY2(leaving < 1e-4,
+                 qPrintable(QStringLiteral("leaving %1 at %2 m/s").arg(key).arg(leaving)));
+        QVERIFY2(arriving < 1e-4,
+                 qPrintable(QStringLiteral("arriving after %1 at %2 m/s").arg(key).arg(arriving)));
+        // Smoothstep flies the middle at 1.5 times the segment's mean speed.
+        QVERIFY2(halfway > 2.0,
+                 qPrintable(QStringLiteral("halfway after %1 at %2 m/s").arg(key).arg(halfway)));
+    }
+}
+
+void TestCameraPath::speedOfAStraightSegmentIsItsChordOverItsDuration()
+{
+    const Keyframes keyframes = Square();
+    const KeyframeAttributeMap attributes =
+        Everywhere(keyframes, Shaped(KeyframeInterpolation::Linear));
+    const double climb = std::sqrt(8.0 * 8.0 + 2.0 * 2.0) / 4.0;
+    for (const auto &[time, expected] : std::vector<std::pair<double, double>>{
+             {0.0, 2.0}, {1.0, 2.0}, {3.99, 2.0}, {4.0, climb}, {6.0, climb}}) {
+        const double speed = roamhost::EyeSpeedAt(keyframes, attributes, time);
+        QVERIFY2(
+            std::abs(speed - expected) < 1e-9,
+            qPrintable(
+                QStringLiteral("at %1 s: %2 m/s, expected %3").arg(time).arg(speed).arg(expected)));
+    }
+    // Outside the keyframes the eye stands still.
+    QCOMPARE(roamhost::EyeSpeedAt(keyframes, attributes, -1.0), 0.0);
+    QCOMPARE(roamhost::EyeSpeedAt(keyframes, attributes, 12.0), 0.0);
+    QCOMPARE(roamhost::EyeSpeedAt(keyframes, attributes, std::nan("")), 0.0);
+    QCOMPARE(roamhost::EyeSpeedAt({}, {}, 1.0), 0.0);
+}
+
+void TestCameraPath::speedAtMapCoordinatesFarFromTheOrigin()
+{
+    // 100 km/h along a road 300 km from the map's origin.
+    const Vec3 far(300000.0, -300000.0, 120.0);
+    const Keyframes keyframes = {{0.0, Camera(far, far + Vec3(0, 50, 0))},
+                                 {36.0, Camera(far + Vec3(0, 1000, 0), far + Vec3(0, 1050, 0))}};
+    for (double t : {0.0, 12.5, 35.0}) {
+        const double kmh = roamhost::EyeSpeedAt(keyframes, {}, t) * 3.6;
+        QVERIFY2(std::abs(kmh - 100.0) < 1e-3,
+                 qPrintable(QStringLiteral("%1 km/h at %2 s").arg(kmh).arg(t)));
+    }
+}
+
+void TestCameraPath::fieldOfViewIsBlendedAlongTheSegment_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("fieldOfView");
+    QTest::newRow("at the first key") << 0.0 << 30.0;
+    QTest::newRow("halfway to the next") << 2.0 << 45.0;
+    QTest::newRow("at the next key") << 4.0 << 60.0;
+    QTest::newRow("towards a key without attributes") << 6.0 << 52.5;
+    QTest::newRow("after the last key") << 20.0 << 45.0;
+}
+
+void TestCameraPath::fieldOfViewIsBlendedAlongTheSegment()
+{
+    QFETCH(double, time);
+    QFETCH(double, fieldOfView);
+    KeyframeAttributeMap attributes;
+    attributes[0.0] = Shaped(KeyframeInterpolation::Linear, 0.0, 0.0, 30.0);
+    attributes[4.0] = Shaped(KeyframeInterpolation::Linear, 0.0, 0.0, 60.0);
+    QCOMPARE(CameraAt(Square(), attributes, time)->fieldOfView, fieldOfView);
+}
+
+void TestCameraPath::smoothChoiceLeavesLinearAndHoldSegmentsAlone()
+{
+    const Keyframes keyframes = Square();
+    KeyframeAttributeMap attributes;
+    attributes[0.0] = Shaped(KeyframeInterpolation::Linear);
+    attributes[4.0] = Shaped(KeyframeInterpolation::Hold);
+    for (double t : {1.0, 2.0, 5.0, 7.0}) {
+        QVERIFY(CameraAt(keyframes, attributes, t, CameraInterpolation::Smooth)->camera
+                == CameraAt(keyframes, attributes, t, CameraInterpolation::Linear)->camera);
+    }
+    // The segment the file leaves smooth follows the view's choice.
+    QVERIFY(CameraAt(keyframes, attributes, 10.0, CameraInterpolation::Smooth)->camera
+            != CameraAt(keyframes, attributes, 10.0, CameraInterpolation::Linear)->camera);
+}
+
+void TestCameraPath::withoutAttributesThePathIsAsBefore()
+{
+    const Keyframes keyframes = Zigzag();
+    for (double t : {-1.0, 0.0, 0.7, 3.0, 5.5, 6.0, 9.0}) {
+        for (CameraInterpolation interpolation :
+             {CameraInterpolation::Smooth, CameraInterpolation::Linear}) {
+            const auto withAttributes = CameraAt(keyframes, {}, t, interpolation);
+            QVERIFY(withAttributes->camera == *CameraAt(keyframes, t, interpolation));
+            QCOMPARE(withAttributes->fieldOfView, 45.0);
+        }
+    }
+    // Hold segments sample only their keys' eyes.
+    KeyframeAttributeMap attributes;
+    attributes[2.0] = Shaped(KeyframeInterpolation::Hold);
+    QCOMPARE(roamhost::SampleEyePath(keyframes, attributes, CameraInterpolation::Smooth, 31).size(),
+             size_t(22)); // 31 less the nine between the held pair
+}

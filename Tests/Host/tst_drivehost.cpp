@@ -15,6 +15,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <limits>
+
 using drive::DriveThroughActions;
 using drive::DriveThroughDialog;
 using quilo::RoamWidgetUtils;
@@ -84,6 +86,8 @@ private slots:
     void cleanup();
     void dialogTakesItsDefaultsFromTheRoad();
     void targetHeightFollowsTheEyeHeightUntilSetApart();
+    void dialogBoxesKeepTheirValuesWithinBounds_data();
+    void dialogBoxesKeepTheirValuesWithinBounds();
     void schemeNameSaysRoadDirectionAndSpeed_data();
     void schemeNameSaysRoadDirectionAndSpeed();
     void generateRefusesWithTheReasonAndAddsNothing_data();
@@ -129,6 +133,64 @@ void TestDriveHost::dialogTakesItsDefaultsFromTheRoad()
     QVERIFY(dialog.Settings().reverse);
 }
 
+void TestDriveHost::dialogBoxesKeepTheirValuesWithinBounds_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+
+    QTest::newRow("speed") << QStringLiteral("driveSpeedBox") << 1.0 << 300.0;
+    QTest::newRow("eye height") << QStringLiteral("driveEyeHeightBox") << 0.1 << 1000.0;
+    QTest::newRow("target distance") << QStringLiteral("driveTargetDistanceBox") << 1.0 << 10000.0;
+    QTest::newRow("tolerance") << QStringLiteral("driveToleranceBox") << 0.001 << 10.0;
+    QTest::newRow("target height") << QStringLiteral("driveTargetHeightBox") << -1000.0 << 1000.0;
+    // The main line is 15 m wide: its corridor and a kilometre either side.
+    QTest::newRow("offset") << QStringLiteral("driveOffsetBox") << -1007.5 << 1007.5;
+}
+
+void TestDriveHost::dialogBoxesKeepTheirValuesWithinBounds()
+{
+    QFETCH(QString, box);
+    QFETCH(double, low);
+    QFETCH(double, high);
+
+    const scene::RoadProject project = SampleProject();
+    QCOMPARE(project.roads.size(), size_t(2));
+    DriveThroughDialog dialog(project);
+    auto *pBox = dialog.findChild<QDoubleSpinBox *>(box);
+    QVERIFY(pBox);
+    QCOMPARE(pBox->minimum(), low);
+    QCOMPARE(pBox->maximum(), high);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    // Just inside, just outside, not a number, infinities: the box keeps within its bounds,
+    // and what it holds the generator takes.
+    const struct
+    {
+        double value;
+        double expected;
+    } cases[] = {{low, low},         {high, high},     {low - 1.0, low},
+                 {high + 1.0, high}, {infinity, high}, {-infinity, low}};
+    for (const auto &entry : cases) {
+        pBox->setValue(entry.value);
+        QCOMPARE(pBox->value(), entry.expected);
+    }
+    pBox->setValue(0.5 * (low + high));
+    pBox->setValue(nan);
+    QVERIFY(pBox->value() >= low && pBox->value() <= high);
+    for (const double value : {low, high}) {
+        pBox->setValue(value);
+        QString problem;
+        const drive::DriveResult result = drive::GenerateDrive(project.roads[0], [&] {
+            drive::DriveSettings settings = dialog.Settings();
+            settings.maxSpacing = 100.0; // a quick drive: only the refusal matters
+            return settings;
+        }());
+        // The slowest speed over the main line still ends within the panel's reach.
+        QVERIFY2(result.ok, qPrintable(result.problem));
+    }
+}
+
 void TestDriveHost::targetHeightFollowsTheEyeHeightUntilSetApart()
 {
     const scene::RoadProject project = SampleProject();
@@ -171,8 +233,7 @@ void TestDriveHost::generateRefusesWithTheReasonAndAddsNothing_data()
 
     QTest::newRow("no such road") << 5 << 80.0
                                   << QStringLiteral("There is no such road in the road project.");
-    QTest::newRow("speed 0") << 0 << 0.0
-                             << QStringLiteral("The speed must be a positive number of km/h.");
+    QTest::newRow("speed 0") << 0 << 0.0 << QStringLiteral("The speed must be from 1 to 300 km/h.");
 }
 
 void TestDriveHost::generateRefusesWithTheReasonAndAddsNothing()

@@ -116,6 +116,15 @@ enum Refusal {
     TooManyKeyframes,
 };
 
+enum Bound {
+    SpeedBound,
+    EyeHeightBound,
+    TargetDistanceBound,
+    ToleranceBound,
+    TargetHeightBound,
+    OffsetBound,
+};
+
 } // namespace
 
 class TestDriveThrough : public QObject
@@ -136,6 +145,10 @@ private slots:
     void eyeKeepsTheSpeedExactlyFromKeyframeToKeyframe();
     void refusalsSayWhyAndGiveNoKeyframes_data();
     void refusalsSayWhyAndGiveNoKeyframes();
+    void settingsAreTakenWithinTheirBoundsOnly_data();
+    void settingsAreTakenWithinTheirBoundsOnly();
+    void driveBeyondThePanelsReachIsRefused();
+    void sampleLoopEndsAtTheSpacingCapDespiteRounding();
 
     void eyeAtRunsStraightBetweenKeyframes();
     void timeNearestChainageOnAStraightDrive_data();
@@ -371,13 +384,13 @@ void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes_data()
     QTest::addColumn<QString>("problem");
 
     QTest::newRow("speed 0") << int(NoSpeed)
-                             << QStringLiteral("The speed must be a positive number of km/h.");
+                             << QStringLiteral("The speed must be from 1 to 300 km/h.");
     QTest::newRow("negative speed")
-        << int(NegativeSpeed) << QStringLiteral("The speed must be a positive number of km/h.");
+        << int(NegativeSpeed) << QStringLiteral("The speed must be from 1 to 300 km/h.");
     QTest::newRow("infinite speed")
-        << int(InfiniteSpeed) << QStringLiteral("The speed must be a positive number of km/h.");
+        << int(InfiniteSpeed) << QStringLiteral("The speed must be from 1 to 300 km/h.");
     QTest::newRow("speed not a number")
-        << int(SpeedNotANumber) << QStringLiteral("The speed must be a positive number of km/h.");
+        << int(SpeedNotANumber) << QStringLiteral("The speed must be from 1 to 300 km/h.");
     QTest::newRow("start at the end")
         << int(EmptyRange)
         << QStringLiteral("The start chainage K0+500.0 is not before the end chainage K0+500.0.");
@@ -391,13 +404,14 @@ void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes_data()
                           "from K0+000.0 to K0+098.5.");
     QTest::newRow("eye on the road")
         << int(NoEyeHeight)
-        << QStringLiteral("The eye height must be more than 0 m above the road.");
-    QTest::newRow("no tolerance") << int(NoTolerance)
-                                  << QStringLiteral("The chord tolerance must be more than 0 m.");
+        << QStringLiteral("The eye height must be from 0.1 to 1000 m above the road.");
+    QTest::newRow("no tolerance") << int(
+        NoTolerance) << QStringLiteral("The chord tolerance must be from 0.001 to 10 m.");
     QTest::newRow("no spacing") << int(NoSpacing)
                                 << QStringLiteral("The keyframe spacing must be more than 0 m.");
     QTest::newRow("no target distance")
-        << int(NoTargetDistance) << QStringLiteral("The target distance must be more than 0 m.");
+        << int(NoTargetDistance)
+        << QStringLiteral("The target distance must be from 1 to 10000 m.");
     QTest::newRow("a road of one point")
         << int(OnePointRoad)
         << QStringLiteral("The road \"curve\" has fewer than two centreline points.");
@@ -464,13 +478,144 @@ void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes()
         settings.lateralOffset = 60.0;
         break;
     case TooManyKeyframes:
-        settings.chordTolerance = 1e-9;
+        settings.maxSpacing = 0.0005;
         break;
     }
     const DriveResult result = drive::GenerateDrive(road, settings);
     QVERIFY(!result.ok);
     QCOMPARE(result.problem, problem);
     QVERIFY(result.keyframes.empty());
+}
+
+void TestDriveThrough::settingsAreTakenWithinTheirBoundsOnly_data()
+{
+    QTest::addColumn<int>("setting"); // Bound
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("problem"); // empty: the drive is made
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Setting
+    {
+        Bound bound;
+        const char *pName;
+        double low;
+        double high;
+        double justBelow;
+        double justAbove;
+        const char *pProblem;
+    };
+    const Setting settings[] = {
+        {SpeedBound, "speed", 1.0, 300.0, 0.999, 300.001, "The speed must be from 1 to 300 km/h."},
+        {EyeHeightBound, "eye height", 0.1, 1000.0, 0.0999, 1000.001,
+         "The eye height must be from 0.1 to 1000 m above the road."},
+        {TargetDistanceBound, "target distance", 1.0, 10000.0, 0.999, 10000.01,
+         "The target distance must be from 1 to 10000 m."},
+        {ToleranceBound, "tolerance", 0.001, 10.0, 0.000999, 10.0001,
+         "The chord tolerance must be from 0.001 to 10 m."},
+        {TargetHeightBound, "target height", -1000.0, 1000.0, -1000.001, 1000.001,
+         "The target height must be from -1000 to 1000 m above the road."},
+        // The straight road is 7.5 m wide: its corridor and a kilometre either side.
+        {OffsetBound, "offset", -1003.75, 1003.75, -1003.76, 1003.76,
+         "The lateral offset must be from -1003.75 to 1003.75 m: within the road \"straight\" "
+         "and 1000 m beside it."},
+    };
+    for (const Setting &setting : settings) {
+        const QString problem = QString::fromUtf8(setting.pProblem);
+        const auto row = [&](const char *pWhat, double value, const QString &expected) {
+            QTest::addRow("%s %s", setting.pName, pWhat) << int(setting.bound) << value << expected;
+        };
+        row("at its lowest", setting.low, QString());
+        row("at its highest", setting.high, QString());
+        row("just below", setting.justBelow, problem);
+        row("just above", setting.justAbove, problem);
+        row("not a number", nan, problem);
+        row("infinite", infinity, problem);
+        row("minus infinite", -infinity, problem);
+    }
+}
+
+void TestDriveThrough::settingsAreTakenWithinTheirBoundsOnly()
+{
+    QFETCH(int, setting);
+    QFETCH(double, value);
+    QFETCH(QString, problem);
+
+    // 1 km, so that the slowest speed still ends within the panel's reach.
+    const Road road = StraightRoad();
+    DriveSettings settings;
+    switch (setting) {
+    case SpeedBound:
+        settings.speed = value;
+        break;
+    case EyeHeightBound:
+        settings.eyeHeight = value;
+        break;
+    case TargetDistanceBound:
+        settings.targetDistance = value;
+        break;
+    case ToleranceBound:
+        settings.chordTolerance = value;
+        break;
+    case TargetHeightBound:
+        settings.targetHeight = value;
+        break;
+    case OffsetBound:
+        settings.lateralOffset = value;
+        break;
+    }
+    const DriveResult result = drive::GenerateDrive(road, settings);
+    QCOMPARE(result.problem, problem);
+    QCOMPARE(result.ok, problem.isEmpty());
+    QCOMPARE(result.keyframes.empty(), !problem.isEmpty());
+}
+
+void TestDriveThrough::driveBeyondThePanelsReachIsRefused()
+{
+    // 1,000 km at 1 km/h: a million seconds, far past the panel's last time.
+    Road road;
+    road.name = QStringLiteral("long");
+    road.centreline = {QPointF(0, 0), QPointF(1e6, 0)};
+    road.profile = {{0, 0, 0}};
+    QVERIFY(scene::BuildPlan(road));
+    DriveSettings settings;
+    settings.speed = 1.0;
+    settings.maxSpacing = 1000.0;
+    const DriveResult result = drive::GenerateDrive(road, settings);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.problem,
+             QStringLiteral("The drive would last longer than the 86399.99 s the roam panel "
+                            "reaches; choose a higher speed or a shorter range."));
+    QVERIFY(result.keyframes.empty());
+    // At 60 km/h the same road takes 60,000 s: within reach.
+    settings.speed = 60.0;
+    QVERIFY(drive::GenerateDrive(road, settings).ok);
+}
+
+void TestDriveThrough::sampleLoopEndsAtTheSpacingCapDespiteRounding()
+{
+    // The sample's ramp with one elevation mistyped (163.8 -> 1638): the grades
+    // are steep enough that the interpolated sample at the spacing cap fell a hair short of
+    // it, and the window grew without end.
+    scene::RoadProject project;
+    QString problem;
+    QVERIFY2(scene::LoadRoadProject(QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
+                                        .filePath(QStringLiteral("sample-road.json")),
+                                    project, &problem),
+             qPrintable(problem));
+    QCOMPARE(project.roads.size(), size_t(2));
+    Road &road = project.roads[1]; // 匝道A
+    bool changed = false;
+    for (scene::ProfilePoint &point : road.profile) {
+        if (std::abs(point.elevation - 163.8) < 1e-9) {
+            point.elevation = 1638.0;
+            changed = true;
+        }
+    }
+    QVERIFY(changed);
+    const DriveResult result = drive::GenerateDrive(road);
+    QVERIFY2(result.ok, qPrintable(result.problem));
+    QVERIFY(result.keyframes.size() > 2);
 }
 
 void TestDriveThrough::eyeAtRunsStraightBetweenKeyframes()

@@ -1,5 +1,8 @@
+#include "Document/FileSizeLimit.h"
 #include "Export/FrameExport.h"
 #include "TestSupportWindows.h"
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,6 +35,9 @@ private slots:
     void oneSecondAtTenFramesPerSecondGivesTenFramesFromTimeZero();
     void cancelStopsAndLeavesOnlyWholeFrames();
     void aFolderThatCannotBeMadeIsAnError();
+    void sizeAndRateOutsideTheirBoundsAreRefused_data();
+    void sizeAndRateOutsideTheirBoundsAreRefused();
+    void aWriteFailureNamesItsCause();
     void videoNeedsFfmpegOnlyWhenItIsThere();
 };
 
@@ -127,6 +133,84 @@ void TestFrameExport::aFolderThatCannotBeMadeIsAnError()
     const roamhost::ExportResult result = ExportFrames(settings, 1.0, TimeFrame, {});
     QCOMPARE(result.framesWritten, 0);
     QVERIFY(result.error.contains(QStringLiteral("Cannot create the folder")));
+}
+
+void TestFrameExport::sizeAndRateOutsideTheirBoundsAreRefused_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("framesPerSecond");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("16 px a side") << QSize(16, 16) << 25 << true;
+    QTest::newRow("15 px wide") << QSize(15, 16) << 25 << false;
+    QTest::newRow("15 px high") << QSize(16, 15) << 25 << false;
+    QTest::newRow("8193 px wide") << QSize(8193, 16) << 25 << false;
+    QTest::newRow("8193 px high") << QSize(16, 8193) << 25 << false;
+    QTest::newRow("1 frame per second") << QSize(16, 16) << 1 << true;
+    QTest::newRow("240 frames per second") << QSize(16, 16) << 240 << true;
+    QTest::newRow("no frames per second") << QSize(16, 16) << 0 << false;
+    QTest::newRow("241 frames per second") << QSize(16, 16) << 241 << false;
+}
+
+void TestFrameExport::sizeAndRateOutsideTheirBoundsAreRefused()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, framesPerSecond);
+    QFETCH(bool, taken);
+
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.size = size;
+    settings.framesPerSecond = framesPerSecond;
+    // A duration of one frame, so that the highest rate still writes one.
+    const roamhost::ExportResult result =
+        ExportFrames(settings, 0.5 / framesPerSecond, TimeFrame, {});
+    if (taken) {
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.framesWritten, 1);
+        return;
+    }
+    QCOMPARE(result.error, QStringLiteral("Frames must be 16 to 8192 pixels a side at 1 to 240 "
+                                          "frames per second"));
+    QCOMPARE(result.framesWritten, 0);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestFrameExport::aWriteFailureNamesItsCause()
+{
+    // Under a file-size limit smaller than a frame, the write fails with EFBIG, as a full
+    // disk fails with ENOSPC: the error says so, never "Unknown error".
+    roamhost::IgnoreFileSizeSignal();
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.size = QSize(256, 256);
+    // Noise, so that the PNG cannot be small.
+    const auto noise = [](double, const QSize &size) {
+        QImage image(size, QImage::Format_RGB32);
+        quint32 state = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            auto *pLine = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                pLine[x] = state | 0xff000000u;
+            }
+        }
+        return image;
+    };
+    rlimit limit = previous;
+    limit.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const roamhost::ExportResult result = ExportFrames(settings, 1.0, noise, {});
+    setrlimit(RLIMIT_FSIZE, &previous);
+    QCOMPARE(result.framesWritten, 0);
+    QVERIFY2(result.error.endsWith(QStringLiteral(": File too large")), qPrintable(result.error));
+    QVERIFY2(result.error.contains(roamhost::FrameFileName(0)), qPrintable(result.error));
+    // Nothing under a frame's name, nothing half written left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestFrameExport::videoNeedsFfmpegOnlyWhenItIsThere()

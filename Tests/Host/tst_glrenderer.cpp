@@ -151,6 +151,9 @@ SceneGeometry Moved(const SceneGeometry &scene, const Vec3 &by)
 {
     SceneGeometry moved = scene;
     moved.revision = 0;
+    moved.origin += by;
+    for (Vec3 &p : moved.terrain.points)
+        p += by;
     for (roamhost::SceneItem &item : moved.items) {
         item.centre += by;
         for (roamhost::SceneFace &face : item.faces) {
@@ -172,7 +175,8 @@ QImage RenderWith(RendererKind renderer, const SceneGeometry &scene,
                   const CameraPositionParam &camera, const QSize &size = kSmall,
                   roamhost::ViewOptions options = roamhost::ViewOptions())
 {
-    return roamhost::ViewportWidget::RenderFrame(scene, camera, size, renderer, options);
+    return roamhost::ViewportWidget::RenderFrame(
+        scene, camera, size, roamhost::Projection::kDefaultFieldOfView, renderer, options);
 }
 
 // Road pixels: the grey of asphalt, markings and concrete, neither sky nor grass.
@@ -289,10 +293,12 @@ SceneGeometry TunnelInHill()
     return scene;
 }
 
-// A terrain of gentle hills on a grid, spacing metres apart, half metres each way.
-std::shared_ptr<roamhost::TerrainMesh> Hills(double half, double spacing, const Vec3 &origin)
+// A terrain of gentle hills on a grid, spacing metres apart, half metres each way, its faces
+// in the painter's shades.
+roamhost::TerrainMesh Hills(double half, double spacing, const Vec3 &origin)
 {
-    auto pTerrain = std::make_shared<roamhost::TerrainMesh>();
+    roamhost::TerrainMesh terrain;
+    roamhost::TerrainMesh *pTerrain = &terrain;
     const int n = int(std::round(2 * half / spacing)) + 1;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
@@ -305,11 +311,18 @@ std::shared_ptr<roamhost::TerrainMesh> Hills(double half, double spacing, const 
     for (int j = 0; j + 1 < n; ++j) {
         for (int i = 0; i + 1 < n; ++i) {
             const auto a = std::uint32_t(j * n + i);
-            pTerrain->triangles.push_back({a, a + 1, a + std::uint32_t(n) + 1});
-            pTerrain->triangles.push_back({a, a + std::uint32_t(n) + 1, a + std::uint32_t(n)});
+            pTerrain->faces.push_back({a, a + 1, a + std::uint32_t(n) + 1});
+            pTerrain->faces.push_back({a, a + std::uint32_t(n) + 1, a + std::uint32_t(n)});
         }
     }
-    return pTerrain;
+    for (const auto &face : terrain.faces) {
+        const Vec3 &a = terrain.points[face[0]];
+        const Vec3 normal = roamhost::Normalized(
+            roamhost::Cross(terrain.points[face[1]] - a, terrain.points[face[2]] - a));
+        terrain.colours.push_back(
+            roamhost::TerrainShade({normal.x, normal.y, std::fabs(normal.z)}, 0.5));
+    }
+    return terrain;
 }
 
 } // namespace
@@ -473,8 +486,8 @@ void TestGlRenderer::terrainLevelGrowsWithDistance()
 
 void TestGlRenderer::coarserTerrainLevelsKeepTheSharedBorder()
 {
-    const auto pTerrain = Hills(1000, 10, {0, 0, 100});
-    const std::vector<roamhost::TerrainTile> tiles = roamhost::BuildTerrainTiles(*pTerrain);
+    const roamhost::TerrainMesh terrain = Hills(1000, 10, {0, 0, 100});
+    const std::vector<roamhost::TerrainTile> tiles = roamhost::BuildTerrainTiles(terrain);
     QCOMPARE(tiles.size(), size_t(16)); // 1000 m each way: 4 x 4 tiles of 500 m
     for (const roamhost::TerrainTile &tile : tiles) {
         QCOMPARE(int(tile.levels.size()), roamhost::kTerrainLevels);
@@ -632,10 +645,12 @@ void TestGlRenderer::cullingNeverDropsAVisibleTile()
     roamhost::GlFrameRenderer &renderer = *roamhost::GlFrameRenderer::Shared();
     roamhost::ViewOptions options;
     options.culling = true;
-    const QImage culled = renderer.Render(SampleScene(), camera, kSmall, options);
+    const QImage culled = renderer.Render(
+        SampleScene(), camera, roamhost::Projection::kDefaultFieldOfView, kSmall, options);
     const roamhost::GlSceneRenderer::Statistics statistics = renderer.LastStatistics();
     options.culling = false;
-    const QImage all = renderer.Render(SampleScene(), camera, kSmall, options);
+    const QImage all = renderer.Render(SampleScene(), camera,
+                                       roamhost::Projection::kDefaultFieldOfView, kSmall, options);
     QCOMPARE(renderer.LastStatistics().tilesDrawn, renderer.LastStatistics().tiles);
     QCOMPARE(statistics.tilesDrawn < statistics.tiles, somethingCulled);
     QVERIFY(!culled.isNull());

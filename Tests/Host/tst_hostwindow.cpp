@@ -158,6 +158,9 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void saveAsElsewhereKeepsTheRoad();
+    void attachedLandXmlIsRecordedRelativeToTheSchemes();
+    void roadThatFailsShowsItsReasonAndStaysMissing();
     void windowHoldsViewAndPanelDockedAtTheBottom();
     void viewActionHidesAndShowsTheSamePanel();
     void viewMenuNoticesDockClosedByItsOwnButton();
@@ -545,15 +548,98 @@ void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
     }
 }
 
+void TestHostWindow::saveAsElsewhereKeepsTheRoad()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    QCOMPARE(window.RoadProject().roads.size(), size_t(2));
+    QVERIFY(QDir(bench.dir.path()).mkpath(QStringLiteral("elsewhere")));
+    const QString target = bench.dir.filePath(QStringLiteral("elsewhere/renamed.json"));
+    QVERIFY(window.SaveFileAs(target));
+    const QByteArray saved = Read(target);
+    QVERIFY2(saved.contains("\"roadProject\": \"../sample-road.json\""), saved.constData());
+
+    // Reopened, from the new place, with the road.
+    QVERIFY(window.OpenFile(bench.files.store.GetFilePath()));
+    QVERIFY(window.OpenFile(target));
+    QCOMPARE(window.RoadProject().roads.size(), size_t(2));
+    QCOMPARE(QFileInfo(window.RoadFile()).fileName(), QStringLiteral("sample-road.json"));
+    // Save As beside its road by the name rule needs no reference; the one it has stays right.
+    QVERIFY(window.SaveFileAs(bench.dir.filePath(QStringLiteral("again.json"))));
+    QVERIFY(Read(bench.dir.filePath(QStringLiteral("again.json")))
+                .contains("\"roadProject\": \"sample-road.json\""));
+}
+
+void TestHostWindow::attachedLandXmlIsRecordedRelativeToTheSchemes()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    QVERIFY(QDir(bench.dir.path()).mkpath(QStringLiteral("designs")));
+    const QString design = bench.dir.filePath(QStringLiteral("designs/design.xml"));
+    QVERIFY(QFile::copy(QDir(ExamplesDir()).filePath(QStringLiteral("sample-design.xml")), design));
+    QString problem;
+    QVERIFY2(window.AttachRoadProject(design, &problem), qPrintable(problem));
+    QCOMPARE(window.RoadProject().roads.size(), size_t(1));
+    QVERIFY(window.Document().IsModified());
+    QVERIFY(window.SaveFile());
+    const QByteArray saved = Read(bench.files.store.GetFilePath());
+    QVERIFY2(saved.contains("\"roadProject\": \"designs/design.xml\""), saved.constData());
+    // The schemes are the same as before, beside it.
+    QVERIFY(saved.contains("\"schemes\""));
+}
+
+void TestHostWindow::roadThatFailsShowsItsReasonAndStaysMissing()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    const QString broken = bench.dir.filePath(QStringLiteral("broken.xml"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<LandXML><Alignments><Alignment name=\"A\"><CoordGeom>\n"
+               "<Line><Start>0 0</Start></Line></CoordGeom></Alignment></Alignments></LandXML>");
+    file.close();
+
+    // Attaching it: a box with the reason, the road as it was.
+    QString problem;
+    QVERIFY(!window.AttachRoadProject(broken, &problem));
+    QVERIFY2(problem.endsWith(QStringLiteral("Alignment \"A\" CoordGeom/Line[1]: has no End "
+                                             "(line 2)")),
+             qPrintable(problem));
+    QMessageBox *pBox = nullptr;
+    QTRY_VERIFY((pBox = window.findChild<QMessageBox *>(QStringLiteral("roadFailedBox"))));
+    QVERIFY(pBox->isVisible());
+    QCOMPARE(pBox->informativeText(), problem);
+    pBox->close();
+    QCOMPARE(window.RoadProject().roads.size(), size_t(2));
+
+    // A scheme file naming it: opened without its road, which the status bar keeps missing.
+    bench.files.store.SetDocumentMember(QStringLiteral("roadProject"),
+                                        QStringLiteral("broken.xml"));
+    QVERIFY(window.SaveFile());
+    QVERIFY(window.OpenFile(bench.files.store.GetFilePath()));
+    QVERIFY(window.RoadProject().roads.empty());
+    QCOMPARE(window.RoadProblem(), problem);
+    QTRY_VERIFY((pBox = window.findChild<QMessageBox *>(QStringLiteral("roadFailedBox"))));
+    pBox->close();
+    auto *pLabel = window.findChild<QLabel *>(QStringLiteral("roadMissingLabel"));
+    QVERIFY(pLabel);
+    QVERIFY(!pLabel->isHidden());
+    QCOMPARE(pLabel->text(), QStringLiteral("Road missing"));
+    // A message after it does not take that away.
+    window.statusBar()->showMessage(QStringLiteral("something else"));
+    QVERIFY(!pLabel->isHidden());
+}
+
 void TestHostWindow::saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost()
 {
     SampleWorkbench bench;
     HostWindow &window = bench.window;
     FileStore &files = bench.files;
     QTemporaryDir &dir = bench.dir;
-    const QByteArray saved = Read(files.store.GetFilePath());
     const QString target = dir.filePath(QStringLiteral("limited.json"));
     QVERIFY(window.SaveFileAs(target));
+    // As Save As wrote it, with the road it keeps.
+    const QByteArray saved = Read(files.store.GetFilePath());
     files.store.Create(QStringLiteral("one more"));
 
     rlimit previous{};

@@ -74,6 +74,9 @@ private slots:
     void renderedFrameShowsRoadTerrainAndSkyWhereTheyBelong();
     void renderedFrameNeverShowsWhatIsBehindTheCamera();
     void nearerItemsArePaintedOverFartherOnes();
+    void matricesLandPointsWhereProjectDoes_data();
+    void matricesLandPointsWhereProjectDoes();
+    void narrowerFieldOfViewMagnifies();
 };
 
 void TestProjection::cleanup()
@@ -260,3 +263,48 @@ void TestProjection::nearerItemsArePaintedOverFartherOnes()
 
 QTEST_MAIN(TestProjection)
 #include "tst_projection.moc"
+
+void TestProjection::matricesLandPointsWhereProjectDoes_data()
+{
+    QTest::addColumn<CameraPositionParam>("camera");
+    QTest::addColumn<double>("fieldOfView"); // vertical, degrees
+    QTest::addColumn<Vec3>("origin");        // the renderer's local origin
+    QTest::addColumn<Vec3>("point");         // in front of the camera
+
+    QTest::newRow("level, default view")
+        << kRoadCamera << Projection::kDefaultFieldOfView << Vec3() << Vec3(30, 4, 1);
+    QTest::newRow("looking down a slope, narrow")
+        << Camera({520, -260, 235}, {640, -90, 148}) << 20.0 << Vec3() << Vec3(600, -150, 160);
+    QTest::newRow("300 km out, local origin nearby")
+        << Camera({300000, -300000, 120}, {300060, -299990, 118}) << 45.0
+        << Vec3(300000, -300000, 0) << Vec3(300040, -299995, 117);
+}
+
+void TestProjection::matricesLandPointsWhereProjectDoes()
+{
+    QFETCH(CameraPositionParam, camera);
+    QFETCH(double, fieldOfView);
+    QFETCH(Vec3, origin);
+    QFETCH(Vec3, point);
+    const Projection projection(camera, kImage, fieldOfView);
+    const QMatrix4x4 clip = projection.ProjectionMatrix(5000.0) * projection.ViewMatrix(origin);
+    const Vec3 local = point - origin;
+    const QVector4D p = clip * QVector4D(float(local.x), float(local.y), float(local.z), 1.0f);
+    const QPointF pixel((p.x() / p.w() + 1.0) / 2.0 * kImage.width(),
+                        (1.0 - p.y() / p.w()) / 2.0 * kImage.height());
+    const QPointF expected = *projection.Project(point);
+    // Single precision: a hundredth of a pixel.
+    QVERIFY2(std::hypot(pixel.x() - expected.x(), pixel.y() - expected.y()) < 0.01,
+             qPrintable(DescribePoint(pixel) + QStringLiteral(" vs ") + DescribePoint(expected)));
+}
+
+void TestProjection::narrowerFieldOfViewMagnifies()
+{
+    // Half the tangent of the half angle, twice the focal length.
+    const double wide = std::atan(std::tan(25.0 * kPi / 180.0)) * 360.0 / kPi;
+    const double narrow = std::atan(std::tan(25.0 * kPi / 180.0) / 2.0) * 360.0 / kPi;
+    const Projection a(kRoadCamera, kImage, wide);
+    const Projection b(kRoadCamera, kImage, narrow);
+    QCOMPARE(b.FocalLength() / a.FocalLength(), 2.0);
+    QCOMPARE(b.FieldOfView(), narrow);
+}

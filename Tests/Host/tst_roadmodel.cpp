@@ -73,6 +73,57 @@ void CompareNear(const QPointF &actual, const QPointF &expected, double toleranc
             QStringLiteral("actual %1, expected %2").arg(Describe(actual), Describe(expected))));
 }
 
+// The point l metres along the clothoid of parameter a from its tangent point (heading 0 at
+// the origin, turning left), by the clothoid's power series.
+QPointF ClothoidSeries(double l, double a)
+{
+    const double t = l * l / (2.0 * a * a); // the heading there
+    double x = 0.0;
+    double y = 0.0;
+    double term = 1.0; // t^k / k!
+    for (int k = 0; k < 30; ++k) {
+        const double part = l * term / (2 * k + 1);
+        if (k % 4 == 0)
+            x += part;
+        else if (k % 4 == 1)
+            y += part;
+        else if (k % 4 == 2)
+            x -= part;
+        else
+            y -= part;
+        term *= t / (k + 1);
+    }
+    return {x, y};
+}
+
+QPointF Rotated(const QPointF &v, double angle)
+{
+    return {v.x() * std::cos(angle) - v.y() * std::sin(angle),
+            v.x() * std::sin(angle) + v.y() * std::cos(angle)};
+}
+
+// Where a clothoid element from the origin at heading h0, its curvature going from k0 to k1
+// over length, ends: a piece of the series clothoid, turned (and mirrored) into place.
+QPointF ClothoidEnd(double h0, double k0, double k1, double length)
+{
+    const double a = std::sqrt(length / std::abs(k1 - k0));
+    const bool sharpening = std::abs(k1) > std::abs(k0);
+    const double sign = (sharpening ? k1 : k0) > 0.0 ? 1.0 : -1.0;
+    const double l0 = std::abs(k0) * a * a; // where the element lies on the series clothoid
+    const double l1 = std::abs(k1) * a * a;
+    const auto heading = [a](double l) { return l * l / (2.0 * a * a); };
+    QPointF local;
+    if (sharpening) {
+        local = Rotated(ClothoidSeries(l1, a) - ClothoidSeries(l0, a), -heading(l0));
+    } else {
+        // Run backwards from the sharp end, which turns the other way: mirrored.
+        const QPointF back =
+            Rotated(ClothoidSeries(l1, a) - ClothoidSeries(l0, a), -(heading(l0) + kPi));
+        local = QPointF(back.x(), -back.y());
+    }
+    return Rotated(QPointF(local.x(), sign * local.y()), h0);
+}
+
 QString ExamplesDir()
 {
     return qEnvironmentVariable("ROAM_EXAMPLES_DIR");
@@ -126,6 +177,10 @@ private slots:
     void cleanup();
     void pointAndTangentFollowTheStraightsAndTheArc_data();
     void pointAndTangentFollowTheStraightsAndTheArc();
+    void clothoidEndsWhereTheSeriesPutsIt_data();
+    void clothoidEndsWhereTheSeriesPutsIt();
+    void stationTakesBothStyles_data();
+    void stationTakesBothStyles();
     void lengthAddsTheStraightsAndTheArcs_data();
     void lengthAddsTheStraightsAndTheArcs();
     void buildPlanRefusesCentrelinesThatMakeNoRoad_data();
@@ -150,6 +205,10 @@ private slots:
     void sampleProjectLoadsItsRoads();
     void badDocumentIsRefusedNamingTheFieldAndTakesNothing_data();
     void badDocumentIsRefusedNamingTheFieldAndTakesNothing();
+    void numbersWithinTheirBoundsAreTaken_data();
+    void numbersWithinTheirBoundsAreTaken();
+    void documentTextBeyondTheBoundsIsRefused_data();
+    void documentTextBeyondTheBoundsIsRefused();
     void missingFileIsRefusedNamingIt();
     void sampleSchemesDriveOnTheSampleRoads();
     void sampleBridgeViewLooksAtTheBridge();
@@ -205,6 +264,86 @@ void TestRoadModel::pointAndTangentFollowTheStraightsAndTheArc()
     CompareNear(TangentAt(road, chainage), QPointF(std::cos(radians), std::sin(radians)));
     if (!std::isnan(curvature))
         CompareNear(CurvatureAt(road, chainage), curvature);
+}
+
+void TestRoadModel::clothoidEndsWhereTheSeriesPutsIt_data()
+{
+    QTest::addColumn<double>("heading"); // at the start, radians
+    QTest::addColumn<double>("k0");      // curvature at the start, 1/m, left positive
+    QTest::addColumn<double>("k1");      // and at the end
+    QTest::addColumn<double>("length");
+    QTest::newRow("tangent to curve, left") << 0.3 << 0.0 << 1.0 / 400 << 100.0;
+    QTest::newRow("tangent to curve, right") << 0.3 << 0.0 << -1.0 / 400 << 100.0;
+    QTest::newRow("curve to tangent, left") << -1.2 << 1.0 / 250 << 0.0 << 120.0;
+    QTest::newRow("curve to tangent, right") << 2.0 << -1.0 / 250 << 0.0 << 120.0;
+    QTest::newRow("curve to curve, sharpening left") << 0.0 << 1.0 / 800 << 1.0 / 400 << 60.0;
+    QTest::newRow("curve to curve, easing right") << 1.0 << -1.0 / 400 << -1.0 / 800 << 60.0;
+    QTest::newRow("long and tight") << 0.7 << 0.0 << 1.0 / 300 << 500.0;
+}
+
+void TestRoadModel::clothoidEndsWhereTheSeriesPutsIt()
+{
+    QFETCH(double, heading);
+    QFETCH(double, k0);
+    QFETCH(double, k1);
+    QFETCH(double, length);
+    PlanElement element;
+    element.start = QPointF(314000.0, 4567000.0); // map coordinates keep their precision
+    element.startHeading = heading;
+    element.length = length;
+    element.curvature = k0;
+    element.endCurvature = k1;
+    QCOMPARE(Kind(element), PlanElementKind::Clothoid);
+    // Well within a millimetre, however long.
+    CompareNear(ElementPoint(element, length), element.start + ClothoidEnd(heading, k0, k1, length),
+                1e-6);
+    CompareNear(ElementHeading(element, length), heading + 0.5 * (k0 + k1) * length, 1e-12);
+    CompareNear(ElementCurvature(element, 0.5 * length), 0.5 * (k0 + k1), 1e-15);
+    // Halfway, the first half of the element is a clothoid of its own.
+    PlanElement half = element;
+    half.length = 0.5 * length;
+    half.endCurvature = 0.5 * (k0 + k1);
+    CompareNear(ElementPoint(element, 0.5 * length),
+                element.start + ClothoidEnd(heading, k0, half.endCurvature, half.length), 1e-6);
+    // A road of it projects its own points back to where they are.
+    Road road;
+    road.plan = {element};
+    const RoadProjection projection =
+        Project(road, ElementPoint(element, 0.3 * length) + QPointF(0.0, 0.0));
+    CompareNear(projection.chainage, 0.3 * length, 1e-6);
+}
+
+void TestRoadModel::stationTakesBothStyles_data()
+{
+    QTest::addColumn<bool>("imperial"); // the road's unit: foot, else metre
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("chainage"); // metres; NaN: refused
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("metric station") << false << QStringLiteral("K0+234.5") << 134.5;
+    QTest::newRow("kilometres plus metres") << false << QStringLiteral("0+234.5") << 134.5;
+    QTest::newRow("stations of 100 ft on a metric road")
+        << false << QStringLiteral("5+00") << 500 * 0.3048 - 100;
+    QTest::newRow("plain metres") << false << QStringLiteral("250") << 150.0;
+    QTest::newRow("before the start") << false << QStringLiteral("K0+050") << nan;
+    QTest::newRow("feet station") << true << QStringLiteral("5+00") << 500 * 0.3048 - 100;
+    QTest::newRow("metric station on an imperial road")
+        << true << QStringLiteral("K0+250") << 150.0;
+    QTest::newRow("plain feet") << true << QStringLiteral("800") << 800 * 0.3048 - 100;
+    QTest::newRow("nonsense") << true << QStringLiteral("12+3") << nan;
+}
+
+void TestRoadModel::stationTakesBothStyles()
+{
+    QFETCH(bool, imperial);
+    QFETCH(QString, text);
+    QFETCH(double, chainage);
+    Road road = CornerRoad(); // 50 + 25 pi + 50 m long
+    road.startStation = 100.0;
+    road.displayUnit = imperial ? LinearUnit::Foot : LinearUnit::Metre;
+    double parsed = -1.0;
+    QCOMPARE(ParseStation(road, text, &parsed), !std::isnan(chainage));
+    if (!std::isnan(chainage))
+        CompareNear(parsed, chainage, 1e-9);
 }
 
 void TestRoadModel::lengthAddsTheStraightsAndTheArcs_data()
@@ -572,8 +711,8 @@ void TestRoadModel::badDocumentIsRefusedNamingTheFieldAndTakesNothing_data()
     const QJsonValue missing(QJsonValue::Undefined);
     row("another format", "format", QStringLiteral("x"),
         QStringLiteral("format is \"x\", expected \"QuiloRoadProject\""));
-    row("a newer version", "version", 2,
-        QStringLiteral("version 2 is newer than this program reads (1)"));
+    row("a newer version", "version", 3,
+        QStringLiteral("version 3 is newer than this program reads (2)"));
     row("no version", "version", missing, QStringLiteral("version is missing"));
     row("terrain not an object", "terrain", 5, QStringLiteral("terrain is not an object"));
     row("roads not an array", "roads", QStringLiteral("x"),
@@ -627,6 +766,124 @@ void TestRoadModel::badDocumentIsRefusedNamingTheFieldAndTakesNothing_data()
         QStringLiteral("roads[0].structures[0].end is not after roads[0].structures[0].start"));
     row("a structure before the road", "roads.0.structures.1.start", -1,
         QStringLiteral("roads[0].structures[1] lies off the road (chainage 0 to 1794.5)"));
+    // The bounds every number of a road file keeps.
+    row("terrain far below", "terrain.elevation", -10000001,
+        QStringLiteral("terrain.elevation is -10000001, outside -10000000 to 10000000"));
+    row("a point beyond 10,000 km", "roads.0.centreline.0", QJsonArray{10000000.5, -0.6},
+        QStringLiteral("roads[0].centreline[0] lies more than 10000000 m from the origin"));
+    row("a point beyond 10,000 km south", "roads.0.centreline.1", QJsonArray{470.4, -1.0e8},
+        QStringLiteral("roads[0].centreline[1] lies more than 10000000 m from the origin"));
+    row("a radius beyond 10,000 km", "roads.0.radii.1", 10000001,
+        QStringLiteral("roads[0].radii[1] is 10000001, outside 0 to 10000000"));
+    row("a road wider than a kilometre", "roads.0.width", 1000.5,
+        QStringLiteral("roads[0].width is 1000.5, outside 0.1 to 1000"));
+    row("a road narrower than 10 cm", "roads.0.width", 0.09,
+        QStringLiteral("roads[0].width is 0.09, outside 0.1 to 1000"));
+    row("a design speed past 300 km/h", "roads.0.designSpeed", 300.5,
+        QStringLiteral("roads[0].designSpeed is 300.5, outside 1 to 300"));
+    row("a design speed below 1 km/h", "roads.0.designSpeed", 0.5,
+        QStringLiteral("roads[0].designSpeed is 0.5, outside 1 to 300"));
+    row("an elevation beyond 10,000 km", "roads.0.profile.0.elevation", 10000001,
+        QStringLiteral("roads[0].profile[0].elevation is 10000001, outside -10000000 to "
+                       "10000000"));
+    row("a chainage beyond 10,000 km", "roads.0.profile.4.chainage", 1e12,
+        QStringLiteral("roads[0].profile[4].chainage is 1e+12, outside -10000000 to 10000000"));
+    row("a vertical curve longer than 1,000 km", "roads.0.profile.1.curveLength", 1000001,
+        QStringLiteral("roads[0].profile[1].curveLength is 1000001, outside 0 to 1000000"));
+    row("a grade steeper than 100 %", "roads.0.profile.1.elevation", 900,
+        QStringLiteral("the grade from roads[0].profile[0] to roads[0].profile[1] is 122.9042904 "
+                       "%, steeper than 100 %"));
+}
+
+void TestRoadModel::numbersWithinTheirBoundsAreTaken_data()
+{
+    QTest::addColumn<QString>("path"); // dot-separated; numbers index arrays
+    QTest::addColumn<QJsonValue>("value");
+
+    QTest::newRow("terrain at 10,000 km")
+        << QStringLiteral("terrain.elevation") << QJsonValue(10000000);
+    QTest::newRow("a kilometre wide") << QStringLiteral("roads.0.width") << QJsonValue(1000);
+    QTest::newRow("10 cm wide") << QStringLiteral("roads.0.width") << QJsonValue(0.1);
+    QTest::newRow("300 km/h") << QStringLiteral("roads.0.designSpeed") << QJsonValue(300);
+    QTest::newRow("1 km/h") << QStringLiteral("roads.0.designSpeed") << QJsonValue(1);
+}
+
+void TestRoadModel::numbersWithinTheirBoundsAreTaken()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonValue, value);
+
+    const QJsonObject sample = SampleDocument();
+    QVERIFY(!sample.isEmpty());
+    const QJsonValue document = ReplacedAt(sample, path.split(QLatin1Char('.')), value);
+    RoadProject project;
+    QString problem;
+    QVERIFY2(ReadRoadProject(QJsonDocument(document.toObject()).toJson(), project, &problem),
+             qPrintable(problem));
+}
+
+void TestRoadModel::documentTextBeyondTheBoundsIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("problem"); // empty: the document is taken
+
+    const auto road = [](const char *pCentreline, const char *pElevation = "0",
+                         const char *pMore = "") {
+        return QByteArray("{\"format\": \"QuiloRoadProject\", \"version\": 1, \"roads\": "
+                          "[{\"name\": \"r\", \"centreline\": ")
+               + pCentreline + ", \"width\": 7.5, \"lanes\": 2, \"profile\": "
+               + "[{\"chainage\": 0, \"elevation\": " + pElevation + "}" + pMore + "]}]}";
+    };
+    QTest::newRow("a road 10,000 km from the origin")
+        << road("[[9999900, -10000000], [10000000, -10000000]]") << QString();
+    QTest::newRow("a grade of 100 %")
+        << road("[[0, 0], [200, 0]]", "0", ", {\"chainage\": 100, \"elevation\": -100}")
+        << QString();
+    QTest::newRow("a grade just past 100 %")
+        << road("[[0, 0], [200, 0]]", "0", ", {\"chainage\": 100, \"elevation\": 100.001}")
+        << QStringLiteral("the grade from roads[0].profile[0] to roads[0].profile[1] is 100.001 %, "
+                          "steeper than 100 %");
+    QTest::newRow("1,000 km long") << road("[[0, 0], [1000000, 0]]") << QString();
+    QTest::newRow("just past 1,000 km long")
+        << road("[[0, 0], [1000000.5, 0]]")
+        << QStringLiteral("roads[0] is 1000000.5 m long, longer than 1000000 m");
+    QTest::newRow("a point at -1.09e19 m")
+        << road("[[0, 0], [-1.09e19, 0]]")
+        << QStringLiteral("roads[0].centreline[1] lies more than 10000000 m from the origin");
+    QTest::newRow("an overflowing number")
+        << road("[[0, 0], [1e999, 0]]") << QStringLiteral("not valid JSON");
+    QTest::newRow("NaN") << road("[[0, 0], [100, 0]]", "NaN") << QString("not valid JSON");
+    QTest::newRow("Infinity") << road("[[0, 0], [100, 0]]", "Infinity")
+                              << QString("not valid JSON");
+    QTest::newRow("minus Infinity")
+        << road("[[0, 0], [100, 0]]", "-Infinity") << QString("not valid JSON");
+    // Qt would keep the last and drop (and, in Qt 5, leak) the first.
+    QTest::newRow("a member twice")
+        << QByteArray("{\"format\": \"QuiloRoadProject\", \"format\": {\"a\": [1]}}")
+        << QStringLiteral("the member \"format\" is given twice in one object (offset 31)");
+    QTest::newRow("a member twice, once escaped")
+        << QByteArray("{\"roads\": [{\"name\": 1, \"n\\u0061me\": [2]}]}")
+        << QStringLiteral("the member \"name\" is given twice in one object (offset 23)");
+    QTest::newRow("the same member in two objects")
+        << QByteArray("[{\"a\": 1}, {\"a\": 2}]")
+        << QStringLiteral("the document is not a JSON object");
+}
+
+void TestRoadModel::documentTextBeyondTheBoundsIsRefused()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, problem);
+
+    RoadProject project;
+    QString reported;
+    const bool read = ReadRoadProject(json, project, &reported);
+    if (problem.isEmpty()) {
+        QVERIFY2(read, qPrintable(reported));
+        return;
+    }
+    QVERIFY(!read);
+    QVERIFY2(reported.startsWith(problem), qPrintable(reported));
+    QVERIFY(project.roads.empty());
 }
 
 void TestRoadModel::badDocumentIsRefusedNamingTheFieldAndTakesNothing()

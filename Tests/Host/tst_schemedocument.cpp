@@ -64,6 +64,8 @@ private slots:
     void openReadsTheFileIntoTheStoreUnmodified();
     void openingABrokenFileKeepsStoreDocumentAndFile();
     void editsMarkTheDocumentModifiedAndSavingClearsIt();
+    void editsAreHeardWithoutPollingOncePerBurst();
+    void failureReasonComesFromTheStoreWithoutItsSentence();
     void aFileChangedOnDiskIsNotOverwrittenWithoutBeingAsked();
     void saveAsMovesTheDocumentToTheNewFile();
     void newDocumentIsEmptyUntitledAndNeedsAFileToSave();
@@ -132,6 +134,49 @@ void TestSchemeDocument::editsMarkTheDocumentModifiedAndSavingClearsIt()
     QVERIFY(!document.IsModified());
     QCOMPARE(modified.count(), 2);
     QVERIFY(Read(document.FilePath()).contains("A2"));
+}
+
+void TestSchemeDocument::editsAreHeardWithoutPollingOncePerBurst()
+{
+    QTemporaryDir dir;
+    InstalledStore installed;
+    SchemeDocument document;
+    QVERIFY(document.Open(Write(dir, QStringLiteral("one.json"), kOneScheme)));
+    QSignalSpy modified(&document, &SchemeDocument::ModifiedChanged);
+
+    // A thousand writes in one go, as a generated drive makes them: one notice, after them.
+    for (int n = 0; n < 1000; ++n)
+        installed.store.SetKeyframe(QStringLiteral("A"), 2.0 + n, quilo::CameraPositionParam());
+    QCOMPARE(modified.count(), 0);
+    QTRY_COMPARE(modified.count(), 1);
+    QCOMPARE(modified.at(0).at(0).toBool(), true);
+    QVERIFY(document.IsModified());
+    QTest::qWait(50);
+    QCOMPARE(modified.count(), 1);
+
+    // Saving clears it at once; the store's next edit is heard again.
+    QCOMPARE(document.Save(), SchemeDocument::SaveResult::Saved);
+    QCOMPARE(modified.count(), 2);
+    installed.store.RemoveKeyframe(QStringLiteral("A"), 2.0);
+    QTRY_COMPARE(modified.count(), 3);
+}
+
+void TestSchemeDocument::failureReasonComesFromTheStoreWithoutItsSentence()
+{
+    QTemporaryDir dir;
+    InstalledStore installed;
+    SchemeDocument document;
+    // A folder named so that cutting the warning at its last "\": " would give the wrong part.
+    const QString folder = dir.filePath(QStringLiteral("x\": y"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!document.Open(folder));
+    QCOMPARE(document.LastFailureReason(), QStringLiteral("it is a directory, not a regular file"));
+    QVERIFY(document.LastError().startsWith(QStringLiteral("Cannot load roam schemes from")));
+
+    QVERIFY(!document.SaveAs(QDir(folder).filePath(QStringLiteral("none/a.json"))));
+    QCOMPARE(document.LastFailureReason(), QStringLiteral("No such file or directory"));
+    QVERIFY(document.SaveAs(dir.filePath(QStringLiteral("a.json"))));
+    QCOMPARE(document.LastFailureReason(), QString());
 }
 
 void TestSchemeDocument::aFileChangedOnDiskIsNotOverwrittenWithoutBeingAsked()

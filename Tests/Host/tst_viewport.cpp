@@ -65,6 +65,10 @@ private slots:
     void planViewEmphasisesTheCurrentPathAndShowsTheCamera();
     void leftDragOrbitsAroundTheTarget();
     void wheelDolliesAndKeysWalk();
+    void lookingAroundKeepsTheEyeWhereItStands_data();
+    void lookingAroundKeepsTheEyeWhereItStands();
+    void wAndSFlyAlongTheLineOfSight();
+    void fieldOfViewWidensWhatTheViewSees();
     void withoutOpenGLTheViewPaintsAndSaysWhy();
 };
 
@@ -196,6 +200,86 @@ void TestViewport::wheelDolliesAndKeysWalk()
     QVERIFY(std::abs(view.Camera().eye.z - 2.0) < 1e-9);
 }
 
+void TestViewport::lookingAroundKeepsTheEyeWhereItStands_data()
+{
+    QTest::addColumn<int>("buttonValue");    // Qt::MouseButton
+    QTest::addColumn<bool>("leftDragLooks"); // switched with L first
+    QTest::newRow("right drag") << int(Qt::RightButton) << false;
+    QTest::newRow("left drag once L switched it") << int(Qt::LeftButton) << true;
+}
+
+void TestViewport::lookingAroundKeepsTheEyeWhereItStands()
+{
+    QFETCH(int, buttonValue);
+    QFETCH(bool, leftDragLooks);
+    const auto button = Qt::MouseButton(buttonValue);
+    roamhost::ViewportWidget view;
+    view.resize(400, 200);
+    view.SetCamera(Camera({0, -50, 10}, {0, 0, 10}));
+    QSignalSpy switched(&view, &roamhost::ViewportWidget::LeftDragLooksChanged);
+    if (leftDragLooks)
+        QTest::keyClick(&view, Qt::Key_L);
+    QCOMPARE(view.LeftDragLooks(), leftDragLooks);
+    QCOMPARE(switched.count(), leftDragLooks ? 1 : 0);
+    // Right and up: the line of sight turns right (east) and up.
+    SendMouse(view, QEvent::MouseButtonPress, {200, 100}, button, button);
+    SendMouse(view, QEvent::MouseMove, {260, 80}, Qt::NoButton, button);
+    SendMouse(view, QEvent::MouseButtonRelease, {260, 80}, button, Qt::NoButton);
+    const CameraPositionParam camera = view.Camera();
+    QCOMPARE(Vec3(camera.eye), Vec3(0, -50, 10));
+    QVERIFY(std::abs(roamhost::Distance(Vec3(camera.target), Vec3(camera.eye)) - 50.0) < 1e-9);
+    QVERIFY2(camera.target.x > 0.0 && camera.target.z > 10.0,
+             qPrintable(QStringLiteral("target (%1, %2, %3)")
+                            .arg(camera.target.x)
+                            .arg(camera.target.y)
+                            .arg(camera.target.z)));
+    // L again: the left drag orbits once more.
+    QTest::keyClick(&view, Qt::Key_L);
+    QCOMPARE(view.LeftDragLooks(), !leftDragLooks);
+}
+
+void TestViewport::wAndSFlyAlongTheLineOfSight()
+{
+    roamhost::ViewportWidget view;
+    view.resize(400, 200);
+    // Looking up a 3:4 slope: a step of 2 m climbs 1.2 m.
+    view.SetCamera(Camera({0, 0, 0}, {0, 40, 30}));
+    QTest::keyClick(&view, Qt::Key_W);
+    QVERIFY(roamhost::Distance(Vec3(view.Camera().eye), Vec3(0, 1.6, 1.2)) < 1e-9);
+    QVERIFY(roamhost::Distance(Vec3(view.Camera().target), Vec3(0, 41.6, 31.2)) < 1e-9);
+    QTest::keyClick(&view, Qt::Key_S);
+    QTest::keyClick(&view, Qt::Key_S);
+    QVERIFY(roamhost::Distance(Vec3(view.Camera().eye), Vec3(0, -1.6, -1.2)) < 1e-9);
+}
+
+void TestViewport::fieldOfViewWidensWhatTheViewSees()
+{
+    // A white board 40 m ahead, 16 to 24 m to the right: outside a 20 degree view, inside a
+    // 90 degree one.
+    roamhost::SceneGeometry scene;
+    roamhost::SceneItem pole;
+    pole.faces.push_back({{{40, -16, -2}, {40, -24, -2}, {40, -24, 12}, {40, -16, 12}}, Qt::white});
+    scene.items.push_back(pole);
+    const CameraPositionParam camera = Camera({0, 0, 5}, {100, 0, 5});
+    const QSize size(200, 100);
+    const QPoint pixel(roamhost::Projection(camera, size, 90.0).Project({40, -20, 5})->toPoint());
+    const QImage wide = roamhost::ViewportWidget::RenderFrame(scene, camera, size, 90.0);
+    QVERIFY2(Near(wide.pixelColor(pixel), Qt::white),
+             qPrintable(testsupport::DescribeColour(wide.pixelColor(pixel))));
+    const QImage narrow = roamhost::ViewportWidget::RenderFrame(scene, camera, size, 20.0);
+    for (int x = 0; x < size.width(); ++x) {
+        QVERIFY2(!Near(narrow.pixelColor(x, 50), Qt::white, 10),
+                 qPrintable(QStringLiteral("white at x %1").arg(x)));
+    }
+    // The widget paints with its own field of view.
+    roamhost::ViewportWidget view;
+    view.resize(size);
+    view.SetScene(std::make_shared<roamhost::SceneGeometry>(scene));
+    view.SetCamera(camera);
+    view.SetFieldOfView(90.0);
+    QCOMPARE(view.RenderImage(size), wide);
+}
+
 void TestViewport::withoutOpenGLTheViewPaintsAndSaysWhy()
 {
     // The tests run offscreen without an X server: no OpenGL context can be made.
@@ -210,10 +294,10 @@ void TestViewport::withoutOpenGLTheViewPaintsAndSaysWhy()
     // Asked for OpenGL all the same, a frame still comes, from the painter.
     const CameraPositionParam camera = Camera({0, 0, 2}, {100, 0, 2});
     const QImage forced = roamhost::ViewportWidget::RenderFrame(
-        roamhost::SceneGeometry(), camera, QSize(64, 36), roamhost::RendererKind::OpenGL);
+        roamhost::SceneGeometry(), camera, QSize(64, 36), 45.0, roamhost::RendererKind::OpenGL);
     QCOMPARE(forced,
              roamhost::ViewportWidget::RenderFrame(roamhost::SceneGeometry(), camera, QSize(64, 36),
-                                                   roamhost::RendererKind::Painter));
+                                                   45.0, roamhost::RendererKind::Painter));
 }
 
 QTEST_MAIN(TestViewport)

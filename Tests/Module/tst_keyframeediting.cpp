@@ -338,6 +338,9 @@ private slots:
     void retimeRefuses();
     void retimeFromTheSchemeRowsContextMenu();
 
+    void hostMovesAKeyframeAsOneUndoStep();
+    void hostKeyframeMoveRefuses_data();
+    void hostKeyframeMoveRefuses();
     void schemeWithKeyframesShowsAtOnceAndBecomesCurrent();
     void schemeWithKeyframesRefuses_data();
     void schemeWithKeyframesRefuses();
@@ -360,6 +363,7 @@ void TestKeyframeEditing::withoutAPanelTheEditingCallsRefuse()
     QVERIFY(!RoamWidgetUtils::GetUndoStack());
     QVERIFY(RoamWidgetUtils::GetCurrentSchemeName().isEmpty());
     QVERIFY(!RoamWidgetUtils::RetimeScheme(QStringLiteral("P"), 10.0));
+    QVERIFY(!RoamWidgetUtils::MoveKeyframe(QStringLiteral("P"), 1.0, 2.0));
     QVERIFY(!RoamWidgetUtils::AddSchemeWithKeyframes(QStringLiteral("P"), Times({1.0})));
 }
 
@@ -1032,6 +1036,55 @@ void TestKeyframeEditing::retimeIsOneUndoStepThatRestoresTheTimesExactly()
     QCOMPARE(Keys(fixture.Data(QStringLiteral("P")))[2],
              Keys(fixture.Data(QStringLiteral("P")))[1] + 0.1);
     VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestKeyframeEditing::hostMovesAKeyframeAsOneUndoStep()
+{
+    Fixture fixture;
+    const Keyframes before = fixture.Data(QStringLiteral("P"));
+
+    QVERIFY(RoamWidgetUtils::MoveKeyframe(QStringLiteral("P"), 2.0, 3.25));
+
+    QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, 3.25}));
+    QCOMPARE(fixture.Stack()->count(), 1);
+    QVERIFY(fixture.Row(QStringLiteral("P"))->FindKeyframeWidget(3.25));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    fixture.Stack()->undo();
+    QVERIFY(fixture.Data(QStringLiteral("P")) == before);
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    // To where it already is: nothing to undo.
+    QVERIFY(RoamWidgetUtils::MoveKeyframe(QStringLiteral("P"), 1.0, 1.0));
+    QCOMPARE(fixture.Stack()->index(), 0);
+}
+
+void TestKeyframeEditing::hostKeyframeMoveRefuses_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("onto another keyframe") << QStringLiteral("P") << 1.0 << 2.0 << false;
+    QTest::newRow("no keyframe there") << QStringLiteral("P") << 1.5 << 3.0 << false;
+    QTest::newRow("unknown scheme") << QStringLiteral("X") << 1.0 << 3.0 << false;
+    QTest::newRow("negative time") << QStringLiteral("P") << 1.0 << -1.0 << false;
+    QTest::newRow("NaN time") << QStringLiteral("P") << 1.0 << std::nan("") << false;
+    QTest::newRow("while playing") << QStringLiteral("P") << 1.0 << 3.0 << true;
+}
+
+void TestKeyframeEditing::hostKeyframeMoveRefuses()
+{
+    QFETCH(QString, scheme);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, playing);
+    Fixture fixture;
+    if (playing)
+        CPlayStatusManager::GetInstance()->SetPlaying();
+
+    QVERIFY(!RoamWidgetUtils::MoveKeyframe(scheme, from, to));
+
+    QCOMPARE(fixture.Stack()->count(), 0);
+    QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, 2.0}));
 }
 
 void TestKeyframeEditing::retimeRefuses_data()

@@ -9,6 +9,7 @@
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
+#include "TimeIndicatorWidget.h"
 #include "TimelineWidget.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -19,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -157,6 +159,21 @@ void Wheel(QWidget *pTarget, const QPoint &pos, int delta, Qt::KeyboardModifiers
     QApplication::sendEvent(pTarget, &event);
 }
 
+// Collects the rows that are drawn.
+class RowPaintCounter : public QObject
+{
+public:
+    QSet<QObject *> rows;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rows.insert(watched);
+        return false;
+    }
+};
+
 // Drags the list's vertical scroll bar handle by dy pixels.
 void DragScrollBar(QScrollBar *pBar, int dy)
 {
@@ -270,6 +287,7 @@ private slots:
     void ctrlWheelZoomsAroundTheCursor();
     void ctrlWheelIsRefusedWhilePlaying();
     void plainWheelStillScrollsTheRows();
+    void wheelStepDrawsOnlyTheRowsScrolledIntoView();
 
     void zoomToFitShowsTheCurrentScheme_data();
     void zoomToFitShowsTheCurrentScheme();
@@ -472,6 +490,54 @@ void TestTimelineNavigation::plainWheelStillScrollsTheRows()
     QVERIFY(panel.RowBar()->value() > 0);
     QCOMPARE(panel.Page()->GetZoomLevel(), 1.0f);
     QCOMPARE(panel.Slider()->value(), 4);
+}
+
+void TestTimelineNavigation::wheelStepDrawsOnlyTheRowsScrolledIntoView()
+{
+    ShownPanel panel(40);
+    QVERIFY(panel.ready);
+    // The indicator stands over the rows, where it used to force every row to be redrawn.
+    RoamWidgetUtils::SetTimeAndUpdate(2.0, true);
+    Settle();
+    QWidget *pViewport = panel.Page()->GetGanttChartScrollArea()->viewport();
+    const QWidget *pIndicator = testsupport::Indicator(*panel.Page());
+    const QRect indicator(pIndicator->mapTo(panel.Page(), QPoint(0, 0))
+                              - pViewport->mapTo(panel.Page(), QPoint(0, 0)),
+                          pIndicator->size());
+    QVERIFY2(indicator.intersects(pViewport->rect()), "the indicator must stand over the rows");
+
+    int shownRows = 0;
+    for (CGanttChartRowWidget *pRow : panel.Rows())
+        shownRows += pRow->visibleRegion().isEmpty() ? 0 : 1;
+    RowPaintCounter counter;
+    for (CGanttChartRowWidget *pRow : panel.Rows())
+        pRow->installEventFilter(&counter);
+
+    QScreen *pScreen = panel.host.Window().screen();
+    const QRect area(pViewport->mapTo(&panel.host.Window(), QPoint(0, 0)), pViewport->size());
+    for (int delta : {-120, -120, 120, -120, 120, -120}) {
+        counter.rows.clear();
+        Wheel(pViewport, QPoint(300, 30), delta);
+        Settle();
+        QVERIFY2(counter.rows.size() * 3 < shownRows,
+                 qPrintable(QStringLiteral("%1 of %2 shown rows drawn again")
+                                .arg(counter.rows.size())
+                                .arg(shownRows)));
+    }
+    QVERIFY(panel.RowBar()->value() > 0);
+
+    // What the steps left on screen is what drawing the whole window afresh draws.
+    const QImage afterSteps =
+        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
+                            area.height())
+            .toImage();
+    panel.host.Window().repaint();
+    const QImage afresh =
+        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
+                            area.height())
+            .toImage();
+    QVERIFY(!afresh.isNull());
+    QCOMPARE(afterSteps, afresh);
 }
 
 void TestTimelineNavigation::zoomToFitShowsTheCurrentScheme_data()

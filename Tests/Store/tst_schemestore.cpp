@@ -38,10 +38,14 @@
 using quilo::CameraPositionParam;
 using quilo::CRoamScheme;
 using quilo::CRoamSchemeManager;
+using quilo::KeyframeAttributes;
+using quilo::KeyframeInterpolation;
+using quilo::KeyframeRecord;
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 
 Q_DECLARE_METATYPE(std::function<void(CRoamSchemeManager &)>)
 Q_DECLARE_METATYPE(std::function<bool(CRoamSchemeManager &)>)
+Q_DECLARE_METATYPE(quilo::KeyframeAttributes)
 // Puts a file, folder, pipe or link at a path; whether it could.
 using PathMaker = std::function<bool(const QString &path)>;
 // Turns a save fault on for a folder and a file in it; how to undo it, or empty to skip.
@@ -292,6 +296,11 @@ private slots:
     void writesThatChangeNothingKeepTheRevision_data();
     void writesThatChangeNothingKeepTheRevision();
     void schemeLeftByItsStoreNoLongerReportsToIt();
+    void listenersHearEveryChangeOnceTheStoreIsConsistent_data();
+    void listenersHearEveryChangeOnceTheStoreIsConsistent();
+    void listenerHandleEndsTheCallsAndMayOutliveTheStore();
+    void failureReasonIsTheWarningAfterTheFileName_data();
+    void failureReasonIsTheWarningAfterTheFileName();
     void saveAndLoadClearTheModifiedMark();
     void failedSaveKeepsTheModifiedMark();
     void storeSavedAfterEditsReloadsIdentically();
@@ -305,6 +314,12 @@ private slots:
     void loadRefusesAFileOver256MiBBeforeReadingIt();
     void foreignMembersSurviveLoadAndSaveByteForByte();
     void foreignKeyframeMembersFollowTheirKeyframe();
+    void keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults_data();
+    void keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults();
+    void fileWithoutAttributesStaysByteIdenticalOnSave();
+    void keyframeAttributesFollowTheirKeyframe();
+    void keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit_data();
+    void keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit();
     void documentMembersAreSetBesideForeignOnesAndLoadBack();
     void documentMembersTheStoreWritesCannotBeSet_data();
     void documentMembersTheStoreWritesCannotBeSet();
@@ -548,6 +563,42 @@ void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem_data()
     QTest::newRow("first of two problems is named") << Document(
         Scheme("A", good) + "," + Scheme("B", good + "," + Keyframe("-1")) + "," + Scheme("", good))
                                                     << "schemes[1].keyframes[1].time is negative";
+
+    const auto withMember = [](const QByteArray &member) {
+        return Document(Scheme("A", R"({"time": 0, "camera": {"eye": [0, 0, 0], "target": [1, 0, )"
+                                    R"(0], "up": [0, 0, 1]}, )"
+                                        + member + "}"));
+    };
+    QTest::newRow("field of view as text") << withMember(R"("fieldOfView": "45")")
+                                           << "schemes[0].keyframes[0].fieldOfView is not a number";
+    QTest::newRow("field of view of 0")
+        << withMember(R"("fieldOfView": 0)")
+        << "schemes[0].keyframes[0].fieldOfView 0 is not between 0 and 180 degrees";
+    QTest::newRow("field of view of 180")
+        << withMember(R"("fieldOfView": 180)")
+        << "schemes[0].keyframes[0].fieldOfView 180 is not between 0 and 180 degrees";
+    QTest::newRow("negative field of view")
+        << withMember(R"("fieldOfView": -30)")
+        << "schemes[0].keyframes[0].fieldOfView -30 is not between 0 and 180 degrees";
+    QTest::newRow("interpolation unknown")
+        << withMember(R"("interpolation": "bezier")")
+        << R"(schemes[0].keyframes[0].interpolation is "bezier", expected "smooth", "linear" or "hold")";
+    QTest::newRow("interpolation in capitals")
+        << withMember(R"("interpolation": "Linear")")
+        << R"(schemes[0].keyframes[0].interpolation is "Linear", expected "smooth", "linear" or "hold")";
+    QTest::newRow("interpolation as a number")
+        << withMember(R"("interpolation": 1)")
+        << "schemes[0].keyframes[0].interpolation is not a string";
+    QTest::newRow("ease in above 1") << withMember(R"("easeIn": 1.5)")
+                                     << "schemes[0].keyframes[0].easeIn 1.5 is not between 0 and 1";
+    QTest::newRow("ease out below 0")
+        << withMember(R"("easeOut": -0.25)")
+        << "schemes[0].keyframes[0].easeOut -0.25 is not between 0 and 1";
+    QTest::newRow("ease out as null")
+        << withMember(R"("easeOut": null)") << "schemes[0].keyframes[0].easeOut is not a number";
+    QTest::newRow("field of view twice")
+        << withMember(R"("fieldOfView": 30, "fieldOfView": 60)")
+        << R"(schemes[0].keyframes[0] has the member "fieldOfView" twice)";
 }
 
 void TestSchemeStore::loadRejectsAFaultyDocumentAndNamesTheFirstProblem()
@@ -1269,6 +1320,103 @@ void TestSchemeStore::refusedWriteWarnsAndChangesNothing_data()
            })
         << insert.arg(QStringLiteral("C"), QStringLiteral("0"),
                       QStringLiteral("another store holds it"));
+
+    const QString setAttributes = QStringLiteral(
+        "Cannot set the attributes of the keyframe at %1 s of roam scheme \"%2\": %3");
+    const auto attributes = [](double fieldOfView, double easeIn = 0.0, double easeOut = 0.0,
+                               KeyframeInterpolation interpolation =
+                                   KeyframeInterpolation::Smooth) {
+        KeyframeAttributes result;
+        result.fieldOfView = fieldOfView;
+        result.easeIn = easeIn;
+        result.easeOut = easeOut;
+        result.interpolation = interpolation;
+        return result;
+    };
+    QTest::newRow("attributes in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeAttributes(QStringLiteral("C"), 1.0, attributes(30.0));
+    }) << setAttributes.arg(QStringLiteral("1"), QStringLiteral("C"), noScheme);
+    QTest::newRow("attributes where there is no keyframe")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.5, attributes(30.0));
+           })
+        << setAttributes.arg(QStringLiteral("1.5"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("attributes at NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeAttributes(QStringLiteral("A"), nan, attributes(30.0));
+    }) << setAttributes.arg(QStringLiteral("nan"), QStringLiteral("A"), noKeyframe);
+    QTest::newRow("field of view of 0")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes(0.0));
+           })
+        << setAttributes.arg(
+               QStringLiteral("1"), QStringLiteral("A"),
+               QStringLiteral("the field of view 0 is not between 0 and 180 degrees"));
+    QTest::newRow("field of view NaN")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes(nan));
+           })
+        << setAttributes.arg(
+               QStringLiteral("1"), QStringLiteral("A"),
+               QStringLiteral("the field of view nan is not between 0 and 180 degrees"));
+    QTest::newRow("field of view of 180")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 2.0, attributes(180.0));
+           })
+        << setAttributes.arg(
+               QStringLiteral("2"), QStringLiteral("A"),
+               QStringLiteral("the field of view 180 is not between 0 and 180 degrees"));
+    QTest::newRow("ease in above 1")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes(45.0, 1.25));
+           })
+        << setAttributes.arg(QStringLiteral("1"), QStringLiteral("A"),
+                             QStringLiteral("the ease in 1.25 is not between 0 and 1"));
+    QTest::newRow("ease out infinite")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(QStringLiteral("A"), 1.0,
+                                                  attributes(45.0, 0.0, -infinity));
+           })
+        << setAttributes.arg(QStringLiteral("1"), QStringLiteral("A"),
+                             QStringLiteral("the ease out -inf is not between 0 and 1"));
+    QTest::newRow("interpolation out of the enumeration")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeAttributes(
+                   QStringLiteral("A"), 1.0,
+                   attributes(45.0, 0.0, 0.0, static_cast<KeyframeInterpolation>(7)));
+           })
+        << setAttributes.arg(QStringLiteral("1"), QStringLiteral("A"),
+                             QStringLiteral("the interpolation 7 is not smooth, linear or hold"));
+    QTest::newRow("record in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(QStringLiteral("C"), 1.0, KeyframeRecord(camera));
+    }) << set.arg(QStringLiteral("1"), QStringLiteral("C"), noScheme);
+    QTest::newRow("record at a negative time") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(QStringLiteral("A"), -1.0, KeyframeRecord(camera));
+    })
+                                               << set.arg(QStringLiteral("-1"), QStringLiteral("A"),
+                                                          QStringLiteral("the time is negative"));
+    QTest::newRow("record with a bad ease")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeRecord(QStringLiteral("B"), 1.0,
+                                              KeyframeRecord(camera, attributes(45.0, 2.0)));
+           })
+        << set.arg(QStringLiteral("1"), QStringLiteral("B"),
+                   QStringLiteral("the ease in 2 is not between 0 and 1"));
+    QTest::newRow("records in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecords(QStringLiteral("C"), {{1.0, KeyframeRecord(camera)}});
+    }) << setAll.arg(QStringLiteral("C"), noScheme);
+    QTest::newRow("records with an infinite time") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecords(QStringLiteral("A"), {{0.0, KeyframeRecord(camera)},
+                                                              {infinity, KeyframeRecord(camera)}});
+    }) << setAll.arg(QStringLiteral("A"), QStringLiteral("the time inf is not finite"));
+    QTest::newRow("records with a bad field of view")
+        << StoreWrite([=](CRoamSchemeManager &store) {
+               return store.SetKeyframeRecords(QStringLiteral("A"),
+                                               {{0.0, KeyframeRecord(camera)},
+                                                {2.5, KeyframeRecord(camera, attributes(200.0))}});
+           })
+        << setAll.arg(
+               QStringLiteral("A"),
+               QStringLiteral("at 2.5 s the field of view 200 is not between 0 and 180 degrees"));
 }
 
 void TestSchemeStore::refusedWriteWarnsAndChangesNothing()
@@ -1327,6 +1475,17 @@ void TestSchemeStore::revisionAdvancesWithEveryChange_data()
     QTest::newRow("scheme assigned") << StoreEdit([](CRoamSchemeManager &store) {
         *store.Item(QStringLiteral("A")) = CRoamScheme(QStringLiteral("A2"));
     });
+    QTest::newRow("store sets attributes") << StoreEdit([](CRoamSchemeManager &store) {
+        KeyframeAttributes attributes;
+        attributes.interpolation = KeyframeInterpolation::Hold;
+        store.SetKeyframeAttributes(QStringLiteral("A"), 2.0, attributes);
+    });
+    QTest::newRow("store sets a record") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframeRecord(QStringLiteral("B"), 0.5, KeyframeRecord(camera));
+    });
+    QTest::newRow("store sets all records") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframeRecords(QStringLiteral("A"), {{0.0, KeyframeRecord(camera)}});
+    });
     QTest::newRow("inserted scheme renamed") << StoreEdit([](CRoamSchemeManager &store) {
         auto pScheme = std::make_shared<CRoamScheme>(QStringLiteral("C"));
         store.Insert(0, pScheme);
@@ -1375,6 +1534,9 @@ void TestSchemeStore::writesThatChangeNothingKeepTheRevision_data()
         copy.SetName(QStringLiteral("copy"));
         copy.SetKeyframe(9.0, CameraPositionParam());
     });
+    QTest::newRow("set the attributes a keyframe has") << StoreEdit([](CRoamSchemeManager &store) {
+        store.SetKeyframeAttributes(QStringLiteral("A"), 1.0, KeyframeAttributes());
+    });
     QTest::newRow("edit a scheme of another store") << StoreEdit([](CRoamSchemeManager &) {
         CRoamSchemeManager other;
         other.Create(QStringLiteral("A"))->SetName(QStringLiteral("C"));
@@ -1414,6 +1576,148 @@ void TestSchemeStore::schemeLeftByItsStoreNoLongerReportsToIt()
     pRemoved->SetName(QStringLiteral("after the store"));
     pRemoved->SetKeyframe(6.0, CameraPositionParam());
     QCOMPARE(pRemoved->GetSchemeData().size(), size_t(4));
+}
+
+void TestSchemeStore::listenersHearEveryChangeOnceTheStoreIsConsistent_data()
+{
+    QTest::addColumn<StoreEdit>("edit");    // done to EditableStore(), saved to a file
+    QTest::addColumn<int>("calls");         // how many calls the listener hears
+    QTest::addColumn<bool>("modifiedThen"); // what IsModified() says inside the last call
+
+    const CameraPositionParam camera = Camera(1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    QTest::newRow("one keyframe write") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframe(QStringLiteral("A"), 5.0, camera);
+    }) << 1 << true;
+    QTest::newRow("three writes") << StoreEdit([=](CRoamSchemeManager &store) {
+        store.SetKeyframe(QStringLiteral("A"), 5.0, camera);
+        store.MoveKeyframe(QStringLiteral("A"), 5.0, 6.0);
+        store.Item(QStringLiteral("B"))->SetName(QStringLiteral("C"));
+    }) << 3 << true;
+    QTest::newRow("refused and empty writes") << StoreEdit([=](CRoamSchemeManager &store) {
+        pelta::DebugWarningCapture warnings;
+        store.SetKeyframe(QStringLiteral("none"), 5.0, camera);
+        store.MoveKeyframe(QStringLiteral("A"), 1.0, 1.0);
+        store.Remove(QStringLiteral("none"));
+    }) << 0 << false;
+    QTest::newRow("load, told once and unmodified")
+        << StoreEdit([](CRoamSchemeManager &store) { store.Load(); }) << 1 << false;
+    QTest::newRow("save changes nothing")
+        << StoreEdit([](CRoamSchemeManager &store) { store.Save(); }) << 0 << false;
+}
+
+void TestSchemeStore::listenersHearEveryChangeOnceTheStoreIsConsistent()
+{
+    QFETCH(StoreEdit, edit);
+    QFETCH(int, calls);
+    QFETCH(bool, modifiedThen);
+
+    QTemporaryDir dir;
+    auto pStore = EditableStore(dir.filePath(QStringLiteral("schemes.json")));
+    QVERIFY(pStore->Save());
+    int heard = 0;
+    bool modified = false;
+    quint64 revision = 0;
+    const auto pHandle = pStore->AddChangeListener([&] {
+        ++heard;
+        modified = pStore->IsModified();
+        revision = pStore->GetRevision();
+    });
+    edit(*pStore);
+    QCOMPARE(heard, calls);
+    QCOMPARE(modified, modifiedThen);
+    if (calls > 0)
+        QCOMPARE(revision, pStore->GetRevision());
+}
+
+void TestSchemeStore::listenerHandleEndsTheCallsAndMayOutliveTheStore()
+{
+    auto pStore = EditableStore();
+    int first = 0;
+    int second = 0;
+    std::shared_ptr<CRoamSchemeManager::ChangeListener> pSecond;
+    // The first drops the second's handle on its first call: the second hears nothing more.
+    auto pFirst = pStore->AddChangeListener([&] {
+        ++first;
+        pSecond.reset();
+    });
+    pSecond = pStore->AddChangeListener([&] { ++second; });
+    pStore->Create(QString());
+    QCOMPARE(first, 1);
+    QCOMPARE(second, 0);
+
+    // A listener that drops its own handle while it is called.
+    int own = 0;
+    std::shared_ptr<CRoamSchemeManager::ChangeListener> pOwn;
+    pOwn = pStore->AddChangeListener([&] {
+        ++own;
+        pOwn.reset();
+    });
+    pStore->Create(QString());
+    pStore->Create(QString());
+    QCOMPARE(own, 1);
+    QCOMPARE(first, 3);
+
+    pFirst.reset();
+    pStore->Create(QString());
+    QCOMPARE(first, 3);
+
+    // A handle kept after its store is gone is harmless (the sanitizer build checks this).
+    auto pLate = pStore->AddChangeListener([] {});
+    pStore.reset();
+    pLate.reset();
+}
+
+void TestSchemeStore::failureReasonIsTheWarningAfterTheFileName_data()
+{
+    QTest::addColumn<StoreWrite>("action"); // a Load or Save on a store at the path, failing
+    QTest::addColumn<QString>("reason");    // its reason; %1 the folder
+
+    QTest::newRow("load of no JSON") << StoreWrite([](CRoamSchemeManager &store) {
+        return WriteBytes(store.GetFilePath(), "roam schemes") && store.Load();
+    }) << QStringLiteral("not valid JSON (illegal value at offset 1)");
+    QTest::newRow("load of a negative time") << StoreWrite([](CRoamSchemeManager &store) {
+        return WriteBytes(store.GetFilePath(), Document(Scheme("A", Keyframe("-1"))))
+               && store.Load();
+    }) << QStringLiteral("schemes[0].keyframes[0].time is negative");
+    // A path with the separator the warning uses between file and reason.
+    QTest::newRow("load of a folder") << StoreWrite([](CRoamSchemeManager &store) {
+        store.SetFilePath(QFileInfo(store.GetFilePath()).path() + QStringLiteral("/a\": b"));
+        return QDir().mkpath(store.GetFilePath()) && store.Load();
+    }) << QStringLiteral("it is a directory, not a regular file");
+    QTest::newRow("save into a missing folder") << StoreWrite([](CRoamSchemeManager &store) {
+        store.SetFilePath(QFileInfo(store.GetFilePath()).path() + QStringLiteral("/none/x.json"));
+        return store.Save();
+    }) << QStringLiteral("No such file or directory");
+    QTest::newRow("save without a path") << StoreWrite([](CRoamSchemeManager &store) {
+        store.SetFilePath(QString());
+        return store.Save();
+    }) << QStringLiteral("no file path is set");
+    QTest::newRow("save of a value Load would refuse") << StoreWrite([](CRoamSchemeManager &store) {
+        store.Item(QStringLiteral("B"))->SetName(QStringLiteral("A"));
+        return store.Save();
+    }) << QStringLiteral("schemes[1].name \"A\" is also the name of schemes[0]");
+}
+
+void TestSchemeStore::failureReasonIsTheWarningAfterTheFileName()
+{
+    QFETCH(StoreWrite, action);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    auto pStore = EditableStore(dir.filePath(QStringLiteral("schemes.json")));
+    QVERIFY(pStore->Save());
+    QCOMPARE(pStore->GetLastFailureReason(), QString());
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(!action(*pStore));
+    QCOMPARE(pStore->GetLastFailureReason(), reason);
+    QCOMPARE(warnings.Texts().size(), 1);
+    QVERIFY2(warnings.Texts().first().endsWith(reason), qPrintable(warnings.Texts().first()));
+
+    // The next success clears it.
+    pStore->SetFilePath(dir.filePath(QStringLiteral("good.json")));
+    pStore->Clear();
+    QVERIFY(pStore->Save());
+    QCOMPARE(pStore->GetLastFailureReason(), QString());
 }
 
 void TestSchemeStore::saveAndLoadClearTheModifiedMark()
@@ -1903,6 +2207,269 @@ void TestSchemeStore::foreignKeyframeMembersFollowTheirKeyframe()
     saved = ReadBytes(path);
     QVERIFY(!saved.contains("tag"));
     QVERIFY(!saved.contains("lens"));
+}
+
+void TestSchemeStore::keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults_data()
+{
+    QTest::addColumn<KeyframeAttributes>("attributes"); // given to the keyframe at 1 s
+    QTest::addColumn<QByteArray>("members"); // what the save writes after the camera's object
+
+    const auto make = [](double fieldOfView, KeyframeInterpolation interpolation, double easeIn,
+                         double easeOut) {
+        KeyframeAttributes attributes;
+        attributes.fieldOfView = fieldOfView;
+        attributes.interpolation = interpolation;
+        attributes.easeIn = easeIn;
+        attributes.easeOut = easeOut;
+        return attributes;
+    };
+    const auto smooth = KeyframeInterpolation::Smooth;
+    QTest::newRow("defaults") << KeyframeAttributes() << QByteArray();
+    QTest::newRow("wide field of view")
+        << make(90.0, smooth, 0.0, 0.0) << QByteArray(R"(, "fieldOfView": 90)");
+    QTest::newRow("field of view at full precision")
+        << make(std::nextafter(45.0, 0.0), smooth, 0.0, 0.0)
+        << QByteArray(R"(, "fieldOfView": 44.99999999999999)");
+    QTest::newRow("linear") << make(45.0, KeyframeInterpolation::Linear, 0.0, 0.0)
+                            << QByteArray(R"(, "interpolation": "linear")");
+    QTest::newRow("hold") << make(45.0, KeyframeInterpolation::Hold, 0.0, 0.0)
+                          << QByteArray(R"(, "interpolation": "hold")");
+    QTest::newRow("ease in") << make(45.0, smooth, 0.25, 0.0) << QByteArray(R"(, "easeIn": 0.25)");
+    QTest::newRow("full ease out")
+        << make(45.0, smooth, 0.0, 1.0) << QByteArray(R"(, "easeOut": 1)");
+    QTest::newRow("all of them, in a fixed order")
+        << make(12.5, KeyframeInterpolation::Hold, 1.0, 0.125)
+        << QByteArray(R"(, "fieldOfView": 12.5, "interpolation": "hold", "easeIn": 1, )"
+                      R"("easeOut": 0.125)");
+    // -0 equals the default, so it is no attribute to keep.
+    QTest::newRow("negative zero ease") << make(45.0, smooth, -0.0, -0.0) << QByteArray();
+}
+
+void TestSchemeStore::keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults()
+{
+    QFETCH(KeyframeAttributes, attributes);
+    QFETCH(QByteArray, members);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    auto pStore = EditableStore(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes));
+    QVERIFY(pStore->Save());
+    const QByteArray saved = ReadBytes(path);
+    const QByteArray line = R"({ "time": 1, "camera": { "eye": [1, 2, 3], "target": [4, 5, 6], )"
+                            R"("up": [0, 0, 1] })"
+                            + members + " },";
+    QVERIFY2(saved.contains(line), saved.constData());
+    // The other keyframe has none.
+    QVERIFY(saved.contains(R"("up": [0, 0, 1] } })"));
+
+    auto pLoaded = StoreAt(path);
+    QVERIFY(pLoaded->Load());
+    const auto pScheme = pLoaded->Item(QStringLiteral("A"));
+    QVERIFY(pScheme->GetKeyframeAttributes(1.0) == attributes);
+    QVERIFY(pScheme->GetKeyframeAttributes(2.0) == KeyframeAttributes());
+    QCOMPARE(pScheme->GetKeyframeAttributeMap().size(),
+             size_t(attributes == KeyframeAttributes() ? 0 : 1));
+    QCOMPARE(Snapshot(*pLoaded), Snapshot(*pStore));
+    pLoaded->SetFilePath(dir.filePath(QStringLiteral("again.json")));
+    QVERIFY(pLoaded->Save());
+    QCOMPARE(ReadBytes(pLoaded->GetFilePath()), saved);
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+void TestSchemeStore::fileWithoutAttributesStaysByteIdenticalOnSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    // Written by this program without attributes; one load first, as the parser reads -0 as 0.
+    QVERIFY(LargeStoreAt(path)->Save());
+    auto pFirst = StoreAt(path);
+    QVERIFY(pFirst->Load());
+    QVERIFY(pFirst->Save());
+    const QByteArray original = ReadBytes(path);
+    QVERIFY(!original.contains("fieldOfView"));
+
+    auto pStore = StoreAt(path);
+    QVERIFY(pStore->Load());
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), original);
+
+    // Given and taken back, attributes leave no trace.
+    KeyframeAttributes attributes;
+    attributes.fieldOfView = 60.0;
+    attributes.easeOut = 0.5;
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("方案3"), 0.04 + 3e-9, attributes));
+    QVERIFY(pStore->Save());
+    QVERIFY(ReadBytes(path).contains(R"("fieldOfView": 60, "easeOut": 0.5 })"));
+    QVERIFY(
+        pStore->SetKeyframeAttributes(QStringLiteral("方案3"), 0.04 + 3e-9, KeyframeAttributes()));
+    QVERIFY(pStore->Item(QStringLiteral("方案3"))->GetKeyframeAttributeMap().empty());
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), original);
+}
+
+void TestSchemeStore::keyframeAttributesFollowTheirKeyframe()
+{
+    auto pStore = EditableStore();
+    const auto pScheme = pStore->Item(QStringLiteral("A"));
+    KeyframeAttributes attributes;
+    attributes.fieldOfView = 30.0;
+    attributes.interpolation = KeyframeInterpolation::Linear;
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 1.0, attributes));
+
+    QVERIFY(pStore->MoveKeyframe(QStringLiteral("A"), 1.0, 3.0));
+    QVERIFY(pScheme->GetKeyframeAttributes(3.0) == attributes);
+    QVERIFY(pScheme->GetKeyframeAttributes(1.0) == KeyframeAttributes());
+    // A new camera for the keyframe leaves how it flies alone.
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 3.0, Camera(9, 9, 9, 0, 0, 0)));
+    QVERIFY(pScheme->GetKeyframeAttributes(3.0) == attributes);
+    QCOMPARE(pScheme->GetKeyframeRecord(3.0)->GetCamera(), Camera(9, 9, 9, 0, 0, 0));
+
+    // Gone with their keyframe, not passed on to the next one at its time.
+    QVERIFY(pStore->RemoveKeyframe(QStringLiteral("A"), 3.0));
+    QVERIFY(pStore->SetKeyframe(QStringLiteral("A"), 3.0, CameraPositionParam()));
+    QVERIFY(pScheme->GetKeyframeAttributes(3.0) == KeyframeAttributes());
+    QVERIFY(pScheme->GetKeyframeAttributeMap().empty());
+
+    // Replacing all cameras keeps the attributes of the times that stay.
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 2.0, attributes));
+    QVERIFY(pStore->SetKeyframeAttributes(QStringLiteral("A"), 3.0, attributes));
+    QVERIFY(pStore->SetKeyframes(QStringLiteral("A"), {{2.0, Camera(1, 1, 1, 0, 0, 0)}}));
+    QCOMPARE(pScheme->GetKeyframeAttributeMap().size(), size_t(1));
+    QVERIFY(pScheme->GetKeyframeAttributes(2.0) == attributes);
+    QVERIFY(!pScheme->GetKeyframeRecord(3.0));
+    QCOMPARE(warnings.Texts(), QStringList());
+}
+
+namespace {
+
+// The document Save writes for schemes "A" and "B" with the given keyframe lines.
+QByteArray SavedDocument(const QByteArrayList &keyframesOfA, const QByteArrayList &keyframesOfB)
+{
+    const auto scheme = [](const QByteArray &name, const QByteArrayList &keyframes) {
+        QByteArray text =
+            "        {\n            \"name\": \"" + name + "\",\n            \"keyframes\": [";
+        for (int n = 0; n < keyframes.size(); ++n)
+            text += (n > 0 ? ",\n                " : "\n                ") + keyframes[n];
+        if (!keyframes.isEmpty())
+            text += "\n            ";
+        return text + "]\n        }";
+    };
+    return "{\n    \"format\": \"QuiloRoamSchemes\",\n    \"version\": 1,\n    \"schemes\": [\n"
+           + scheme("A", keyframesOfA) + ",\n" + scheme("B", keyframesOfB) + "\n    ]\n}\n";
+}
+
+// A keyframe line as Save writes it; %1 the time.
+QByteArray TaggedLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1], "lens": )"
+             R"("wide" }, "fieldOfView": 30, "interpolation": "hold", "tag": 1 })";
+}
+
+QByteArray PlainLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [0, -50, 12], "target": [0, 0, 0], "up": [0, 0, 1] } })";
+}
+
+QByteArray EasedLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [4, 4, 4], "target": [5, 5, 5], "up": [0, 0, 1] }, )"
+             R"("easeIn": 0.5, "note": "x" })";
+}
+
+// Every record of the scheme at its time times factor.
+bool ScaleTimes(CRoamSchemeManager &store, const QString &name, double factor)
+{
+    std::map<double, KeyframeRecord> scaled;
+    for (const auto &record : store.Item(name)->GetKeyframeRecords())
+        scaled.emplace(record.first * factor, record.second);
+    return store.SetKeyframeRecords(name, scaled);
+}
+
+} // namespace
+
+void TestSchemeStore::keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit_data()
+{
+    QTest::addColumn<StoreWrite>("edit");       // on the store of the file below
+    QTest::addColumn<StoreWrite>("undo");       // what puts the store back
+    QTest::addColumn<QByteArrayList>("linesA"); // the keyframe lines of "A" saved after the edit
+    QTest::addColumn<QByteArrayList>("linesB"); // and of "B"
+
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    QTest::newRow("move") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframe(a, 1.0, 3.0);
+    }) << StoreWrite([=](CRoamSchemeManager &store) { return store.MoveKeyframe(a, 3.0, 1.0); })
+                          << QByteArrayList{PlainLine("2"), TaggedLine("3"), EasedLine("4")}
+                          << QByteArrayList();
+    // Each keyframe to twice its time: 2 s and 4 s then hold other keyframes than before.
+    QTest::newRow("retime") << StoreWrite([=](CRoamSchemeManager &store) {
+        return ScaleTimes(store, a, 2.0);
+    }) << StoreWrite([=](CRoamSchemeManager &store) { return ScaleTimes(store, a, 0.5); })
+                            << QByteArrayList{TaggedLine("2"), PlainLine("4"), EasedLine("8")}
+                            << QByteArrayList();
+    const auto taken = std::make_shared<KeyframeRecord>();
+    QTest::newRow("delete and its undo") << StoreWrite([=](CRoamSchemeManager &store) {
+        *taken = *store.Item(a)->GetKeyframeRecord(1.0);
+        return store.RemoveKeyframe(a, 1.0);
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(a, 1.0, *taken);
+    }) << QByteArrayList{PlainLine("2"), EasedLine("4")}
+                                         << QByteArrayList();
+    QTest::newRow("copy and paste") << StoreWrite([=](CRoamSchemeManager &store) {
+        const KeyframeRecord copied = *store.Item(a)->GetKeyframeRecord(1.0);
+        return store.SetKeyframeRecord(b, 10.0, copied) && store.SetKeyframeRecord(a, 6.0, copied);
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.RemoveKeyframe(b, 10.0) && store.RemoveKeyframe(a, 6.0);
+    }) << QByteArrayList{TaggedLine("1"), PlainLine("2"), EasedLine("4"), TaggedLine("6")}
+                                    << QByteArrayList{TaggedLine("10")};
+    QTest::newRow("pasted over another keyframe") << StoreWrite([=](CRoamSchemeManager &store) {
+        *taken = *store.Item(a)->GetKeyframeRecord(4.0);
+        return store.SetKeyframeRecord(a, 4.0, *store.Item(a)->GetKeyframeRecord(2.0));
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.SetKeyframeRecord(a, 4.0, *taken);
+    }) << QByteArrayList{TaggedLine("1"), PlainLine("2"), PlainLine("4")}
+                                                  << QByteArrayList();
+}
+
+void TestSchemeStore::keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit()
+{
+    QFETCH(StoreWrite, edit);
+    QFETCH(StoreWrite, undo);
+    QFETCH(QByteArrayList, linesA);
+    QFETCH(QByteArrayList, linesB);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schemes.json"));
+    // Attributes and foreign members where another writer put them, in its own order.
+    const QByteArray tagged =
+        R"({"interpolation": "hold", "time": 1, "tag": 1, "fieldOfView": 30, )"
+        R"("camera": {"eye": [0, 0, 0], "target": [1, 0, 0], "up": [0, 0, 1], )"
+        R"("lens": "wide"}})";
+    const QByteArray eased = R"({"time": 4, "easeIn": 0.5, "camera": {"eye": [4, 4, 4], )"
+                             R"("target": [5, 5, 5], "up": [0, 0, 1]}, "note": "x"})";
+    QVERIFY(WriteBytes(path, Document(Scheme("A", tagged + "," + Keyframe("2") + "," + eased) + ","
+                                      + Scheme("B", ""))));
+    auto pStore = StoreAt(path);
+    pelta::DebugWarningCapture warnings;
+    QVERIFY(pStore->Load());
+    QVERIFY(pStore->Save());
+    const QByteArray original = ReadBytes(path);
+    QCOMPARE(original,
+             SavedDocument({TaggedLine("1"), PlainLine("2"), EasedLine("4")}, QByteArrayList()));
+
+    QVERIFY(edit(*pStore));
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), SavedDocument(linesA, linesB));
+    QVERIFY(undo(*pStore));
+    QVERIFY(pStore->Save());
+    QCOMPARE(ReadBytes(path), original);
+    QCOMPARE(warnings.Texts(), QStringList());
 }
 
 void TestSchemeStore::loadRefusesADuplicatedKey_data()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     // the path stays one: Save writes its target, also one that does not exist yet.
     // Refuses what Load would refuse, so that a saved file always loads again.
     virtual bool Save() const;
+    // Why the last Load or Save failed, as its warning gives it after the file name
+    // ("File too large", "schemes[0].name is empty"); empty when the last of them succeeded.
+    QString GetLastFailureReason() const;
 
     // Appends every scheme, in display order; returns how many it appended.
     virtual int Items(std::vector<std::shared_ptr<CRoamScheme>> &schemes) const;
@@ -73,16 +77,34 @@ public:
     // Refuses: no such scheme; time not finite or negative.
     virtual bool SetKeyframe(const QString &schemeName, double time,
                              const CameraPositionParam &camera);
-    // Removes the keyframe stored exactly at time. Refuses: no such scheme; no keyframe at time.
+    // Removes the keyframe stored exactly at time, with its attributes. Refuses: no such
+    // scheme; no keyframe at time.
     virtual bool RemoveKeyframe(const QString &schemeName, double time);
-    // Moves the keyframe at fromTime to toTime, camera unchanged. Refuses: no such scheme; no
-    // keyframe at fromTime; toTime not finite or negative; toTime already holds a keyframe of
-    // that scheme. toTime == fromTime is a successful no-op.
+    // Moves the keyframe at fromTime to toTime, with its camera, attributes and foreign
+    // members. Refuses: no such scheme; no keyframe at fromTime; toTime not finite or
+    // negative; toTime already holds a keyframe of that scheme. toTime == fromTime is a
+    // successful no-op.
     virtual bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
-    // Replaces all keyframes of the scheme at once. Refuses: no such scheme; any time not
+    // Replaces all keyframes of the scheme at once; a time that holds a keyframe before and
+    // after keeps its attributes and foreign members. Refuses: no such scheme; any time not
     // finite or negative.
     virtual bool SetKeyframes(const QString &schemeName,
                               const std::map<double, CameraPositionParam> &keyframes);
+
+    // Sets the attributes of the keyframe at time (the defaults clear them). Refuses: no such
+    // scheme; no keyframe at time; a field of view not between 0 and 180 degrees, an ease not
+    // between 0 and 1, an interpolation that is not one of the three.
+    virtual bool SetKeyframeAttributes(const QString &schemeName, double time,
+                                       const KeyframeAttributes &attributes);
+    // Adds or replaces the keyframe at time whole, as CRoamScheme::GetKeyframeRecord gave it
+    // (an undo puts back what an edit took out). Refuses what SetKeyframe and
+    // SetKeyframeAttributes refuse.
+    virtual bool SetKeyframeRecord(const QString &schemeName, double time,
+                                   const KeyframeRecord &record);
+    // Replaces all keyframes of the scheme whole at once (a retime gives each record its new
+    // time). Refuses what SetKeyframes and SetKeyframeAttributes refuse.
+    virtual bool SetKeyframeRecords(const QString &schemeName,
+                                    const std::map<double, KeyframeRecord> &records);
     // Puts a scheme in at display position index. Refuses: null scheme; a name that is empty
     // or already taken; index outside [0, count]; a scheme another store holds.
     virtual bool Insert(int index, const std::shared_ptr<CRoamScheme> &scheme);
@@ -106,9 +128,19 @@ public:
     // True after any change since the last successful Save or Load.
     bool IsModified() const;
 
+    // Called once after each change that advances the revision, when the store is consistent
+    // again (a Load calls it once it holds the file's schemes and counts as unmodified).
+    using ChangeListener = std::function<void()>;
+    // Calls listener after every change for as long as both the store and the returned handle
+    // live; dropping the handle, also from inside the call, ends it. Either may go first.
+    std::shared_ptr<ChangeListener> AddChangeListener(ChangeListener listener);
+
 private:
     friend class CRoamScheme;
     void NoteChange();
+    void NotifyListeners();
+    // Holds the listeners back until it goes, then tells them of what changed meanwhile.
+    class DeferredNotification;
     // The held scheme named name, or null.
     CRoamScheme *Find(const QString &name) const;
     // Makes schemes the held ones; the previous ones belong to no store any more.
@@ -123,6 +155,10 @@ private:
     QByteArray m_foreignMembers;
     quint64 m_revision = 0;
     mutable quint64 m_savedRevision = 0; // the revision the file holds
+    mutable QString m_lastFailureReason;
+    std::vector<std::weak_ptr<ChangeListener>> m_listeners;
+    int m_notificationsHeld = 0;
+    bool m_changedWhileHeld = false;
 };
 
 } // namespace quilo

@@ -17,6 +17,14 @@ constexpr int kTopMargin = 1;
 constexpr int kRowSpacing = 1;
 constexpr int kRowHeight = 18; // the fixed height of a CGanttChartRowWidget
 constexpr Qt::GlobalColor kBackgroundColor = Qt::white;
+
+// A row hidden first takes its markers out of view at once; deleted while shown, each
+// marker would be hidden, clipped and repainted around on its own.
+void DeleteRow(CGanttChartRowWidget *pRow)
+{
+    pRow->hide();
+    delete pRow;
+}
 } // namespace
 
 CGanttChartWidget::CGanttChartWidget(QWidget *parent) : QWidget(parent)
@@ -112,7 +120,7 @@ bool CGanttChartWidget::Clear()
             continue;
         }
         pLayout->removeWidget(pRowWidget);
-        delete pRowWidget;
+        DeleteRow(pRowWidget);
     }
     return true;
 }
@@ -127,7 +135,7 @@ bool CGanttChartWidget::Clear(CGanttChartRowWidget *pRow)
         return false;
     }
     pLayout->removeWidget(pRow);
-    delete pRow;
+    DeleteRow(pRow);
     return true;
 }
 

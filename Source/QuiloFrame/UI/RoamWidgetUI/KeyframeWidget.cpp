@@ -172,6 +172,15 @@ bool CKeyframeWidget::event(QEvent *event)
         ShowTimeToolTip(static_cast<QHelpEvent *>(event)->globalPos(), m_time);
         return true;
     }
+    // Qt asks every widget it shows for a repaint of its own. A marker's own repaint puts it
+    // on the window's list of dirty widgets, and every widget on that list is clipped against
+    // all its siblings: thousands of markers shown at once would cost the square of their
+    // number. The row's repaint of the same area paints the same pixels, the marker among
+    // them, and keeps the list at one entry per row.
+    if (event->type() == QEvent::UpdateLater && parentWidget() && !isWindow()) {
+        parentWidget()->update(geometry());
+        return true;
+    }
     return QWidget::event(event);
 }
 

@@ -898,6 +898,26 @@ bool CRoamPanel::RetimeScheme(const QString &schemeName, double metresPerSecond)
     return FindScheme(schemeName) && FindScheme(schemeName)->GetSchemeData() == after;
 }
 
+bool CRoamPanel::MoveKeyframe(const QString &schemeName, double fromTime, double toTime)
+{
+    if (!CanEdit() || !std::isfinite(toTime) || toTime < 0.0)
+        return false;
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(schemeName);
+    if (!pRoamScheme)
+        return false;
+    const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
+    if (!keyframes.count(fromTime) || (toTime != fromTime && keyframes.count(toTime)))
+        return false;
+    if (toTime == fromTime)
+        return true;
+    m_pUndoStack->push(new CRoamEditCommand(
+        tr("Move keyframe %1 s \u2192 %2 s").arg(TimeText(fromTime), TimeText(toTime)),
+        [this, schemeName, fromTime, toTime] { ApplyMoveKeyframe(schemeName, fromTime, toTime); },
+        [this, schemeName, fromTime, toTime] { ApplyMoveKeyframe(schemeName, toTime, fromTime); },
+        false));
+    return FindScheme(schemeName) && FindScheme(schemeName)->GetSchemeData().count(toTime) == 1;
+}
+
 bool CRoamPanel::AddSchemeWithKeyframes(const QString &name,
                                         const std::map<double, CameraPositionParam> &keyframes)
 {

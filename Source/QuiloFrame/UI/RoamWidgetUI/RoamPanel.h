@@ -76,6 +76,7 @@ public:
     QString GetCurrentSchemeName() const;
     bool SetCurrentSchemeName(const QString &name);
     bool RetimeScheme(const QString &schemeName, double metresPerSecond);
+    bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
     bool AddSchemeWithKeyframes(const QString &name,
                                 const std::map<double, CameraPositionParam> &keyframes);
 

@@ -378,6 +378,12 @@ bool RoamWidgetUtils::RetimeScheme(const QString &schemeName, double metresPerSe
     return pRoamPanel && pRoamPanel->RetimeScheme(schemeName, metresPerSecond);
 }
 
+bool RoamWidgetUtils::MoveKeyframe(const QString &schemeName, double fromTime, double toTime)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->MoveKeyframe(schemeName, fromTime, toTime);
+}
+
 bool RoamWidgetUtils::AddSchemeWithKeyframes(const QString &name,
                                              const std::map<double, CameraPositionParam> &keyframes)
 {

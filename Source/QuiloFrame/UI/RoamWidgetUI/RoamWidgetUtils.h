@@ -101,6 +101,9 @@ public:
     // Moves every keyframe after the first so that the eye travels at metresPerSecond
     // (store coordinates are metres) along the straight segments between keyframe eyes.
     static bool RetimeScheme(const QString &schemeName, double metresPerSecond);
+    // Moves the scheme's keyframe at fromTime to toTime as one undo step, as dragging its
+    // marker does; false when editing is off, playing, or the store refuses.
+    static bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
     // Adds a whole scheme as one undo step; it becomes current.
     static bool AddSchemeWithKeyframes(const QString &name,
                                        const std::map<double, CameraPositionParam> &keyframes);

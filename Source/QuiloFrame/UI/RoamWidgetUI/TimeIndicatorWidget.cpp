@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <vector>
 
 namespace quilo {
@@ -85,6 +86,11 @@ CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos
             return pItem;
     }
     return nullptr;
+}
+
+int CTimeIndicatorWidget::GetUniformTop()
+{
+    return static_cast<int>(std::ceil(kLineTop));
 }
 
 void CTimeIndicatorWidget::paintEvent(QPaintEvent *event)

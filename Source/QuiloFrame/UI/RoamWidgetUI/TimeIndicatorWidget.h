@@ -23,6 +23,9 @@ public:
     bool Initialize();
     bool UpdatePosition(QPoint position, QPoint globalPosition);
     CKeyframeWidget *GetKeyFrameWidget(const QPoint &globalPos);
+    // The first pixel row from which the indicator looks the same all the way down: its line.
+    // For the page only, so kept out of the library's exports.
+    Q_DECL_HIDDEN static int GetUniformTop();
 
 signals:
     bool TimeChanged(double currentTime, bool isRebuild = false);

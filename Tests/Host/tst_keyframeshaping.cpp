@@ -1,0 +1,167 @@
+#include "GanttChartRowWidget.h"
+#include "HostWindow.h"
+#include "Path/CameraPath.h"
+#include "RoamPanel.h"
+#include "RoamWidgetUtils.h"
+#include "TestSupport.h"
+#include "View/SpeedOverlay.h"
+#include "View/ViewportWidget.h"
+
+#include <QuiloRoam/RoamSchemeManager.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using quilo::RoamWidgetUtils;
+
+namespace {
+
+// The sample schemes and road copied into dir, so the test may save over them.
+QString CopySample(const QTemporaryDir &dir)
+{
+    const QDir examples(qEnvironmentVariable("ROAM_EXAMPLES_DIR"));
+    for (const char *name : {"sample-schemes.json", "sample-road.json"}) {
+        if (!QFile::copy(examples.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))))
+            return QString();
+    }
+    return dir.filePath(QStringLiteral("sample-schemes.json"));
+}
+
+// The sample in a folder of its own, its store installed, the window on it with the roam
+// panel shown and keyframe editing on.
+struct Workbench
+{
+    Workbench() : window((store.SetFilePath(CopySample(dir)), Install(store)))
+    {
+        window.ShowRoamPanel();
+    }
+    ~Workbench() { quilo::CRoamSchemeManager::SetInstance(nullptr); }
+    static QString Install(quilo::CRoamSchemeManager &store)
+    {
+        quilo::CRoamSchemeManager::SetInstance(&store);
+        return store.GetFilePath();
+    }
+    template <typename T>
+    T *Find(const char *name) const
+    {
+        return window.findChild<T *>(QLatin1String(name));
+    }
+
+    QTemporaryDir dir;
+    quilo::CRoamSchemeManager store;
+    HostWindow window;
+};
+
+} // namespace
+
+// The host's side of shaping a fly-through: the speed on screen, the plan view's handles and
+// the keyframe inspector.
+class TestKeyframeShaping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void speedShowsInTheViewAndTheStatusBarWhileScrubbing();
+    void flyingByHandHidesTheSpeed();
+    void speedStripActionShowsTheModulesStripAndIsRemembered();
+};
+
+void TestKeyframeShaping::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("QuiloTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_keyframeshaping"));
+}
+
+void TestKeyframeShaping::init()
+{
+    QSettings().clear();
+    RoamWidgetUtils::SetPlaying(false);
+}
+
+void TestKeyframeShaping::cleanup()
+{
+    VERIFY_NO_WINDOW_LEFT();
+}
+
+void TestKeyframeShaping::speedShowsInTheViewAndTheStatusBarWhileScrubbing()
+{
+    Workbench bench;
+    QVERIFY(bench.window.IsKeyframeEditing());
+    auto *pOverlay = bench.Find<roamhost::SpeedOverlay>("speedOverlay");
+    auto *pLabel = bench.Find<QLabel>("speedLabel");
+    QVERIFY(pOverlay && pLabel);
+    const roamhost::Keyframes keyframes = bench.window.CurrentKeyframes();
+    for (double time : {3.2, 10.0, 30.0}) {
+        bench.window.SetCurrentTime(time);
+        const double expected = roamhost::EyeSpeedAt(keyframes, {}, time);
+        // The sample's main line is flown at motorway speed.
+        QVERIFY2(expected * 3.6 > 80.0 && expected * 3.6 < 120.0,
+                 qPrintable(QString::number(expected)));
+        QCOMPARE(bench.window.CurrentSpeed(), expected);
+        const QString text = QStringLiteral("%1 km/h").arg(expected * 3.6, 0, 'f', 1);
+        QCOMPARE(pOverlay->Text(), text);
+        QCOMPARE(pLabel->text(), text);
+        QVERIFY(!pOverlay->isHidden() && !pLabel->isHidden());
+    }
+    // In the view's bottom right corner.
+    bench.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    const QRect view = bench.window.Viewport()->rect();
+    QVERIFY(view.contains(pOverlay->geometry()));
+    QVERIFY(pOverlay->geometry().right() > view.width() - 20);
+    QVERIFY(pOverlay->geometry().bottom() > view.height() - 20);
+}
+
+void TestKeyframeShaping::flyingByHandHidesTheSpeed()
+{
+    Workbench bench;
+    bench.window.SetCurrentTime(3.2);
+    auto *pOverlay = bench.Find<roamhost::SpeedOverlay>("speedOverlay");
+    QVERIFY(!pOverlay->isHidden());
+    QTest::keyClick(bench.window.Viewport(), Qt::Key_W);
+    QVERIFY(pOverlay->isHidden());
+    QVERIFY(bench.Find<QLabel>("speedLabel")->isHidden());
+    // Back on the fly-through, it is there again.
+    bench.window.SetCurrentTime(3.4);
+    QVERIFY(!pOverlay->isHidden());
+}
+
+void TestKeyframeShaping::speedStripActionShowsTheModulesStripAndIsRemembered()
+{
+    std::vector<std::tuple<double, double, QColor>> spans;
+    auto rowSpans = [&spans] {
+        const auto rows =
+            RoamWidgetUtils::GetRoamPanel()->findChildren<quilo::CGanttChartRowWidget *>();
+        spans.clear();
+        return !rows.isEmpty()
+               && RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(rows.front(), spans);
+    };
+    {
+        Workbench bench;
+        auto *pAction = bench.Find<QAction>("speedStripAction");
+        QVERIFY(pAction && pAction->isCheckable() && !pAction->isChecked());
+        QVERIFY(!rowSpans());
+        pAction->setChecked(true);
+        QVERIFY(rowSpans());
+        QVERIFY(!spans.empty());
+    }
+    // The next window starts with the strip shown.
+    Workbench bench;
+    QVERIFY(bench.Find<QAction>("speedStripAction")->isChecked());
+    QVERIFY(rowSpans());
+    bench.Find<QAction>("speedStripAction")->setChecked(false);
+    QVERIFY(!rowSpans());
+}
+
+QTEST_MAIN(TestKeyframeShaping)
+#include "tst_keyframeshaping.moc"
