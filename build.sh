@@ -4,7 +4,7 @@
 #                                  (an offscreen screenshot, roamhost.png, without a display)
 #   ./build.sh test                build plain and with ASan + UBSan + LSan on Qt 5, and plain on
 #                                  Qt 6; run every test in each, then fuzz the scheme store
-#                                  and the road reader for a minute
+#                                  and the road readers for 70 s
 #   ./build.sh bench               build optimised and run the benchmark program
 # JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
@@ -14,7 +14,7 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           qttools5-dev qttools5-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qttranslations5-l10n qt6-translations-l10n
           libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev xvfb xauth
-          libqt6opengl6-dev libgl1-mesa-dri)
+          ffmpeg libqt6opengl6-dev libgl1-mesa-dri)
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 # The consumer projects that the tests build take the same limit.
@@ -80,8 +80,8 @@ test)
         run_tests build/sanitize
     build build/qt6 -DCMAKE_BUILD_TYPE=Debug -DROAM_QT_MAJOR=6
     run_tests build/qt6
-    # The fuzz targets (libFuzzer), each for its share of a minute: the scheme store, the road
-    # reader with the drive generator. A finding stops the run with its input saved in
+    # The fuzz targets (libFuzzer), each for its share of 70 s: the scheme store, the road
+    # project and LandXML readers with the drive generator. A finding stops the run with its input saved in
     # build/fuzz; new inputs collect in build/fuzz/corpus-NAME for the next run. Each starts
     # by replaying its seeds, the regression inputs of earlier runs among them.
     cmake -S Tests/Fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
@@ -98,8 +98,9 @@ test)
         fi
         grep '^Done' "build/fuzz/$name.log"
     }
-    fuzz store 35 Tests/Fuzz/corpus Examples
-    fuzz road 25 Tests/Fuzz/road-corpus Examples
+    fuzz store 30 Tests/Fuzz/corpus Examples
+    fuzz road 20 Tests/Fuzz/road-corpus Examples
+    fuzz landxml 20 Tests/Fuzz/landxml-corpus Examples
     ;;
 bench)
     shift

@@ -39,30 +39,14 @@ int LeftOf(double time)
 }
 
 // The host's side of a capture: writes a camera of its own at the time asked.
-class CaptureHandler : public quilo::IRoamPanelEventHandler
+class CaptureHandler : public quilo::RoamPanelEventHandlerBase
 {
 public:
-    bool OnRoamPanelCreated(quilo::CRoamPanel *) override { return true; }
-    bool CreateRoamScheme(quilo::CRoamScheme *) override { return true; }
-    bool CreateRoamAction(QStandardItem *) override { return true; }
     bool CreateKeyFrame(quilo::CRoamScheme *pRoamScheme, double time) override
     {
         return quilo::CRoamSchemeManager::GetInstance()->SetKeyframe(pRoamScheme->GetName(), time,
                                                                      quilo::CameraPositionParam());
     }
-    bool DumpRoamObject(QStandardItem *) override { return true; }
-    bool OnCurrentTimeChanged(double, bool) override { return true; }
-    bool OnCurrentSchemeChanged(quilo::CRoamScheme *) override { return true; }
-    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &) override { return true; }
-    bool RenameRoamSubAction(QStandardItem *, const QString &) override { return true; }
-    bool RenameRoamAction(QStandardItem *, const QString &) override { return true; }
-    bool RenameRoamScheme(quilo::CRoamScheme *, const QString &) override { return true; }
-    bool DeleteRoamScheme(quilo::CRoamScheme *) override { return true; }
-    bool DeleteRoamAction(QStandardItem *) override { return true; }
-    bool DeleteRoamSubAction(QStandardItem *) override { return true; }
-    bool PlayRoam(bool, quilo::CRoamScheme *, quilo::CRoamPanel *) override { return true; }
-    bool PauseRoam() override { return true; }
-    bool StopRoam() override { return true; }
 };
 
 // The panel filled with kSchemes x kKeyframes, editing on, the edited row's scheme current.

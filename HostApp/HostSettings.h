@@ -18,5 +18,8 @@ constexpr char kMultisampling[] = "view/multisampling";
 constexpr char kExportDirectory[] = "export/directory";
 constexpr char kExportFrameRate[] = "export/frameRate";
 constexpr char kExportSize[] = "export/size";
+constexpr char kExportFrames[] = "export/frames";
+constexpr char kExportVideo[] = "export/video";
+constexpr char kExportQuality[] = "export/quality";
 
 } // namespace roamhost::settings

@@ -6,8 +6,9 @@
 #include "Drive/DriveThroughActions.h"
 #include "Editing/KeyframeEdits.h"
 #include "Editing/PlanEditing.h"
-#include "Export/ExportDialog.h"
+#include "Export/ExportActions.h"
 #include "HostSettings.h"
+#include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -34,7 +35,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -65,7 +65,6 @@ constexpr char kRecentText[] = QT_TRANSLATE_NOOP("HostWindow", "Open &Recent");
 constexpr char kSaveText[] = QT_TRANSLATE_NOOP("HostWindow", "&Save");
 constexpr char kSaveObjectName[] = "saveSchemesAction";
 constexpr char kSaveAsText[] = QT_TRANSLATE_NOOP("HostWindow", "Save &As…");
-constexpr char kExportText[] = QT_TRANSLATE_NOOP("HostWindow", "&Export Fly-Through…");
 constexpr char kQuitText[] = QT_TRANSLATE_NOOP("HostWindow", "&Quit");
 constexpr char kEditMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Edit");
 constexpr char kEditMenuObjectName[] = "editMenu";
@@ -86,6 +85,11 @@ constexpr char kSpeedStripText[] = QT_TRANSLATE_NOOP("HostWindow", "&Speed Strip
 constexpr char kSpeedStripObjectName[] = "speedStripAction";
 constexpr char kLargePlanText[] = QT_TRANSLATE_NOOP("HostWindow", "La&rge Plan View");
 constexpr char kLargePlanObjectName[] = "largePlanViewAction";
+constexpr char kInspectorTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Keyframe Inspector");
+constexpr char kInspectorDockName[] = "KeyframeInspector";
+constexpr char kNoKeyframeText[] =
+    QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
+                                    "to see and type its values.");
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -156,7 +160,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    m_pExport = new roamhost::ExportActions(*this, m_settings);
     CreateMenus();
+    CreateInspector();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
@@ -260,8 +266,7 @@ void HostWindow::CreateMenus()
     pFileMenu->addAction(tr(kAttachRoadText), this, &HostWindow::AttachRoadDialog)
         ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
     pFileMenu->addSeparator();
-    pFileMenu->addAction(tr(kExportText), this, &HostWindow::ExportDialog)
-        ->setObjectName(QStringLiteral("exportAction"));
+    m_pExport->AddActionsTo(pFileMenu);
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -326,6 +331,7 @@ void HostWindow::CreateMenus()
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
+    // The inspector's dock adds its own toggle here once it exists.
     pFollow->setShortcutContext(Qt::WidgetShortcut);
     m_pViewport->addAction(pFollow);
 }
@@ -515,78 +521,11 @@ void HostWindow::SaveSchemes()
     SaveFile();
 }
 
-void HostWindow::ExportDialog()
-{
-    Stop();
-    roamhost::ExportSettings settings;
-    settings.directory = m_settings
-                             .value(QLatin1String(roamhost::settings::kExportDirectory),
-                                    QDir::home().filePath(QStringLiteral("flythrough")))
-                             .toString();
-    settings.framesPerSecond =
-        m_settings.value(QLatin1String(roamhost::settings::kExportFrameRate), 25).toInt();
-    settings.size =
-        m_settings.value(QLatin1String(roamhost::settings::kExportSize), QSize(1280, 720)).toSize();
-    const bool video = !roamhost::FindFfmpeg().isEmpty();
-    roamhost::ExportDialog dialog(settings, video, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    settings = dialog.Settings();
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportDirectory), settings.directory);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportFrameRate),
-                        settings.framesPerSecond);
-    m_settings.setValue(QLatin1String(roamhost::settings::kExportSize), settings.size);
-
-    QProgressDialog progress(tr("Rendering frames…"), tr("Cancel"), 0, 1, this);
-    progress.setObjectName(QStringLiteral("exportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    const roamhost::ExportResult result =
-        ExportFlyThrough(settings, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            if (done == total)
-                progress.setLabelText(tr("Encoding the video…"));
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.reset();
-    QString message;
-    if (!result.error.isEmpty())
-        message = result.error;
-    else if (result.cancelled)
-        message = tr("Export cancelled after %n frame(s)", nullptr, result.framesWritten);
-    else if (!result.videoFile.isEmpty())
-        message = tr("Exported %n frame(s) and %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(result.videoFile));
-    else
-        message = tr("Exported %n frame(s) to %1", nullptr, result.framesWritten)
-                      .arg(QDir::toNativeSeparators(settings.directory));
-    statusBar()->showMessage(message, kMessageTimeout);
-}
-
 roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettings &settings,
                                                     const roamhost::ExportProgress &progress,
                                                     bool withVideo)
 {
-    const roamhost::Keyframes keyframes = CurrentKeyframes();
-    const roamhost::KeyframeAttributeMap attributes = CurrentAttributes();
-    const roamhost::CameraInterpolation interpolation = Interpolation();
-    const roamhost::SceneGeometry &scene = m_pViewport->Scene();
-    const roamhost::PathCamera fallback{m_pViewport->Camera(), m_pViewport->FieldOfView()};
-    auto render = [&](double time, const QSize &size) {
-        const roamhost::PathCamera camera =
-            roamhost::CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
-        return roamhost::ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView,
-                                                     m_pViewport->Renderer(),
-                                                     m_pViewport->Options());
-    };
-    roamhost::ExportResult result =
-        roamhost::ExportFrames(settings, roamhost::LastKeyframeTime(keyframes), render, progress);
-    const QString ffmpeg = withVideo ? roamhost::FindFfmpeg() : QString();
-    if (result.error.isEmpty() && !result.cancelled && !ffmpeg.isEmpty())
-        roamhost::EncodeVideo(ffmpeg, settings, &result.videoFile, &result.error);
-    return result;
+    return m_pExport->ExportFlyThrough(settings, progress, withVideo);
 }
 
 void HostWindow::UpdateRecentMenu()
@@ -746,6 +685,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
         statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
+    m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
@@ -808,6 +748,7 @@ void HostWindow::OnClockState(roamhost::PlaybackClock::State state)
     // Paused counts as stopped for the editor: the user may scrub and edit, and Play resumes.
     quilo::RoamWidgetUtils::SetPlaying(state == roamhost::PlaybackClock::State::Playing);
     WatchStore();
+    m_pInspector->Refresh(); // read-only while playing
 }
 
 void HostWindow::SetCurrentTime(double time)
@@ -925,6 +866,7 @@ void HostWindow::OnSchemesChanged()
         tr("%n keyframe(s) beyond 86,399.99 s, out of the editor's reach", nullptr, unreachable));
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
+    m_pInspector->Refresh();
     ApplyCamera();
 }
 
@@ -933,6 +875,7 @@ void HostWindow::OnSchemesChanged()
 // only to that) shows that keyframe's camera exactly.
 void HostWindow::ApplyCamera()
 {
+    UpdateInspector();
     // The scheme held while its keyframes are read; a frame copies none.
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme =
@@ -976,6 +919,37 @@ void HostWindow::ShowSpeed(std::optional<double> metresPerSecond)
     m_pSpeedOverlay->SetSpeed(*metresPerSecond);
     m_pSpeedLabel->setText(m_pSpeedOverlay->Text());
     m_pSpeedLabel->show();
+}
+
+void HostWindow::CreateInspector()
+{
+    auto *pDock = new QDockWidget(tr(kInspectorTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kInspectorDockName));
+    m_pInspector = new roamhost::KeyframeInspector(m_pKeyframeEdits, pDock);
+    m_pInspector->SetEmptyText(tr(kNoKeyframeText));
+    pDock->setWidget(m_pInspector);
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // A typed time moves the keyframe: the time follows it, so that it stays in view.
+    connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
+            [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The inspector shows the current scheme's keyframe at the current time (as the view snaps to
+// it), until the panel offers a selection of its own.
+void HostWindow::UpdateInspector()
+{
+    std::vector<roamhost::KeyframeRef> keyframes;
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<quilo::CRoamScheme> pScheme =
+        pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
+    if (pScheme) {
+        const roamhost::Keyframes &data = pScheme->GetSchemeData();
+        const auto near = data.lower_bound(m_currentTime - kKeyframeSnap);
+        if (near != data.end() && near->first <= m_currentTime + kKeyframeSnap)
+            keyframes.push_back({m_currentScheme, near->first});
+    }
+    m_pInspector->SetKeyframes(keyframes);
 }
 
 void HostWindow::ApplySpeedStrip()

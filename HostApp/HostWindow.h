@@ -28,7 +28,9 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class ExportActions;
 class KeyframeEdits;
+class KeyframeInspector;
 class PlanEditing;
 class SpeedOverlay;
 class StoreChanges;
@@ -92,12 +94,15 @@ public:
     roamhost::ViewportWidget *Viewport() const { return m_pViewport; }
     // The host's keyframe edits (plan view, inspector), steps on the panel's undo stack.
     roamhost::KeyframeEdits *KeyframeEdits() const { return m_pKeyframeEdits; }
+    roamhost::KeyframeInspector *Inspector() const { return m_pInspector; }
     roamhost::PlaybackClock &Clock() { return m_clock; }
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
-    // Renders the current scheme from time 0 to its last keyframe into numbered frames, and
-    // an MP4 when ffmpeg is installed and withVideo is set.
+    // The export commands (File menu).
+    roamhost::ExportActions *Export() const { return m_pExport; }
+    // Renders the current scheme over the settings' range into numbered frames, and an MP4
+    // when ffmpeg is installed and withVideo is set; see ExportActions.
     roamhost::ExportResult ExportFlyThrough(const roamhost::ExportSettings &settings,
                                             const roamhost::ExportProgress &progress,
                                             bool withVideo = true);
@@ -118,7 +123,6 @@ private:
     void OpenFileDialog();
     bool SaveFileDialog();
     void SaveSchemes();
-    void ExportDialog();
     void UpdateRecentMenu();
     void UpdateTitle();
     bool MaySaveChanges();
@@ -146,6 +150,8 @@ private:
     void ShowCamera(const roamhost::PathCamera &camera);
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
+    void CreateInspector();
+    void UpdateInspector();
 
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
@@ -158,6 +164,7 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    roamhost::ExportActions *m_pExport = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;
@@ -170,6 +177,7 @@ private:
     roamhost::SpeedOverlay *m_pSpeedOverlay = nullptr;
     roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
     roamhost::PlanEditing *m_pPlanEditing = nullptr;
+    roamhost::KeyframeInspector *m_pInspector = nullptr;
     QAction *m_pLargePlanAction = nullptr;
     QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;

@@ -9,19 +9,15 @@
 namespace roamhost {
 
 // The link's answers to the panel's broadcasts; every event lets the broadcast go on.
-class RoamPanelLink::Handler : public quilo::IRoamPanelEventHandler
+class RoamPanelLink::Handler : public quilo::RoamPanelEventHandlerBase
 {
 public:
     explicit Handler(RoamPanelLink &link) : m_link(link) {}
 
-    bool OnRoamPanelCreated(quilo::CRoamPanel *) override { return true; }
-    bool CreateRoamScheme(quilo::CRoamScheme *) override { return true; }
-    bool CreateRoamAction(QStandardItem *) override { return true; }
     bool CreateKeyFrame(quilo::CRoamScheme *pRoamScheme, double time) override
     {
         return pRoamScheme && m_link.CaptureKeyframe(pRoamScheme->GetName(), time);
     }
-    bool DumpRoamObject(QStandardItem *) override { return true; }
     bool OnCurrentTimeChanged(double currentTime, bool) override
     {
         emit m_link.TimeChanged(currentTime);
@@ -32,13 +28,6 @@ public:
         emit m_link.CurrentSchemeChanged(pRoamScheme ? pRoamScheme->GetName() : QString());
         return true;
     }
-    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &) override { return true; }
-    bool RenameRoamSubAction(QStandardItem *, const QString &) override { return true; }
-    bool RenameRoamAction(QStandardItem *, const QString &) override { return true; }
-    bool RenameRoamScheme(quilo::CRoamScheme *, const QString &) override { return true; }
-    bool DeleteRoamScheme(quilo::CRoamScheme *) override { return true; }
-    bool DeleteRoamAction(QStandardItem *) override { return true; }
-    bool DeleteRoamSubAction(QStandardItem *) override { return true; }
     bool PlayRoam(bool, quilo::CRoamScheme *, quilo::CRoamPanel *) override
     {
         emit m_link.PlayClicked();

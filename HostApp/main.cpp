@@ -82,11 +82,28 @@ bool ParseSize(const QString &text, QSize &size)
            && limits::kExportSide.Contains(size.height());
 }
 
-int Export(HostWindow &window, const roamhost::ExportSettings &settings)
+int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool overwrite)
 {
     if (window.CurrentKeyframes().empty()) {
         std::fprintf(stderr, "RoamHost: no scheme with keyframes to export\n");
         return 1;
+    }
+    // Frames of a longer export would stay beside the new ones, looking like its tail.
+    const QStringList stale = roamhost::FramesIn(settings.directory);
+    if (!stale.isEmpty()) {
+        QString error;
+        if (!overwrite) {
+            std::fprintf(stderr,
+                         "RoamHost: %s already holds %lld frames of an earlier export; "
+                         "remove them or add --overwrite\n",
+                         qPrintable(QDir::toNativeSeparators(settings.directory)),
+                         static_cast<long long>(stale.size()));
+            return 1;
+        }
+        if (!roamhost::RemoveFrames(settings.directory, &error)) {
+            std::fprintf(stderr, "RoamHost: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     const roamhost::ExportResult result =
         window.ExportFlyThrough(settings, [](int done, int total) {
@@ -102,6 +119,8 @@ int Export(HostWindow &window, const roamhost::ExportSettings &settings)
                 qPrintable(QDir::toNativeSeparators(settings.directory)));
     if (!result.videoFile.isEmpty())
         std::printf("video %s\n", qPrintable(QDir::toNativeSeparators(result.videoFile)));
+    if (!result.note.isEmpty())
+        std::fprintf(stderr, "RoamHost: %s\n", qPrintable(result.note));
     return 0;
 }
 
@@ -179,6 +198,18 @@ int main(int argc, char *argv[])
         QStringLiteral("size"),
         QCoreApplication::translate("main", "Frame size of an export (1280x720)."),
         QStringLiteral("WxH"), QStringLiteral("1280x720"));
+    const QCommandLineOption inOption(
+        QStringLiteral("in"),
+        QCoreApplication::translate("main", "Where an export starts (seconds, 0)."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"),
+        QCoreApplication::translate("main", "Where an export ends (seconds, the last keyframe)."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption overwriteOption(
+        QStringLiteral("overwrite"),
+        QCoreApplication::translate(
+            "main", "Remove the frames of an earlier export from the folder first."));
     const QCommandLineOption startupOption(
         QStringLiteral("report-startup"),
         QCoreApplication::translate(
@@ -205,8 +236,8 @@ int main(int argc, char *argv[])
                                     "(default: OpenGL where it is available)."),
         QStringLiteral("gl|painter"));
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
-                       fpsOption, sizeOption, startupOption, roadOption, roadInfoOption,
-                       rendererOption});
+                       fpsOption, sizeOption, inOption, outOption, overwriteOption, startupOption,
+                       roadOption, roadInfoOption, rendererOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(app);
@@ -280,6 +311,20 @@ int main(int argc, char *argv[])
                          qPrintable(limits::Number(limits::kExportSide.high)));
             return 2;
         }
+        exportSettings.in = parser.value(inOption).toDouble(&ok);
+        if (!ok || !(exportSettings.in >= 0) || !std::isfinite(exportSettings.in)) {
+            std::fprintf(stderr, "RoamHost: --in needs a number of seconds, 0 or more\n");
+            return 2;
+        }
+        if (parser.isSet(outOption)) {
+            exportSettings.out = parser.value(outOption).toDouble(&ok);
+            if (!ok || !(exportSettings.out >= exportSettings.in)
+                || !std::isfinite(exportSettings.out)) {
+                std::fprintf(stderr,
+                             "RoamHost: --out needs a number of seconds, not before --in\n");
+                return 2;
+            }
+        }
     }
 
     const SchemeSource schemes = FindSchemeFile(parser.positionalArguments());
@@ -323,7 +368,7 @@ int main(int argc, char *argv[])
                 } else if (parser.isSet(exportOption)) {
                     if (startTime)
                         window.SetCurrentTime(*startTime);
-                    result = Export(window, exportSettings);
+                    result = Export(window, exportSettings, parser.isSet(overwriteOption));
                 } else {
                     result = Show(window, startTime, parser.value(screenshotOption),
                                   parser.isSet(startupOption), startClock);

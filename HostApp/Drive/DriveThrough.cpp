@@ -180,12 +180,18 @@ double TightestRadius(const scene::Road &road, double from, double to, double ch
         const double radius = 1.0 / std::abs(element->curvature);
         tightest = std::min(tightest, radius - std::copysign(chainageOffset, element->curvature));
     }
-    for (size_t i = 1; i + 1 < road.profile.size(); ++i) {
+    // The profile ascends and its curves do not overlap: only the point before the first
+    // at or past from may have a curve reaching back over it.
+    const auto next = std::lower_bound(
+        road.profile.begin(), road.profile.end(), from,
+        [](const scene::ProfilePoint &point, double s) { return point.chainage < s; });
+    const size_t index = static_cast<size_t>(next - road.profile.begin());
+    for (size_t i = index > 1 ? index - 1 : 1; i + 1 < road.profile.size(); ++i) {
         const scene::ProfilePoint &point = road.profile[i];
-        if (!(point.curveLength > 0.0) || point.chainage + 0.5 * point.curveLength < from)
-            continue;
         if (point.chainage - 0.5 * point.curveLength > to)
             break;
+        if (!(point.curveLength > 0.0) || point.chainage + 0.5 * point.curveLength < from)
+            continue;
         const double bend =
             std::abs(scene::GradeAt(road, point.chainage + 0.5 * point.curveLength)
                      - scene::GradeAt(road, point.chainage - 0.5 * point.curveLength));
@@ -281,6 +287,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
     // keyframes it takes, so that an impossible drive is refused before it is made.
     const double chainageOffset = settings.reverse ? -offset : offset;
     double keyframeEstimate = 1.0;
+    double planLength = 0.0; // at least, of the eye's path in plan
     for (const scene::PlanElement &element : road.plan) {
         const double overlap = std::min(end, element.startChainage + element.length)
                                - std::max(start, element.startChainage);
@@ -292,6 +299,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
                                      : element.curvature;
         if (curvature == 0.0) {
             keyframeEstimate += overlap / settings.maxSpacing;
+            planLength += overlap;
             continue;
         }
         const double radius = 1.0 / std::abs(curvature);
@@ -305,7 +313,38 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         const double spacing =
             std::min(settings.maxSpacing, ChordSpacing(eyeRadius, settings.chordTolerance));
         keyframeEstimate += overlap * eyeRadius / radius / spacing;
+        planLength += overlap * std::min(1.0, eyeRadius / radius);
     }
+    // A road steeper than any road is no road to drive (its profile may come from a terrain).
+    for (size_t i = 1; i < road.profile.size(); ++i) {
+        const scene::ProfilePoint &from = road.profile[i - 1];
+        const scene::ProfilePoint &to = road.profile[i];
+        if (to.chainage <= start || from.chainage >= end)
+            continue;
+        const double grade = (to.elevation - from.elevation) / (to.chainage - from.chainage);
+        if (!(std::abs(grade) <= limits::kSteepestGrade))
+            return refuse(DriveText::tr("The road \"%1\" is steeper than %2 % between %3 and "
+                                        "%4.")
+                              .arg(road.name, limits::Number(100.0 * limits::kSteepestGrade),
+                                   ChainageText(from.chainage), ChainageText(to.chainage)));
+    }
+    // The rise and fall of the road between its profile points in the range: with the plan
+    // length, a lower bound on the eye's path (a road that climbs without end has one).
+    double previousChainage = start;
+    double climb = 0.0;
+    for (const scene::ProfilePoint &point : road.profile) {
+        if (point.chainage <= start)
+            continue;
+        const double chainage = std::min(point.chainage, end);
+        climb += std::abs(scene::ElevationAt(road, chainage)
+                          - scene::ElevationAt(road, previousChainage));
+        previousChainage = chainage;
+        if (chainage >= end)
+            break;
+    }
+    climb += std::abs(scene::ElevationAt(road, end) - scene::ElevationAt(road, previousChainage));
+    const double shortestPath = std::hypot(planLength, climb);
+    keyframeEstimate = std::max(keyframeEstimate, shortestPath / settings.maxSpacing);
     const QString tooMany =
         DriveText::tr("The drive would need more than %1 keyframes; choose a shorter range or a "
                       "larger chord tolerance.")
@@ -314,6 +353,14 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         return refuse(tooMany);
 
     const double metresPerSecond = speed * kKilometresPerHourInMetresPerSecond;
+    const QString beyondReach =
+        DriveText::tr("The drive would last longer than the %1 s the roam panel reaches; choose "
+                      "a higher speed or a shorter range.")
+            .arg(limits::Number(limits::kLatestKeyframeTime));
+    // Refused before it is made when even the shortest path takes too long; the chords
+    // between keyframes cut the path's bends a little, hence the margin.
+    if (0.9 * shortestPath / metresPerSecond > limits::kLatestKeyframeTime)
+        return refuse(beyondReach);
     const double distance = end - start;
     const DrivePath path(road, start, end, settings.reverse, offset, settings.eyeHeight,
                          settings.targetDistance, targetHeight);
@@ -406,10 +453,7 @@ DriveResult GenerateDrive(const scene::Road &road, const DriveSettings &settings
         keyframePathLength += Norm(current.eye - previousEye);
         const double time = keyframePathLength / metresPerSecond;
         if (time > limits::kLatestKeyframeTime)
-            return refuse(DriveText::tr("The drive would last longer than the %1 s the roam "
-                                        "panel reaches; choose a higher speed or a shorter "
-                                        "range.")
-                              .arg(limits::Number(limits::kLatestKeyframeTime)));
+            return refuse(beyondReach);
         result.keyframes.emplace(time, path.Camera(current.travelled));
     }
     result.ok = true;

@@ -1,5 +1,6 @@
 #include "LandXmlReader.h"
 
+#include "Limits.h"
 #include "NumberChecks.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ constexpr double kRadiusTolerance = 0.01;
 // Turns between elements beyond this are reported, radians (0.06 degrees).
 constexpr double kKinkReport = 1e-3;
 constexpr double kNoProfileSpacing = 20.0; // metres between points draped on the terrain
+// At most this many, farther apart on a long road: each is a search of the terrain.
+constexpr int kMostDrapedPoints = 2000;
 constexpr int kMaxNumberLength = 64;
 
 // The geometry of the document, before units are known for certain: a document
@@ -345,7 +348,7 @@ bool Parser::Parse(RoadProject &project)
 bool Parser::ReadRoot()
 {
     while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
+        const QString name = m_xml.name().toString();
         bool ok = true;
         if (name == QLatin1String("Units"))
             ok = ReadUnits();
@@ -366,14 +369,14 @@ bool Parser::ReadRoot()
 bool Parser::ReadUnits()
 {
     while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
+        const QString name = m_xml.name().toString();
         const bool metric = name == QLatin1String("Metric");
         const bool imperial = name == QLatin1String("Imperial");
         if (!metric && !imperial) {
             Skip();
             continue;
         }
-        const QString where = QStringLiteral("Units/%1").arg(name.toString());
+        const QString where = QStringLiteral("Units/%1").arg(name);
         const QString unit = m_xml.attributes().value(QLatin1String("linearUnit")).toString();
         UnitChoice choice;
         if (unit.isEmpty())
@@ -473,7 +476,7 @@ bool Parser::ReadAlignment()
     };
     std::vector<RawEquation> rawEquations;
     while (m_xml.readNextStartElement()) {
-        const QStringView child = m_xml.name();
+        const QString child = m_xml.name().toString();
         if (child == QLatin1String("CoordGeom")) {
             if (haveGeometry) {
                 Warn(where, QStringLiteral("a second CoordGeom is not read"));
@@ -651,8 +654,8 @@ bool Parser::ReadCoordGeom(const QString &alignment, Road &road)
         RawPoint start, end, center, pi;
         bool hasStart = false, hasEnd = false, hasCenter = false, hasPi = false;
         while (m_xml.readNextStartElement()) {
-            const QStringView part = m_xml.name();
-            const QString partWhere = where + QLatin1Char('/') + part.toString();
+            const QString part = m_xml.name().toString();
+            const QString partWhere = where + QLatin1Char('/') + part;
             if (part == QLatin1String("Start")) {
                 hasStart = ReadPoint(partWhere, &start);
                 if (!hasStart)
@@ -805,7 +808,7 @@ bool Parser::ReadProfile(const QString &where, const Road &road,
     int surfaces = 0;
     QString used;
     while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
+        const QString name = m_xml.name().toString();
         const QString profileName = m_xml.attributes().value(QLatin1String("name")).toString();
         if (name == QLatin1String("ProfAlign")) {
             if (*pHaveProfile) {
@@ -831,7 +834,8 @@ bool Parser::ReadProfile(const QString &where, const Road &road,
             }
             // A PntList2D of station-elevation pairs, or PVIs.
             while (m_xml.readNextStartElement()) {
-                const QStringView part = m_xml.name();
+                // A copy: a view of the name dies with the reader's buffer as it reads on.
+                const QString part = m_xml.name().toString();
                 if (part != QLatin1String("PntList2D") && part != QLatin1String("PVI")) {
                     Skip();
                     continue;
@@ -857,7 +861,7 @@ bool Parser::ReadProfile(const QString &where, const Road &road,
                     pGround->emplace_back(chainage, z);
                 }
                 if (bad)
-                    return Fail(surfaceWhere + QLatin1Char('/') + part.toString(),
+                    return Fail(surfaceWhere + QLatin1Char('/') + part,
                                 QStringLiteral("is not a list of station and elevation pairs"),
                                 line);
             }
@@ -942,6 +946,17 @@ bool Parser::ReadProfAlign(const QString &where, const Road &road,
     double previousEnd = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < profile.size(); ++i) {
         const ProfilePoint &point = profile[i];
+        if (i > 0) {
+            const double grade = (point.elevation - profile[i - 1].elevation)
+                                 / (point.chainage - profile[i - 1].chainage);
+            if (!(std::abs(grade) <= limits::kSteepestGrade))
+                return Fail(wheres[i],
+                            QStringLiteral("the grade from the point before is %1 %, steeper "
+                                           "than %2 %")
+                                .arg(QString::number(100.0 * grade, 'g', 10),
+                                     limits::Number(100.0 * limits::kSteepestGrade)),
+                            lines[i]);
+        }
         double in = 0.0;
         double out = 0.0;
         if (i > 0 && i + 1 < profile.size()) {
@@ -1050,7 +1065,7 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
     int faceIndex = 0;
     std::vector<QString> faceWheres;
     while (m_xml.readNextStartElement()) {
-        const QStringView part = m_xml.name();
+        const QString part = m_xml.name().toString();
         if (part == QLatin1String("Pnts")) {
             while (m_xml.readNextStartElement()) {
                 if (m_xml.name() != QLatin1String("P")) {
@@ -1188,8 +1203,8 @@ bool Parser::FinishRoads()
                 Warn(where, QStringLiteral("has no ProfAlign: it follows its ProfSurf"));
             } else if (pTerrain) {
                 const double length = Length(road);
-                const int steps =
-                    std::max(1, static_cast<int>(std::ceil(length / kNoProfileSpacing)));
+                const int steps = std::clamp(
+                    static_cast<int>(std::ceil(length / kNoProfileSpacing)), 1, kMostDrapedPoints);
                 for (int step = 0; step <= steps; ++step) {
                     const double chainage = length * step / steps;
                     const QPointF at = PointAt(road, chainage);

@@ -59,6 +59,10 @@
         <source>The drive would last longer than the %1 s the roam panel reaches; choose a higher speed or a shorter range.</source>
         <translation>该行驶将超过漫游面板所及的 %1 s；请选择更高的速度或更短的范围。</translation>
     </message>
+    <message>
+        <source>The road &quot;%1&quot; is steeper than %2 % between %3 and %4.</source>
+        <translation>道路“%1”在 %3 与 %4 之间的坡度超过 %2 %。</translation>
+    </message>
 </context>
 <context>
     <name>FrameExport</name>
@@ -73,6 +77,26 @@
     <message>
         <source>ffmpeg failed: %1</source>
         <translation>ffmpeg 失败：%1</translation>
+    </message>
+    <message>
+        <source>Cannot remove %1: %2</source>
+        <translation>无法删除 %1：%2</translation>
+    </message>
+    <message>
+        <source>No video: the ffmpeg program is not installed (Debian package ffmpeg). PNG frames can still be exported.</source>
+        <translation>无法生成视频：未安装 ffmpeg 程序（Debian 软件包 ffmpeg）。仍可导出 PNG 帧。</translation>
+    </message>
+    <message>
+        <source>it ended with code %1</source>
+        <translation>它以代码 %1 结束</translation>
+    </message>
+    <message>
+        <source>Choose frames, a video or both</source>
+        <translation>请选择帧、视频或两者</translation>
+    </message>
+    <message>
+        <source>The video is %1×%2: H.264 takes even sides, so a black edge pads the %3×%4 frames.</source>
+        <translation>视频为 %1×%2：H.264 需要偶数边长，因此 %3×%4 的帧以黑边补齐。</translation>
     </message>
     <message>
         <source>Frames must be %1 to %2 pixels a side at %3 to %4 frames per second</source>
@@ -132,10 +156,6 @@
     <message>
         <source>Save &amp;As…</source>
         <translation>另存为(&amp;A)…</translation>
-    </message>
-    <message>
-        <source>&amp;Export Fly-Through…</source>
-        <translation>导出漫游(&amp;E)…</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
@@ -202,36 +222,6 @@
         <translation>方案另存为</translation>
     </message>
     <message>
-        <source>Rendering frames…</source>
-        <translation>正在渲染帧…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Encoding the video…</source>
-        <translation>正在编码视频…</translation>
-    </message>
-    <message numerus="yes">
-        <source>Export cancelled after %n frame(s)</source>
-        <translation>
-            <numerusform>导出在 %n 帧后取消</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Exported %n frame(s) and %1</source>
-        <translation>
-            <numerusform>已导出 %n 帧和 %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Exported %n frame(s) to %1</source>
-        <translation>
-            <numerusform>已导出 %n 帧到 %1</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>The schemes in %1 have changes that are not saved.</source>
         <translation>%1 中的方案有未保存的更改。</translation>
     </message>
@@ -272,6 +262,14 @@
     <message>
         <source>La&amp;rge Plan View</source>
         <translation>大平面图(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Keyframe Inspector</source>
+        <translation>关键帧检查器</translation>
+    </message>
+    <message>
+        <source>No keyframe at the current time: click a keyframe&apos;s marker to see and type its values.</source>
+        <translation>当前时间没有关键帧：单击关键帧标记即可查看并输入其数值。</translation>
     </message>
     <message>
         <source>Road missing</source>
@@ -553,6 +551,18 @@
         <translation>弦高容差，m（0.05）。</translation>
     </message>
     <message>
+        <source>Where an export starts (seconds, 0).</source>
+        <translation>导出的起点（秒，默认 0）。</translation>
+    </message>
+    <message>
+        <source>Where an export ends (seconds, the last keyframe).</source>
+        <translation>导出的终点（秒，默认最后一个关键帧）。</translation>
+    </message>
+    <message>
+        <source>Remove the frames of an earlier export from the folder first.</source>
+        <translation>先从文件夹中删除之前导出的帧。</translation>
+    </message>
+    <message>
         <source>Attach a road project (JSON or LandXML) to the schemes; it is recorded in the scheme file when that is saved.</source>
         <translation>为方案关联道路项目（JSON 或 LandXML）；保存方案文件时记录在其中。</translation>
     </message>
@@ -563,6 +573,73 @@
     <message>
         <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
         <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::ExportActions</name>
+    <message>
+        <source>&amp;Export Fly-Through…</source>
+        <translation>导出漫游(&amp;E)…</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>约剩 %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 already holds %n frame(s) of an earlier export.</source>
+        <translation>
+            <numerusform>%1 中已有之前导出的 %n 帧。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Remove them first, so that the folder holds only this export&apos;s frames?</source>
+        <translation>先删除它们，使文件夹中只有本次导出的帧？</translation>
+    </message>
+    <message>
+        <source>Remove Them</source>
+        <translation>删除它们</translation>
+    </message>
+    <message>
+        <source>The current scheme has no keyframes to export.</source>
+        <translation>当前方案没有可导出的关键帧。</translation>
+    </message>
+    <message>
+        <source>Rendering frames…</source>
+        <translation>正在渲染帧…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Finishing the video…</source>
+        <translation>正在完成视频…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Export cancelled after %n frame(s)</source>
+        <translation>
+            <numerusform>导出在 %n 帧后取消</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n frame(s) and %1</source>
+        <translation>
+            <numerusform>已导出 %n 帧和 %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n frame(s) to %1</source>
+        <translation>
+            <numerusform>已导出 %n 帧到 %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The current scheme has no keyframes to export</source>
+        <translation>当前方案没有可导出的关键帧</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2</source>
+        <translation>第 %1 帧，共 %2 帧</translation>
     </message>
 </context>
 <context>
@@ -600,16 +677,225 @@
         <translation>帧率：</translation>
     </message>
     <message>
-        <source>Numbered PNG frames and flythrough.mp4 (ffmpeg)</source>
-        <translation>编号的 PNG 帧和 flythrough.mp4（ffmpeg）</translation>
-    </message>
-    <message>
-        <source>Numbered PNG frames (install ffmpeg for an MP4 as well)</source>
-        <translation>编号的 PNG 帧（安装 ffmpeg 可另得 MP4）</translation>
-    </message>
-    <message>
         <source>Export Folder</source>
         <translation>导出文件夹</translation>
+    </message>
+    <message>
+        <source>720p (1280 × 720)</source>
+        <translation>720p（1280 × 720）</translation>
+    </message>
+    <message>
+        <source>1080p (1920 × 1080)</source>
+        <translation>1080p（1920 × 1080）</translation>
+    </message>
+    <message>
+        <source>4K (3840 × 2160)</source>
+        <translation>4K（3840 × 2160）</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Draft (small file)</source>
+        <translation>草稿（文件小）</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>良好</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>Best (large file)</source>
+        <translation>最佳（文件大）</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>尺寸：</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>从：</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>到：</translation>
+    </message>
+    <message>
+        <source>Numbered PNG frames</source>
+        <translation>编号的 PNG 帧</translation>
+    </message>
+    <message>
+        <source>H.264 video (%1)</source>
+        <translation>H.264 视频（%1）</translation>
+    </message>
+    <message>
+        <source>Write:</source>
+        <translation>写出：</translation>
+    </message>
+    <message>
+        <source>Video quality:</source>
+        <translation>视频质量：</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::KeyframeInspector</name>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间（秒）</translation>
+    </message>
+    <message>
+        <source>Eye x (m)</source>
+        <translation>视点 x（米）</translation>
+    </message>
+    <message>
+        <source>eye x</source>
+        <translation>视点 x</translation>
+    </message>
+    <message>
+        <source>Eye y (m)</source>
+        <translation>视点 y（米）</translation>
+    </message>
+    <message>
+        <source>eye y</source>
+        <translation>视点 y</translation>
+    </message>
+    <message>
+        <source>Eye z (m)</source>
+        <translation>视点 z（米）</translation>
+    </message>
+    <message>
+        <source>eye z</source>
+        <translation>视点 z</translation>
+    </message>
+    <message>
+        <source>Target x (m)</source>
+        <translation>目标点 x（米）</translation>
+    </message>
+    <message>
+        <source>target x</source>
+        <translation>目标点 x</translation>
+    </message>
+    <message>
+        <source>Target y (m)</source>
+        <translation>目标点 y（米）</translation>
+    </message>
+    <message>
+        <source>target y</source>
+        <translation>目标点 y</translation>
+    </message>
+    <message>
+        <source>Target z (m)</source>
+        <translation>目标点 z（米）</translation>
+    </message>
+    <message>
+        <source>target z</source>
+        <translation>目标点 z</translation>
+    </message>
+    <message>
+        <source>Chainage (m)</source>
+        <translation>里程（米）</translation>
+    </message>
+    <message>
+        <source>chainage</source>
+        <translation>里程</translation>
+    </message>
+    <message>
+        <source>Offset (m)</source>
+        <translation>偏距（米）</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>偏距</translation>
+    </message>
+    <message>
+        <source>Height above road (m)</source>
+        <translation>距路面高度（米）</translation>
+    </message>
+    <message>
+        <source>height above the road</source>
+        <translation>距路面高度</translation>
+    </message>
+    <message>
+        <source>Field of view (°)</source>
+        <translation>视场角（°）</translation>
+    </message>
+    <message>
+        <source>field of view</source>
+        <translation>视场角</translation>
+    </message>
+    <message>
+        <source>Ease in</source>
+        <translation>缓入</translation>
+    </message>
+    <message>
+        <source>ease in</source>
+        <translation>缓入</translation>
+    </message>
+    <message>
+        <source>Ease out</source>
+        <translation>缓出</translation>
+    </message>
+    <message>
+        <source>ease out</source>
+        <translation>缓出</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>线性</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <source>No keyframe</source>
+        <translation>无关键帧</translation>
+    </message>
+    <message>
+        <source>Interpolation</source>
+        <translation>插值</translation>
+    </message>
+    <message>
+        <source>mixed</source>
+        <translation>不一致</translation>
+    </message>
+    <message>
+        <source>%1 at %2 s</source>
+        <translation>%1，%2 秒</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n keyframe(s)</source>
+        <translation>
+            <numerusform>%n 个关键帧</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the interpolation of %n keyframe(s)</source>
+        <translation>
+            <numerusform>设置 %n 个关键帧的插值</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Set the %1 of the keyframe at %2 s</source>
+        <translation>设置 %2 秒关键帧的%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Set the %1 of %n keyframe(s)</source>
+        <translation>
+            <numerusform>设置 %n 个关键帧的%1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,10 @@
-// Reads arbitrary bytes as a road project and drives each road it takes, forward and in
-// reverse, with the default settings. Nothing may crash, leak or run away; a refusal must
-// say why. The drive covers the first kilometres of a road only: a long road's drive costs
-// in proportion to its length by design, and that is measured elsewhere.
+// Reads arbitrary bytes as a road project (as LandXML when built with ROAM_FUZZ_LANDXML)
+// and drives each road it takes, forward and in reverse, with the default settings. Nothing may
+// crash, leak or run away; a refusal must say why. The drive covers the first kilometres of a road
+// only: a long road's drive costs in proportion to its length by design, and that is measured
+// elsewhere.
 #include "Drive/DriveThrough.h"
+#include "Scene/LandXmlReader.h"
 #include "Scene/RoadProjectReader.h"
 
 #include <QByteArray>
@@ -44,10 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QElapsedTimer clock;
     clock.start();
-    const QByteArray json(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     scene::RoadProject project;
     QString problem;
-    if (!scene::ReadRoadProject(json, project, &problem)) {
+#ifdef ROAM_FUZZ_LANDXML
+    const bool read = scene::ReadLandXml(bytes, project, &problem);
+#else
+    const bool read = scene::ReadRoadProject(bytes, project, &problem);
+#endif
+    if (!read) {
         if (problem.isEmpty())
             Fail("a refusal without a reason");
         if (!project.roads.empty())
@@ -63,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             settings.reverse = reverse;
             settings.endChainage = std::min(scene::Length(road), kDrivenLength);
             const drive::DriveResult result = drive::GenerateDrive(road, settings);
+            if (qEnvironmentVariableIsSet("ROAM_FUZZ_VERBOSE"))
+                std::fprintf(stderr, "road %zu %s: %zu keyframes, %s\n", n,
+                             reverse ? "reverse" : "forward", result.keyframes.size(),
+                             qPrintable(result.problem));
             if (result.ok != result.problem.isEmpty())
                 Fail("a drive's outcome and its reason disagree:", result.problem);
             if (result.ok

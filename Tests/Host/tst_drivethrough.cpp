@@ -114,6 +114,7 @@ enum Refusal {
     OnePointRoad,
     OffsetPastTheCentre,
     TooManyKeyframes,
+    SteeperThanARoad,
 };
 
 enum Bound {
@@ -148,7 +149,7 @@ private slots:
     void settingsAreTakenWithinTheirBoundsOnly_data();
     void settingsAreTakenWithinTheirBoundsOnly();
     void driveBeyondThePanelsReachIsRefused();
-    void sampleLoopEndsAtTheSpacingCapDespiteRounding();
+    void mistypedElevationIsRefusedNotDrivenWithoutEnd();
 
     void eyeAtRunsStraightBetweenKeyframes();
     void timeNearestChainageOnAStraightDrive_data();
@@ -419,6 +420,10 @@ void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes_data()
         << int(OffsetPastTheCentre)
         << QStringLiteral("The lateral offset of 60 m reaches past the centre of the curve of "
                           "radius 50 m at K0+010.0.");
+    QTest::newRow("a road steeper than 100 %")
+        << int(SteeperThanARoad)
+        << QStringLiteral("The road \"curve\" is steeper than 100 % between K0+000.0 and "
+                          "K0+050.0.");
     QTest::newRow("more keyframes than the cap")
         << int(TooManyKeyframes)
         << QStringLiteral("The drive would need more than 100000 keyframes; choose a shorter range "
@@ -479,6 +484,9 @@ void TestDriveThrough::refusalsSayWhyAndGiveNoKeyframes()
         break;
     case TooManyKeyframes:
         settings.maxSpacing = 0.0005;
+        break;
+    case SteeperThanARoad:
+        road.profile = {{0, 50, 0}, {50, 200, 0}};
         break;
     }
     const DriveResult result = drive::GenerateDrive(road, settings);
@@ -592,11 +600,11 @@ void TestDriveThrough::driveBeyondThePanelsReachIsRefused()
     QVERIFY(drive::GenerateDrive(road, settings).ok);
 }
 
-void TestDriveThrough::sampleLoopEndsAtTheSpacingCapDespiteRounding()
+void TestDriveThrough::mistypedElevationIsRefusedNotDrivenWithoutEnd()
 {
-    // The sample's ramp with one elevation mistyped (163.8 -> 1638): the grades
-    // are steep enough that the interpolated sample at the spacing cap fell a hair short of
-    // it, and the window grew without end.
+    // The sample's ramp with one elevation mistyped (163.8 -> 1638): the interpolated sample
+    // at the spacing cap fell a hair short of it on grades this steep, and the window grew
+    // without end. Now such a grade is refused, by the reader and by the generator alike.
     scene::RoadProject project;
     QString problem;
     QVERIFY2(scene::LoadRoadProject(QDir(qEnvironmentVariable("ROAM_EXAMPLES_DIR"))
@@ -605,17 +613,12 @@ void TestDriveThrough::sampleLoopEndsAtTheSpacingCapDespiteRounding()
              qPrintable(problem));
     QCOMPARE(project.roads.size(), size_t(2));
     Road &road = project.roads[1]; // 匝道A
-    bool changed = false;
-    for (scene::ProfilePoint &point : road.profile) {
-        if (std::abs(point.elevation - 163.8) < 1e-9) {
-            point.elevation = 1638.0;
-            changed = true;
-        }
-    }
-    QVERIFY(changed);
+    QCOMPARE(road.profile.back().elevation, 163.8);
+    road.profile.back().elevation = 1638.0;
     const DriveResult result = drive::GenerateDrive(road);
-    QVERIFY2(result.ok, qPrintable(result.problem));
-    QVERIFY(result.keyframes.size() > 2);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.problem, QStringLiteral("The road \"匝道A\" is steeper than 100 % between "
+                                            "K0+420.0 and K0+511.0."));
 }
 
 void TestDriveThrough::eyeAtRunsStraightBetweenKeyframes()

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,38 @@ QImage TimeFrame(double time, const QSize &size)
     return image;
 }
 
+// The frames and size of a video as ffprobe counts them by decoding: "50 64x36".
+QString Probe(const QString &video)
+{
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    QProcess process;
+    process.start(ffprobe,
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                   QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=nb_read_frames,width,height"), QStringLiteral("-of"),
+                   QStringLiteral("default=noprint_wrappers=1"), video});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("ffprobe did not finish");
+    QMap<QString, QString> values;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int at = line.indexOf(QLatin1Char('='));
+        values.insert(line.left(at), line.mid(at + 1).trimmed());
+    }
+    return QStringLiteral("%1 %2x%3")
+        .arg(values.value(QStringLiteral("nb_read_frames")), values.value(QStringLiteral("width")),
+             values.value(QStringLiteral("height")));
+}
+
+// Skips the test where ffmpeg is not installed.
+#define REQUIRE_FFMPEG()                                                                           \
+    do {                                                                                           \
+        if (roamhost::FindFfmpeg().isEmpty()                                                       \
+            || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())                \
+            QSKIP("ffmpeg is not installed; the export makes frames only");                        \
+    } while (false)
+
 } // namespace
 
 class TestFrameExport : public QObject
@@ -31,14 +65,22 @@ private slots:
     void cleanup();
     void frameCountCoversTheDuration_data();
     void frameCountCoversTheDuration();
+    void frameTimesRunFromInToOutWithTheEndPose_data();
+    void frameTimesRunFromInToOutWithTheEndPose();
     void framesAreNumberedFromZero();
-    void oneSecondAtTenFramesPerSecondGivesTenFramesFromTimeZero();
+    void oneSecondAtTenFramesPerSecondGivesElevenFramesFromTimeZeroToOne();
+    void rangeOfTheExportPicksItsFrames();
     void cancelStopsAndLeavesOnlyWholeFrames();
     void aFolderThatCannotBeMadeIsAnError();
     void sizeAndRateOutsideTheirBoundsAreRefused_data();
     void sizeAndRateOutsideTheirBoundsAreRefused();
     void aWriteFailureNamesItsCause();
-    void videoNeedsFfmpegOnlyWhenItIsThere();
+    void framesOfAnEarlierExportAreFoundAndRemoved();
+    void twoSecondsAtTwentyFiveDecodeToFiftyFramesOfTheSize();
+    void videoComesThroughThePipeWithoutFrameFiles();
+    void oddSizeIsPaddedAndSaidSo();
+    void cancelledVideoLeavesNoFile();
+    void videoWithoutFfmpegIsRefusedWithWhatIsMissing();
 };
 
 void TestFrameExport::cleanup()
@@ -52,9 +94,10 @@ void TestFrameExport::frameCountCoversTheDuration_data()
     QTest::addColumn<int>("fps");
     QTest::addColumn<int>("frames");
 
-    QTest::newRow("one second at ten") << 1.0 << 10 << 10;
-    QTest::newRow("the main line at 25") << 36.0 << 25 << 900;
-    QTest::newRow("a fraction of a frame rounds") << 1.04 << 10 << 10;
+    QTest::newRow("one second at ten: ten steps and the end") << 1.0 << 10 << 11;
+    QTest::newRow("the main line at 25") << 36.0 << 25 << 901;
+    QTest::newRow("a fraction of a frame adds the end") << 1.04 << 10 << 12;
+    QTest::newRow("a hair over a frame is that frame") << 1.0 + 1e-12 << 10 << 11;
     QTest::newRow("no duration still gives a frame") << 0.0 << 25 << 1;
     QTest::newRow("no frame rate gives a frame") << 5.0 << 0 << 1;
 }
@@ -67,13 +110,44 @@ void TestFrameExport::frameCountCoversTheDuration()
     QCOMPARE(roamhost::FrameCount(duration, fps), frames);
 }
 
+void TestFrameExport::frameTimesRunFromInToOutWithTheEndPose_data()
+{
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QList<double>>("times");
+
+    QTest::newRow("a second at 4") << 0.0 << 1.0 << 4 << QList<double>{0, 0.25, 0.5, 0.75, 1.0};
+    QTest::newRow("a range at 2") << 3.0 << 4.5 << 2 << QList<double>{3.0, 3.5, 4.0, 4.5};
+    QTest::newRow("an end between frames")
+        << 1.0 << 1.7 << 5 << QList<double>{1.0, 1.2, 1.4, 1.6, 1.7};
+    QTest::newRow("an empty range is its pose") << 2.5 << 2.5 << 25 << QList<double>{2.5};
+}
+
+void TestFrameExport::frameTimesRunFromInToOutWithTheEndPose()
+{
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QFETCH(int, fps);
+    QFETCH(QList<double>, times);
+    const std::vector<double> got = roamhost::FrameTimes(in, out, fps);
+    QCOMPARE(int(got.size()), times.size());
+    for (int i = 0; i < times.size(); ++i)
+        QVERIFY2(qAbs(got[size_t(i)] - times.at(i)) < 1e-12,
+                 qPrintable(QStringLiteral("frame %1 at %2, not %3")
+                                .arg(i)
+                                .arg(got[size_t(i)])
+                                .arg(times.at(i))));
+    QCOMPARE(got.back(), out);
+}
+
 void TestFrameExport::framesAreNumberedFromZero()
 {
     QCOMPARE(roamhost::FrameFileName(0), QStringLiteral("frame-00000.png"));
     QCOMPARE(roamhost::FrameFileName(123), QStringLiteral("frame-00123.png"));
 }
 
-void TestFrameExport::oneSecondAtTenFramesPerSecondGivesTenFramesFromTimeZero()
+void TestFrameExport::oneSecondAtTenFramesPerSecondGivesElevenFramesFromTimeZeroToOne()
 {
     QTemporaryDir dir;
     ExportSettings settings;
@@ -84,20 +158,38 @@ void TestFrameExport::oneSecondAtTenFramesPerSecondGivesTenFramesFromTimeZero()
     const roamhost::ExportResult result =
         ExportFrames(settings, 1.0, TimeFrame, [&progress](int done, int total) {
             progress << done;
-            return total == 10;
+            return total == 11;
         });
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-    QCOMPARE(result.framesWritten, 10);
+    QCOMPARE(result.framesWritten, 11);
     QVERIFY(!result.cancelled);
-    QCOMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     const QStringList files = QDir(settings.directory).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(files.size(), 10);
-    for (int i = 0; i < 10; ++i) {
+    QCOMPARE(files.size(), 11);
+    for (int i = 0; i < 11; ++i) {
         QCOMPARE(files.at(i), roamhost::FrameFileName(i));
         const QImage frame(QDir(settings.directory).filePath(files.at(i)));
         QCOMPARE(frame.size(), settings.size);
         QCOMPARE(frame.pixelColor(0, 0).red(), i); // frame i shows time i / 10
     }
+}
+
+void TestFrameExport::rangeOfTheExportPicksItsFrames()
+{
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.framesPerSecond = 10;
+    settings.size = QSize(16, 16);
+    settings.writeVideo = false;
+    settings.in = 0.5;
+    settings.out = 2.0; // past the end: the end
+    const roamhost::ExportResult result = ExportFrames(settings, 1.2, TimeFrame, {});
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.framesWritten, 8); // 0.5 .. 1.1, then 1.2
+    const QDir frames(dir.path());
+    QCOMPARE(QImage(frames.filePath(roamhost::FrameFileName(0))).pixelColor(0, 0).red(), 5);
+    QCOMPARE(QImage(frames.filePath(roamhost::FrameFileName(7))).pixelColor(0, 0).red(), 12);
 }
 
 void TestFrameExport::cancelStopsAndLeavesOnlyWholeFrames()
@@ -163,9 +255,8 @@ void TestFrameExport::sizeAndRateOutsideTheirBoundsAreRefused()
     settings.directory = dir.path();
     settings.size = size;
     settings.framesPerSecond = framesPerSecond;
-    // A duration of one frame, so that the highest rate still writes one.
-    const roamhost::ExportResult result =
-        ExportFrames(settings, 0.5 / framesPerSecond, TimeFrame, {});
+    // No duration: one frame, the pose at the start.
+    const roamhost::ExportResult result = ExportFrames(settings, 0.0, TimeFrame, {});
     if (taken) {
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QCOMPARE(result.framesWritten, 1);
@@ -213,21 +304,114 @@ void TestFrameExport::aWriteFailureNamesItsCause()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
-void TestFrameExport::videoNeedsFfmpegOnlyWhenItIsThere()
+void TestFrameExport::framesOfAnEarlierExportAreFoundAndRemoved()
 {
-    const QString ffmpeg = roamhost::FindFfmpeg();
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed; the export makes frames only");
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.framesPerSecond = 10;
+    settings.size = QSize(16, 16);
+    settings.writeVideo = false;
+    QVERIFY(ExportFrames(settings, 0.3, TimeFrame, {}).error.isEmpty());
+    QFile other(dir.filePath(QStringLiteral("frame-notes.png")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    QCOMPARE(roamhost::FramesIn(dir.path()),
+             (QStringList{roamhost::FrameFileName(0), roamhost::FrameFileName(1),
+                          roamhost::FrameFileName(2), roamhost::FrameFileName(3)}));
+    QString error;
+    QVERIFY2(roamhost::RemoveFrames(dir.path(), &error), qPrintable(error));
+    QVERIFY(roamhost::FramesIn(dir.path()).isEmpty());
+    QVERIFY(other.exists()); // not a frame of ours
+}
+
+void TestFrameExport::twoSecondsAtTwentyFiveDecodeToFiftyFramesOfTheSize()
+{
+    REQUIRE_FFMPEG();
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("two seconds.mp4"));
+    roamhost::VideoEncoder encoder;
+    QVERIFY2(encoder.Start(roamhost::FindFfmpeg(), video, QSize(64, 36), 25,
+                           roamhost::VideoQuality::Good),
+             qPrintable(encoder.Error()));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY2(encoder.Write(TimeFrame(i / 25.0, QSize(64, 36))), qPrintable(encoder.Error()));
+    QVERIFY2(encoder.Finish(), qPrintable(encoder.Error()));
+    QCOMPARE(Probe(video), QStringLiteral("50 64x36"));
+    QVERIFY(!QFileInfo::exists(encoder.TemporaryFile()));
+}
+
+void TestFrameExport::videoComesThroughThePipeWithoutFrameFiles()
+{
+    REQUIRE_FFMPEG();
     QTemporaryDir dir;
     ExportSettings settings;
     settings.directory = dir.path();
     settings.framesPerSecond = 10;
     settings.size = QSize(32, 18);
-    QVERIFY(ExportFrames(settings, 1.0, TimeFrame, {}).error.isEmpty());
-    QString video;
-    QString error;
-    QVERIFY2(roamhost::EncodeVideo(ffmpeg, settings, &video, &error), qPrintable(error));
-    QVERIFY(QFileInfo(video).size() > 0);
+    settings.writeFrames = false;
+    const roamhost::ExportResult result =
+        ExportFrames(settings, 1.0, TimeFrame, {}, roamhost::FindFfmpeg());
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.videoFile, dir.filePath(QStringLiteral("flythrough.mp4")));
+    QVERIFY(result.note.isEmpty());
+    QCOMPARE(Probe(result.videoFile), QStringLiteral("11 32x18"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("flythrough.mp4")});
+}
+
+void TestFrameExport::oddSizeIsPaddedAndSaidSo()
+{
+    REQUIRE_FFMPEG();
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.framesPerSecond = 5;
+    settings.size = QSize(33, 17);
+    settings.writeFrames = false;
+    const roamhost::ExportResult result =
+        ExportFrames(settings, 0.4, TimeFrame, {}, roamhost::FindFfmpeg());
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(Probe(result.videoFile), QStringLiteral("3 34x18"));
+    QVERIFY2(result.note.contains(QStringLiteral("34×18")), qPrintable(result.note));
+    QCOMPARE(roamhost::VideoSize(QSize(33, 17)), QSize(34, 18));
+}
+
+void TestFrameExport::cancelledVideoLeavesNoFile()
+{
+    REQUIRE_FFMPEG();
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath(QStringLiteral("flythrough.mp4"));
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("an earlier video");
+    file.close();
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.framesPerSecond = 10;
+    settings.size = QSize(32, 18);
+    settings.writeFrames = false;
+    const roamhost::ExportResult result = ExportFrames(
+        settings, 5.0, TimeFrame, [](int done, int) { return done < 4; }, roamhost::FindFfmpeg());
+    QVERIFY(result.cancelled);
+    QVERIFY(result.videoFile.isEmpty());
+    // Only the earlier video, as it was: nothing partial beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("flythrough.mp4")});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("an earlier video"));
+}
+
+void TestFrameExport::videoWithoutFfmpegIsRefusedWithWhatIsMissing()
+{
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.directory = dir.path();
+    settings.writeFrames = false;
+    const roamhost::ExportResult result = ExportFrames(settings, 1.0, TimeFrame, {}, QString());
+    QCOMPARE(result.error, roamhost::MissingFfmpegText());
+    QVERIFY(result.error.contains(QStringLiteral("ffmpeg")));
+    QCOMPARE(result.framesWritten, 0);
 }
 
 QTEST_MAIN(TestFrameExport)

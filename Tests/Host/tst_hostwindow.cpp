@@ -1,3 +1,4 @@
+#include "Export/ExportActions.h"
 #include "HostWindow.h"
 #include "KeyframeToolsWidget.h"
 #include "KeyframeWidget.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +188,9 @@ private slots:
     void recentFilesGeometryAndDocksAreRemembered();
     void exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero();
     void exportDialogRendersTheFramesAndItsCancelStopsThem();
+    void exportOfASchemeWithoutKeyframesIsRefused();
+    void exportIntoAFolderOfEarlierFramesAsksToRemoveThem_data();
+    void exportIntoAFolderOfEarlierFramesAsksToRemoveThem();
     void capturedKeyframeTakesTheViewCameraAndUndoes();
     void addedMenusGoBeforeTheViewMenu();
 };
@@ -238,7 +243,8 @@ void TestHostWindow::viewActionHidesAndShowsTheSamePanel()
     QVERIFY(RoamWidgetUtils::IsRoamPanelShown());
     QVERIFY(pAction->isChecked());
     QCOMPARE(RoamWidgetUtils::GetRoamPanel(), pPanel);
-    QCOMPARE(pWindow->findChildren<QDockWidget *>().size(), 1);
+    // One roam panel dock still, beside the host's own (the keyframe inspector).
+    QCOMPARE(pWindow->findChildren<QDockWidget *>(QStringLiteral("RoamPanel")).size(), 1);
 }
 
 void TestHostWindow::viewMenuNoticesDockClosedByItsOwnButton()
@@ -726,15 +732,89 @@ void TestHostWindow::exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero()
     settings.size = QSize(160, 90);
     const roamhost::ExportResult result = window.ExportFlyThrough(settings, {}, false);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-    QCOMPARE(result.framesWritten, 10);
-    QCOMPARE(QDir(settings.directory).entryList(QDir::Files).size(), 10);
+    // Ten steps of a tenth, and the end pose.
+    QCOMPARE(result.framesWritten, 11);
+    QCOMPARE(QDir(settings.directory).entryList(QDir::Files).size(), 11);
     window.SetCurrentTime(0.0);
     const QImage first(QDir(settings.directory).filePath(QStringLiteral("frame-00000.png")));
     QCOMPARE(first.convertToFormat(QImage::Format_RGB32),
              window.Viewport()->RenderImage(settings.size));
-    const QImage last(QDir(settings.directory).filePath(QStringLiteral("frame-00009.png")));
+    window.SetCurrentTime(1.0);
+    const QImage last(QDir(settings.directory).filePath(QStringLiteral("frame-00010.png")));
+    QCOMPARE(last.convertToFormat(QImage::Format_RGB32),
+             window.Viewport()->RenderImage(settings.size));
     QVERIFY(last.convertToFormat(QImage::Format_RGB32)
             != first.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestHostWindow::exportOfASchemeWithoutKeyframesIsRefused()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    QVERIFY(bench.files.store.Create(QStringLiteral("empty")));
+    QVERIFY(window.SetCurrentSchemeName(QStringLiteral("empty")));
+    roamhost::ExportSettings settings;
+    settings.directory = bench.dir.filePath(QStringLiteral("none"));
+    const roamhost::ExportResult result = window.ExportFlyThrough(settings, {}, false);
+    QCOMPARE(result.error, QStringLiteral("The current scheme has no keyframes to export"));
+    QCOMPARE(result.framesWritten, 0);
+    QVERIFY(!QFileInfo::exists(settings.directory));
+}
+
+void TestHostWindow::exportIntoAFolderOfEarlierFramesAsksToRemoveThem_data()
+{
+    QTest::addColumn<bool>("remove"); // the user's answer
+    QTest::newRow("removed") << true;
+    QTest::newRow("kept, nothing exported") << false;
+}
+
+void TestHostWindow::exportIntoAFolderOfEarlierFramesAsksToRemoveThem()
+{
+    QFETCH(bool, remove);
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    const QString folder = bench.dir.filePath(QStringLiteral("earlier"));
+    QVERIFY(QDir().mkpath(folder));
+    // A longer export's tail: frames far beyond this one's.
+    for (int i = 0; i < 400; i += 100) {
+        QImage stale(8, 8, QImage::Format_RGB32);
+        stale.fill(Qt::magenta);
+        QVERIFY(stale.save(QDir(folder).filePath(roamhost::FrameFileName(500 + i))));
+    }
+    QTimer driver;
+    bool asked = false;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (auto *pDialog = bench.window.findChild<QDialog *>(QStringLiteral("ExportDialog"));
+            pDialog && pDialog->isVisible()) {
+            pDialog->findChild<QLineEdit *>(QStringLiteral("exportDirectory"))->setText(folder);
+            pDialog->findChild<QSpinBox *>(QStringLiteral("exportWidth"))->setValue(32);
+            pDialog->findChild<QSpinBox *>(QStringLiteral("exportHeight"))->setValue(18);
+            pDialog->findChild<QSpinBox *>(QStringLiteral("exportFrameRate"))->setValue(1);
+            pDialog->findChild<QCheckBox *>(QStringLiteral("exportVideo"))->setChecked(false);
+            pDialog->accept();
+        }
+        if (auto *pBox = bench.window.findChild<QMessageBox *>(QStringLiteral("staleFramesBox"));
+            pBox && pBox->isVisible()) {
+            asked = pBox->text().contains(QStringLiteral("holds 4 frame"));
+            for (QAbstractButton *pButton : pBox->buttons()) {
+                if ((pBox->buttonRole(pButton) == QMessageBox::DestructiveRole) == remove)
+                    pButton->click();
+            }
+        }
+    });
+    driver.start(0);
+    bench.window.Export()->ExportAction()->trigger();
+    QVERIFY(asked);
+    const QStringList frames = roamhost::FramesIn(folder);
+    if (remove) {
+        const int expected =
+            roamhost::FrameCount(roamhost::LastKeyframeTime(bench.window.CurrentKeyframes()), 1);
+        QCOMPARE(frames.size(), expected);
+        QCOMPARE(frames.last(), roamhost::FrameFileName(expected - 1));
+    } else {
+        QCOMPARE(frames.size(), 4);
+        QCOMPARE(frames.first(), roamhost::FrameFileName(500));
+    }
 }
 
 void TestHostWindow::exportDialogRendersTheFramesAndItsCancelStopsThem()

@@ -1,19 +1,24 @@
 #include "GanttChartRowWidget.h"
 #include "HostWindow.h"
+#include "Inspector/KeyframeInspector.h"
 #include "Path/CameraPath.h"
 #include "RoamPanel.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
+#include "View/PlanView.h"
 #include "View/SpeedOverlay.h"
 #include "View/ViewportWidget.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +78,10 @@ private slots:
     void speedShowsInTheViewAndTheStatusBarWhileScrubbing();
     void flyingByHandHidesTheSpeed();
     void speedStripActionShowsTheModulesStripAndIsRemembered();
+    void inspectorFollowsTheKeyframeAtTheCurrentTime();
+    void typedTimeMovesTheKeyframeAndTheTimeFollows();
+    void typedFieldOfViewIsWhatTheViewAndTheNextSessionSee();
+    void planDragMovesTheKeyframeAndTheViewFollows();
 };
 
 void TestKeyframeShaping::initTestCase()
@@ -161,6 +170,94 @@ void TestKeyframeShaping::speedStripActionShowsTheModulesStripAndIsRemembered()
     QVERIFY(rowSpans());
     bench.Find<QAction>("speedStripAction")->setChecked(false);
     QVERIFY(!rowSpans());
+}
+
+void TestKeyframeShaping::inspectorFollowsTheKeyframeAtTheCurrentTime()
+{
+    Workbench bench;
+    auto *pInspector = bench.window.Inspector();
+    QVERIFY(bench.Find<QDockWidget>("KeyframeInspector"));
+    bench.window.SetCurrentTime(6.4);
+    QCOMPARE(pInspector->Keyframes().size(), size_t(1));
+    QCOMPARE(pInspector->Keyframes().front().time, 6.4);
+    QCOMPARE(pInspector->findChild<QLineEdit *>(QStringLiteral("eyeXField"))->text(),
+             QStringLiteral("185.200"));
+    bench.window.SetCurrentTime(7.0);
+    QVERIFY(pInspector->Keyframes().empty());
+    QCOMPARE(pInspector->findChild<QLineEdit *>(QStringLiteral("eyeXField"))->text(), QString());
+}
+
+void TestKeyframeShaping::typedTimeMovesTheKeyframeAndTheTimeFollows()
+{
+    Workbench bench;
+    const QString scheme = bench.window.CurrentSchemeName();
+    bench.window.SetCurrentTime(6.4);
+    auto *pTime = bench.window.Inspector()->findChild<QLineEdit *>(QStringLiteral("timeField"));
+    pTime->setText(QStringLiteral("7.5"));
+    emit pTime->editingFinished();
+    const roamhost::Keyframes keyframes = bench.window.CurrentKeyframes();
+    QVERIFY(keyframes.count(7.5) && !keyframes.count(6.4));
+    QCOMPARE(bench.window.CurrentTime(), 7.5);
+    QCOMPARE(bench.window.Inspector()->Keyframes().front().time, 7.5);
+    QCOMPARE(pTime->text(), QStringLiteral("7.500"));
+    RoamWidgetUtils::GetUndoStack()->undo();
+    QVERIFY(bench.window.CurrentKeyframes().count(6.4));
+    QCOMPARE(bench.window.CurrentSchemeName(), scheme);
+}
+
+void TestKeyframeShaping::typedFieldOfViewIsWhatTheViewAndTheNextSessionSee()
+{
+    Workbench bench;
+    bench.window.SetCurrentTime(12.8);
+    auto *pField =
+        bench.window.Inspector()->findChild<QLineEdit *>(QStringLiteral("fieldOfViewField"));
+    pField->setText(QStringLiteral("30"));
+    emit pField->editingFinished();
+    QCOMPARE(bench.window.Viewport()->FieldOfView(), 30.0);
+    // Halfway to the next keyframe (45 degrees), the view widens halfway back.
+    bench.window.SetCurrentTime((12.8 + 19.35) / 2);
+    QVERIFY(std::abs(bench.window.Viewport()->FieldOfView() - 37.5) < 1e-9);
+    const quilo::CameraPositionParam seen = bench.window.Viewport()->Camera();
+    QVERIFY(bench.window.SaveFile());
+
+    // A colleague opening the file sees the same camera.
+    quilo::CRoamSchemeManager other;
+    other.SetFilePath(bench.store.GetFilePath());
+    QVERIFY(other.Load());
+    const auto pScheme = other.Item(bench.window.CurrentSchemeName());
+    QVERIFY(pScheme);
+    QCOMPARE(pScheme->GetKeyframeAttributes(12.8).fieldOfView, 30.0);
+    const auto camera = roamhost::CameraAt(pScheme->GetSchemeData(),
+                                           pScheme->GetKeyframeAttributeMap(), (12.8 + 19.35) / 2);
+    QVERIFY(camera->camera == seen);
+    QVERIFY(std::abs(camera->fieldOfView - 37.5) < 1e-9);
+}
+
+void TestKeyframeShaping::planDragMovesTheKeyframeAndTheViewFollows()
+{
+    Workbench bench;
+    bench.window.resize(1200, 800);
+    bench.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.window.Viewport()->SetPlanViewLarge(true);
+    roamhost::PlanView *pPlan = bench.window.Viewport()->GetPlanView();
+    QVERIFY(pPlan->IsEditable());
+    bench.window.SetCurrentTime(12.8);
+    const quilo::CameraPositionParam before = bench.window.Viewport()->Camera();
+    const QPoint from = pPlan->MapToWidget({before.eye.x, before.eye.y}).toPoint();
+    QVERIFY(pPlan->HandleAt(from));
+    QTest::mousePress(pPlan, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(pPlan, from + QPoint(0, 10));
+    QTest::mouseRelease(pPlan, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 20));
+    const quilo::CameraPositionParam after = bench.window.Viewport()->Camera();
+    QVERIFY(after.eye.y < before.eye.y); // south, on a north-up map
+    QCOMPARE(after.eye.z, before.eye.z);
+    QVERIFY(after.target == before.target);
+    QVERIFY(bench.window.CurrentKeyframes().at(12.8) == after);
+    QCOMPARE(bench.window.Inspector()->findChild<QLineEdit *>(QStringLiteral("eyeYField"))->text(),
+             QLocale().toString(after.eye.y, 'f', 3));
+    RoamWidgetUtils::GetUndoStack()->undo();
+    QVERIFY(bench.window.Viewport()->Camera() == before);
 }
 
 QTEST_MAIN(TestKeyframeShaping)

@@ -469,6 +469,16 @@ void TestLandXml::badDocumentIsRefusedWithItsReasonAndNothingTaken_data()
                            "<ParaCurve length=\"40\">70 10</ParaCurve>"
                            "<PVI>100 12</PVI></ProfAlign></Profile>")
         << QStringLiteral("Alignment \"A\" ProfAlign \"P\"/ParaCurve[2]: its curve overlaps");
+    // The host's bounds on every number.
+    QTest::newRow("a point beyond 10,000 km")
+        << Alignment("<Line><Start>0 10000001</Start><End>0 100</End></Line>")
+        << QStringLiteral("Alignment \"A\" CoordGeom/Line[1]/Start: coordinate 10000001 lies "
+                          "more than 10,000 km from the origin (line 6)");
+    QTest::newRow("a grade steeper than 100 %")
+        << Alignment(line, "<Profile><ProfAlign name=\"P\"><PVI>0 10</PVI>"
+                           "<PVI>50 60.5</PVI></ProfAlign></Profile>")
+        << QStringLiteral("Alignment \"A\" ProfAlign \"P\"/PVI[2]: the grade from the point "
+                          "before is 101 %, steeper than 100 %");
     QTest::newRow("face naming a missing point")
         << Surface("<F>1 2 7</F>")
         << QStringLiteral("Surface \"S\" Faces/F[1]: names point \"7\", which is not in Pnts");

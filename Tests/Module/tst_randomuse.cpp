@@ -366,14 +366,11 @@ private:
 // The host's side of keyframe editing: a capture writes a camera of the seed's
 // choosing through the store, as a host writes its viewport's camera.
 
-class HostCamera : public IRoamPanelEventHandler
+class HostCamera : public RoamPanelEventHandlerBase
 {
 public:
     explicit HostCamera(quint64 seed) : m_random(seed ^ 0xC2B2AE3D27D4EB4Full) {}
 
-    bool OnRoamPanelCreated(CRoamPanel *) override { return true; }
-    bool CreateRoamScheme(CRoamScheme *) override { return true; }
-    bool CreateRoamAction(QStandardItem *) override { return true; }
     bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time) override
     {
         CameraPositionParam camera;
@@ -385,19 +382,6 @@ public:
             CRoamSchemeManager::GetInstance()->SetKeyframe(pRoamScheme->GetName(), time, camera);
         return true;
     }
-    bool DumpRoamObject(QStandardItem *) override { return true; }
-    bool OnCurrentTimeChanged(double, bool) override { return true; }
-    bool OnCurrentSchemeChanged(CRoamScheme *) override { return true; }
-    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &) override { return true; }
-    bool RenameRoamSubAction(QStandardItem *, const QString &) override { return true; }
-    bool RenameRoamAction(QStandardItem *, const QString &) override { return true; }
-    bool RenameRoamScheme(CRoamScheme *, const QString &) override { return true; }
-    bool DeleteRoamScheme(CRoamScheme *) override { return true; }
-    bool DeleteRoamAction(QStandardItem *) override { return true; }
-    bool DeleteRoamSubAction(QStandardItem *) override { return true; }
-    bool PlayRoam(bool, CRoamScheme *, CRoamPanel *) override { return true; }
-    bool PauseRoam() override { return true; }
-    bool StopRoam() override { return true; }
 
 private:
     Random m_random;

@@ -14,6 +14,7 @@
 using quilo::CRoamPanel;
 using quilo::CRoamScheme;
 using quilo::RoamPanelEvent;
+using quilo::RoamPanelEventHandlerBase;
 
 namespace {
 
@@ -29,8 +30,8 @@ struct Call
 
     bool operator==(const Call &other) const
     {
-        return handler == other.handler && operation == other.operation &&
-               arguments == other.arguments;
+        return handler == other.handler && operation == other.operation
+               && arguments == other.arguments;
     }
 };
 
@@ -45,9 +46,7 @@ class RecordingHandler : public quilo::IRoamPanelEventHandler
 {
 public:
     RecordingHandler(const QString &name, QList<Call> &log, bool answer = true)
-        : m_name(name)
-        , m_log(log)
-        , m_answer(answer)
+        : m_name(name), m_log(log), m_answer(answer)
     {}
 
     bool OnRoamPanelCreated(CRoamPanel *pRoamPanel) override
@@ -167,6 +166,9 @@ private slots:
     void refusalAfterNullEntryStillStopsTheBroadcast();
     void handlerAddedTwiceIsCalledTwiceAndRemovedAtOnce();
     void removingAnAbsentHandlerChangesNothing();
+    void theHandlerBaseLetsEveryBroadcastGoOn_data();
+    void theHandlerBaseLetsEveryBroadcastGoOn();
+    void aHandlerOnTheBaseRefusesOnlyWhatItOverrides();
 
 private:
     void AddBroadcastRows();
@@ -310,6 +312,46 @@ void TestRoamPanelEvent::refusingSecondOfThreeStopsTheBroadcastBeforeTheThird()
 
     QVERIFY(!broadcast(event));
     QCOMPARE(Handlers(log), QStringList({"first", "refusing"}));
+}
+
+void TestRoamPanelEvent::theHandlerBaseLetsEveryBroadcastGoOn_data()
+{
+    AddBroadcastRows();
+}
+
+void TestRoamPanelEvent::theHandlerBaseLetsEveryBroadcastGoOn()
+{
+    QFETCH(BroadcastCall, broadcast);
+    QFETCH(QString, operation);
+    QList<Call> log;
+    RoamPanelEventHandlerBase base;
+    RecordingHandler after(QStringLiteral("after"), log);
+    RoamPanelEvent event;
+    event.AddHandler(&base);
+    event.AddHandler(&after);
+
+    QVERIFY(broadcast(event));
+    QCOMPARE(Describe(log), QStringLiteral("after:") + operation);
+    // Called by no broadcast, and answered all the same.
+    QVERIFY(base.OnRoamPanelCreated(m_pRoamPanel.get()));
+}
+
+void TestRoamPanelEvent::aHandlerOnTheBaseRefusesOnlyWhatItOverrides()
+{
+    struct PauseRefuser : RoamPanelEventHandlerBase
+    {
+        bool PauseRoam() override { return false; }
+    } refuser;
+    QList<Call> log;
+    RecordingHandler after(QStringLiteral("after"), log);
+    RoamPanelEvent event;
+    event.AddHandler(&refuser);
+    event.AddHandler(&after);
+
+    QVERIFY(!event.PauseRoam());
+    QVERIFY(event.StopRoam());
+    QVERIFY(event.CreateKeyFrame(&m_scheme, 2.5));
+    QCOMPARE(Describe(log), QStringLiteral("after:StopRoam, after:CreateKeyFrame"));
 }
 
 void TestRoamPanelEvent::nullEntryWarnsOncePerBroadcastAndTheOthersStillRun_data()

@@ -4,7 +4,7 @@
 #include "KeyframeToolsWidget.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
-#include "RoamPanelHooks.h"
+#include "Editing/RoamPanelHooks.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
 #include "TimelineWidget.h"

@@ -1,9 +1,9 @@
 #include "KeyframeWidget.h"
 
-#include "KeyframeAccessible.h"
+#include "Navigation/KeyframeAccessible.h"
 #include "KeyframeManagerPage.h"
 #include "PlayStatusManager.h"
-#include "RoamPanelHooks.h"
+#include "Editing/RoamPanelHooks.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>

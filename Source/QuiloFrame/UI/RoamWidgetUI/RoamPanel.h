@@ -1,7 +1,9 @@
+// Internal to the module, not installed.
 #pragma once
 
+#include "Editing/RoamPanelHooks.h"
+#include "Editing/SpeedStrip.h"
 #include "RoamPanelEvent.h"
-#include "RoamPanelHooks.h"
 
 #include <pelta/IWidget.h>
 
@@ -12,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 class QPoint;
 class QStandardItem;
@@ -33,11 +34,14 @@ class CRoamSchemeManager;
 struct CameraPositionParam;
 class CRoamSchemeManagerPage;
 class CRoamTreeItem;
+class RoamSchemeEditor;
+class SchemeRows;
 
 // Id of the roam panel's dock; also the panel's Qt object name.
 inline const std::wstring kRoamPanelDockId = L"RoamPanel";
 // Title of the roam panel's dock (UTF-8), translated in the panel's context.
-inline constexpr char kRoamPanelDockTitle[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "视点漫游面板");
+inline constexpr char kRoamPanelDockTitle[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "视点漫游面板");
 
 // The widget of the dock "RoamPanel": the scheme tree page and the keyframe
 // manager page side by side in a splitter. With keyframe editing on it also
@@ -102,72 +106,31 @@ private:
     void OnCreateKeyFrameClicked();
     void OnDeleteKeyFrameClicked();
 
-    bool CanEdit() const;
     void ConnectEditing();
     void DisconnectEditing();
-    void Undo();
-    void Redo();
     void ShowSchemeContextMenu(const QPoint &pos);
     void NotifyCurrentSchemeChanged();
     void SelectTreeRow(int nRow);
     void SelectAfterRemoval(int nRow, bool hadRowAbove);
-    void RepaintRows();
-    void RepaintSpans(CGanttChartRowWidget *pRow);
-    CRoamTreeItem *FindTreeItem(const QString &name) const;
-    CGanttChartRowWidget *FindGanttRow(const QString &name) const;
-    std::shared_ptr<CRoamScheme> FindScheme(const QString &name) const;
+    void OnSchemeRowInserted(const QString &name, int nRow);
+    void OnSchemeRowRemoved(CRoamScheme *pRoamScheme, int nRow, bool wasCurrent);
+    void OnSchemeRenamed(const QString &fromName, const QString &toName);
     std::shared_ptr<CRoamScheme> CurrentScheme() const;
-    QString SchemeNameOf(const CGanttChartRowWidget *pRow) const;
-    QString SchemeNameOf(const CKeyframeWidget *pKeyframe) const;
-    void ShowKeyframeWidget(const QString &name, double time);
     void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
-    void PushDeleteKeyframe(const QString &name, double time, const CameraPositionParam &camera);
-    void RebuildKeyframeWidgets(CGanttChartRowWidget *pRow,
-                                const std::map<double, CameraPositionParam> &keyframes);
-    void PushRemoveScheme(const QString &name);
-    void PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme, int nStoreIndex,
-                          int nTreeRow, bool alreadyDone, const QString &text);
-
-    // The edits the undo steps are made of. Each changes the store and then the
-    // tree and the Gantt rows to match; a store refusal changes nothing.
-    bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
-    bool ApplyRemoveKeyframe(const QString &name, double time);
-    bool ApplyMoveKeyframe(const QString &name, double fromTime, double toTime);
-    bool ApplyKeyframes(const QString &name,
-                        const std::map<double, CameraPositionParam> &keyframes);
-    bool ApplyInsertScheme(int nStoreIndex, int nTreeRow,
-                           const std::shared_ptr<CRoamScheme> &pRoamScheme);
-    bool ApplyRemoveScheme(const QString &name);
-    // The tree row and the Gantt row of a scheme the store has just taken in.
-    void ShowInsertedScheme(int nTreeRow, const std::shared_ptr<CRoamScheme> &pRoamScheme);
-    bool ApplyRenameScheme(const QString &fromName, const QString &toName);
 
     pelta::IUiDocument *m_pUIDoc = nullptr;
     CRoamSchemeManagerPage *m_pRoamSchemeManagerPage = nullptr;
     CKeyframeManagerPage *m_pKeyframeManagerPage = nullptr;
 
     RoamPanelEvent m_roamPanelEvent;
-    QUndoStack *m_pUndoStack = nullptr;
-    bool m_keyframeEditingEnabled = false;
-    bool m_speedStripShown = false;
-    // Set while the panel writes tree items itself, whose change signals are no renames.
-    bool m_applyingEdit = false;
+    RoamSchemeEditor *m_pEditor = nullptr;
+    SchemeRows *m_pRows = nullptr; // the tree and Gantt rows' one writer
+    SpeedStrip m_speedStrip;
     // Set while SetTimeAndUpdate moves the page: it reports the time once, itself.
     bool m_settingTime = false;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
     QList<QMetaObject::Connection> m_editingConnections;
     QObject *m_pUndoKeys = nullptr; // the undo keys while editing is on
-    // The speed strip of each row painted since the store last changed.
-    struct RowSpans
-    {
-        float zoom = 0.0f;
-        const CRoamScheme *scheme = nullptr;
-        std::vector<std::tuple<double, double, QColor>> spans;
-        size_t speedCount = 0; // the speed spans come first, the jump marks after them
-    };
-    std::unordered_map<const CGanttChartRowWidget *, RowSpans> m_spanCache;
-    const CRoamSchemeManager *m_spanCacheStore = nullptr;
-    quint64 m_spanCacheRevision = 0;
 };
 
 } // namespace quilo

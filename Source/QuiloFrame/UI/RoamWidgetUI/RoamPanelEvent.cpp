@@ -14,7 +14,7 @@ using Handlers = std::vector<IRoamPanelEventHandler *>;
 // Calls operation on every handler in order; the warning names the broadcast
 // (function) that met the null entry. The arguments are passed as lvalues so
 // that every handler sees them unchanged.
-template<typename... Params, typename... Args>
+template <typename... Params, typename... Args>
 bool Broadcast(const char *function, const Handlers &handlers,
                bool (IRoamPanelEventHandler::*operation)(Params...), const Args &...args)
 {
@@ -30,6 +30,93 @@ bool Broadcast(const char *function, const Handlers &handlers,
     return true;
 }
 } // namespace
+
+RoamPanelEventHandlerBase::~RoamPanelEventHandlerBase() = default;
+
+bool RoamPanelEventHandlerBase::OnRoamPanelCreated(CRoamPanel *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::CreateRoamScheme(CRoamScheme *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::CreateRoamAction(QStandardItem *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::CreateKeyFrame(CRoamScheme *, double)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::DumpRoamObject(QStandardItem *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::OnCurrentTimeChanged(double, bool)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::OnCurrentSchemeChanged(CRoamScheme *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::SelectedTreeItemsChanged(const QList<QStandardItem *> &)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::RenameRoamSubAction(QStandardItem *, const QString &)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::RenameRoamAction(QStandardItem *, const QString &)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::RenameRoamScheme(CRoamScheme *, const QString &)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::DeleteRoamScheme(CRoamScheme *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::DeleteRoamAction(QStandardItem *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::DeleteRoamSubAction(QStandardItem *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::PlayRoam(bool, CRoamScheme *, CRoamPanel *)
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::PauseRoam()
+{
+    return true;
+}
+
+bool RoamPanelEventHandlerBase::StopRoam()
+{
+    return true;
+}
 
 void RoamPanelEvent::AddHandler(IRoamPanelEventHandler *pHandler)
 {

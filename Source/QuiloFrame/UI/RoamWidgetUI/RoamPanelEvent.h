@@ -46,6 +46,32 @@ protected:
     ~IRoamPanelEventHandler() = default;
 };
 
+// A handler that lets every event go on (each operation returns true), so that a
+// host overrides only the operations it needs.
+class ROAMWIDGETUI_EXPORT RoamPanelEventHandlerBase : public IRoamPanelEventHandler
+{
+public:
+    virtual ~RoamPanelEventHandlerBase();
+
+    bool OnRoamPanelCreated(CRoamPanel *pRoamPanel) override;
+    bool CreateRoamScheme(CRoamScheme *pRoamScheme) override;
+    bool CreateRoamAction(QStandardItem *pActionItem) override;
+    bool CreateKeyFrame(CRoamScheme *pRoamScheme, double time) override;
+    bool DumpRoamObject(QStandardItem *pItem) override;
+    bool OnCurrentTimeChanged(double currentTime, bool isUpdateImmediately) override;
+    bool OnCurrentSchemeChanged(CRoamScheme *pRoamScheme) override;
+    bool SelectedTreeItemsChanged(const QList<QStandardItem *> &items) override;
+    bool RenameRoamSubAction(QStandardItem *pSubActionItem, const QString &oldName) override;
+    bool RenameRoamAction(QStandardItem *pActionItem, const QString &oldName) override;
+    bool RenameRoamScheme(CRoamScheme *pRoamScheme, const QString &oldName) override;
+    bool DeleteRoamScheme(CRoamScheme *pRoamScheme) override;
+    bool DeleteRoamAction(QStandardItem *pActionItem) override;
+    bool DeleteRoamSubAction(QStandardItem *pSubActionItem) override;
+    bool PlayRoam(bool isLoop, CRoamScheme *pRoamScheme, CRoamPanel *pRoamPanel) override;
+    bool PauseRoam() override;
+    bool StopRoam() override;
+};
+
 // Passes roam panel events on to the registered handlers in registration
 // order, stopping at the first handler that refuses. Owns no handler.
 class ROAMWIDGETUI_EXPORT RoamPanelEvent

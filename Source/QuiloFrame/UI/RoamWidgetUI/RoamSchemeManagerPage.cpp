@@ -1,7 +1,7 @@
 #include "RoamSchemeManagerPage.h"
 
 #include "RoamSchemeToolsWidget.h"
-#include "SchemeTreeView.h"
+#include "Navigation/SchemeTreeView.h"
 
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>

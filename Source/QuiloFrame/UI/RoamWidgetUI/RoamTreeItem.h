@@ -1,3 +1,4 @@
+// Internal to the module, not installed.
 #pragma once
 
 #include <QPointer>

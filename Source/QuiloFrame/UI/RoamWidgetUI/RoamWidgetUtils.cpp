@@ -6,8 +6,8 @@
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "RoamPanel.h"
-#include "RoamPanelHooks.h"
-#include "TimelineNavigator.h"
+#include "Editing/RoamPanelHooks.h"
+#include "Navigation/TimelineNavigator.h"
 
 #include <pelta/Constants.h>
 #include <pelta/DebugMessageMgr.h>

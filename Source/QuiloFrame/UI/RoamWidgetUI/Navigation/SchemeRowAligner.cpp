@@ -2,7 +2,7 @@
 
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
-#include "SchemeTreeView.h"
+#include "Navigation/SchemeTreeView.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,0 +1,208 @@
+#include "Export/ExportActions.h"
+
+#include "Export/ExportDialog.h"
+#include "HostSettings.h"
+#include "Limits.h"
+#include "HostWindow.h"
+#include "View/ViewportWidget.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace roamhost {
+
+namespace {
+constexpr int kMessageTimeout = 5000; // ms
+constexpr char kExportText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "&Export Fly-Through…");
+constexpr char kExportObjectName[] = "exportAction";
+constexpr char kProgressObjectName[] = "exportProgress";
+constexpr char kStaleFramesObjectName[] = "staleFramesBox";
+constexpr char kApplicationTitle[] = "RoamHost";
+constexpr int kDefaultFrameRate = 25;
+constexpr QSize kDefaultSize(1920, 1080);
+
+// "1:05", "1:02:03"
+QString Clock(qint64 seconds)
+{
+    if (seconds >= 3600)
+        return QString::asprintf("%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                                 seconds % 60);
+    return QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
+}
+} // namespace
+
+ExportActions::ExportActions(HostWindow &window, QSettings &settings)
+    : QObject(&window), m_window(window), m_settings(settings)
+{
+    setObjectName(QStringLiteral("exportActions"));
+    m_pExportAction = new QAction(tr(kExportText), this);
+    m_pExportAction->setObjectName(QLatin1String(kExportObjectName));
+    connect(m_pExportAction, &QAction::triggered, this, &ExportActions::OpenExportDialog);
+}
+
+void ExportActions::AddActionsTo(QMenu *pMenu)
+{
+    pMenu->addAction(m_pExportAction);
+}
+
+ExportSettings ExportActions::LastSettings() const
+{
+    namespace keys = settings;
+    ExportSettings last;
+    last.directory = m_settings
+                         .value(QLatin1String(keys::kExportDirectory),
+                                QDir::home().filePath(QStringLiteral("flythrough")))
+                         .toString();
+    last.framesPerSecond =
+        m_settings.value(QLatin1String(keys::kExportFrameRate), kDefaultFrameRate).toInt();
+    last.size = m_settings.value(QLatin1String(keys::kExportSize), kDefaultSize).toSize();
+    last.writeFrames = m_settings.value(QLatin1String(keys::kExportFrames), true).toBool();
+    last.writeVideo = m_settings.value(QLatin1String(keys::kExportVideo), true).toBool();
+    last.quality = VideoQuality(std::clamp(
+        m_settings.value(QLatin1String(keys::kExportQuality), int(VideoQuality::Good)).toInt(),
+        int(VideoQuality::Draft), int(VideoQuality::Best)));
+    if (!limits::kFramesPerSecond.Contains(last.framesPerSecond))
+        last.framesPerSecond = kDefaultFrameRate;
+    if (last.size.isEmpty())
+        last.size = kDefaultSize;
+    return last;
+}
+
+void ExportActions::Remember(const ExportSettings &chosen)
+{
+    namespace keys = settings;
+    m_settings.setValue(QLatin1String(keys::kExportDirectory), chosen.directory);
+    m_settings.setValue(QLatin1String(keys::kExportFrameRate), chosen.framesPerSecond);
+    m_settings.setValue(QLatin1String(keys::kExportSize), chosen.size);
+    m_settings.setValue(QLatin1String(keys::kExportFrames), chosen.writeFrames);
+    m_settings.setValue(QLatin1String(keys::kExportVideo), chosen.writeVideo);
+    m_settings.setValue(QLatin1String(keys::kExportQuality), int(chosen.quality));
+}
+
+QString ExportActions::RemainingText(qint64 elapsedMs, int done, int total)
+{
+    if (done <= 0 || total <= done)
+        return QString();
+    const double perFrame = double(elapsedMs) / done;
+    const qint64 seconds = qint64(std::ceil(perFrame * (total - done) / 1000.0));
+    return tr("about %1 left").arg(Clock(seconds));
+}
+
+bool ExportActions::MayWriteInto(const ExportSettings &chosen)
+{
+    if (!chosen.writeFrames)
+        return true;
+    const QStringList frames = FramesIn(chosen.directory);
+    if (frames.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                    tr("%1 already holds %n frame(s) of an earlier export.", nullptr, frames.size())
+                        .arg(QDir::toNativeSeparators(chosen.directory)),
+                    QMessageBox::NoButton, &m_window);
+    box.setObjectName(QLatin1String(kStaleFramesObjectName));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(
+        tr("Remove them first, so that the folder holds only this export's frames?"));
+    QPushButton *pRemove = box.addButton(tr("Remove Them"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() != pRemove)
+        return false;
+    QString error;
+    if (!RemoveFrames(chosen.directory, &error)) {
+        m_window.statusBar()->showMessage(error, kMessageTimeout);
+        return false;
+    }
+    return true;
+}
+
+void ExportActions::OpenExportDialog()
+{
+    m_window.Clock().Stop();
+    const double end = LastKeyframeTime(m_window.CurrentKeyframes());
+    if (m_window.CurrentKeyframes().empty()) {
+        QMessageBox::information(&m_window, QString::fromLatin1(kApplicationTitle),
+                                 tr("The current scheme has no keyframes to export."));
+        return;
+    }
+    ExportSettings chosen = LastSettings();
+    chosen.out = end;
+    const QString ffmpeg = FindFfmpeg();
+    ExportDialog dialog(chosen, !ffmpeg.isEmpty(), end, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    chosen = dialog.Settings();
+    Remember(chosen);
+    if (!MayWriteInto(chosen))
+        return;
+
+    QProgressDialog progress(tr("Rendering frames…"), tr("Cancel"), 0, 1, &m_window);
+    progress.setObjectName(QLatin1String(kProgressObjectName));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    QElapsedTimer clock;
+    clock.start();
+    const ExportResult result = ExportFlyThrough(chosen, [&progress, &clock](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        const QString left = RemainingText(clock.elapsed(), done, total);
+        QString label = tr("Frame %1 of %2").arg(done).arg(total);
+        if (!left.isEmpty())
+            label += QStringLiteral(", ") + left;
+        progress.setLabelText(done == total ? tr("Finishing the video…") : label);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    QString message;
+    if (!result.error.isEmpty())
+        message = result.error;
+    else if (result.cancelled)
+        message = tr("Export cancelled after %n frame(s)", nullptr, result.framesWritten);
+    else if (!result.videoFile.isEmpty())
+        message = tr("Exported %n frame(s) and %1", nullptr, result.framesWritten)
+                      .arg(QDir::toNativeSeparators(result.videoFile));
+    else
+        message = tr("Exported %n frame(s) to %1", nullptr, result.framesWritten)
+                      .arg(QDir::toNativeSeparators(chosen.directory));
+    if (!result.note.isEmpty())
+        message += QStringLiteral(" ") + result.note;
+    m_window.statusBar()->showMessage(message, result.note.isEmpty() ? kMessageTimeout : 0);
+}
+
+ExportResult ExportActions::ExportFlyThrough(const ExportSettings &chosen,
+                                             const ExportProgress &progress, bool withVideo)
+{
+    const Keyframes keyframes = m_window.CurrentKeyframes();
+    if (keyframes.empty()) {
+        ExportResult refused;
+        refused.error = tr("The current scheme has no keyframes to export");
+        return refused;
+    }
+    const KeyframeAttributeMap attributes = m_window.CurrentAttributes();
+    const CameraInterpolation interpolation = m_window.Interpolation();
+    const ViewportWidget *pView = m_window.Viewport();
+    const SceneGeometry &scene = pView->Scene();
+    const PathCamera fallback{pView->Camera(), pView->FieldOfView()};
+    auto render = [&](double time, const QSize &size) {
+        const PathCamera camera =
+            CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
+        return ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView,
+                                           pView->Renderer(), pView->Options());
+    };
+    return ExportFrames(chosen, LastKeyframeTime(keyframes), render, progress,
+                        withVideo ? FindFfmpeg() : QString());
+}
+
+} // namespace roamhost

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Export/FrameExport.h"
+
+#include <QObject>
+
+class HostWindow;
+class QAction;
+class QMenu;
+class QSettings;
+
+namespace roamhost {
+
+// The host's export commands: Export Fly-Through… renders the current scheme (or a range of
+// it) as the 3D view shows it, with the overlays the user switched on, into PNG frames and/or
+// an MP4; the dialog remembers its choices, a folder holding frames of an earlier export is
+// cleared only when the user says so, and the progress shows the time left and cancels.
+// The window wires it in: AddActionsTo(a menu).
+class ExportActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    ExportActions(HostWindow &window, QSettings &settings);
+
+    void AddActionsTo(QMenu *pMenu);
+    QAction *ExportAction() const { return m_pExportAction; }
+
+    // The settings the dialog starts from: the last export's.
+    ExportSettings LastSettings() const;
+    // Renders the current scheme from settings.in to settings.out (its last keyframe when
+    // negative) into frames, and an MP4 when ffmpeg is installed and withVideo is set. A
+    // scheme without keyframes is refused.
+    ExportResult ExportFlyThrough(const ExportSettings &settings, const ExportProgress &progress,
+                                  bool withVideo = true);
+
+    // "about 1:05 left" after done of total frames in elapsed milliseconds; empty before the
+    // first frame.
+    static QString RemainingText(qint64 elapsedMs, int done, int total);
+
+private:
+    void OpenExportDialog();
+    void Remember(const ExportSettings &settings);
+    // True when the folder may take the export: no earlier frames, or the user had them removed.
+    bool MayWriteInto(const ExportSettings &settings);
+
+    HostWindow &m_window;
+    QSettings &m_settings;
+    QAction *m_pExportAction = nullptr;
+};
+
+} // namespace roamhost

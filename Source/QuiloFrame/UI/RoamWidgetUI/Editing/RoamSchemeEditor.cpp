@@ -1,0 +1,370 @@
+#include "RoamSchemeEditor.h"
+
+#include "KeyframeTiming.h"
+#include "RoamEditCommand.h"
+#include "RoamWidgetUtils.h"
+
+#include <QuiloRoam/RoamSchemeManager.h>
+
+#include <QCoreApplication>
+#include <QUndoStack>
+
+#include <cmath>
+#include <optional>
+
+namespace quilo {
+
+namespace {
+constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
+
+// "2.4", "3.0", "12.55": a time as an undo text shows it.
+QString TimeText(double time)
+{
+    QString text = QString::number(time, 'f', 2);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+bool AreValidTimes(const std::map<double, CameraPositionParam> &keyframes)
+{
+    for (const auto &keyframe : keyframes) {
+        if (!std::isfinite(keyframe.first) || keyframe.first < 0.0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The step texts are the panel's: they are translated in its context.
+
+RoamSchemeEditor::RoamSchemeEditor(QObject *parent) : QObject(parent)
+{
+    // A sibling, not a child: hosts know the stack as a child of the panel.
+    m_pUndoStack = new QUndoStack(parent ? parent : this);
+}
+
+RoamSchemeEditor::~RoamSchemeEditor() = default;
+
+QUndoStack *RoamSchemeEditor::GetUndoStack() const
+{
+    return m_pUndoStack;
+}
+
+void RoamSchemeEditor::SetEditingEnabled(bool enabled)
+{
+    if (enabled == m_editingEnabled)
+        return;
+    m_editingEnabled = enabled;
+    if (!enabled)
+        m_pUndoStack->clear();
+}
+
+bool RoamSchemeEditor::IsEditingEnabled() const
+{
+    return m_editingEnabled;
+}
+
+bool RoamSchemeEditor::CanEdit() const
+{
+    return m_editingEnabled && !RoamWidgetUtils::IsPlaying() && CRoamSchemeManager::GetInstance();
+}
+
+void RoamSchemeEditor::Undo()
+{
+    if (CanEdit())
+        m_pUndoStack->undo();
+}
+
+void RoamSchemeEditor::Redo()
+{
+    if (CanEdit())
+        m_pUndoStack->redo();
+}
+
+std::shared_ptr<CRoamScheme> RoamSchemeEditor::FindScheme(const QString &name) const
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || name.isEmpty())
+        return nullptr;
+    return pRoamSchemeManager->Item(name);
+}
+
+bool RoamSchemeEditor::Load()
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->Load())
+        return false;
+    // Steps recorded against the schemes held before make no sense after a load.
+    m_pUndoStack->clear();
+    return true;
+}
+
+bool RoamSchemeEditor::Save() const
+{
+    const CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    return pRoamSchemeManager && pRoamSchemeManager->Save();
+}
+
+std::shared_ptr<CRoamScheme> RoamSchemeEditor::CreateScheme()
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    return pRoamSchemeManager ? pRoamSchemeManager->Create(QString()) : nullptr;
+}
+
+void RoamSchemeEditor::RemoveSchemeNow(const QString &name)
+{
+    if (CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance())
+        pRoamSchemeManager->Remove(name);
+}
+
+bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoamScheme, double time,
+                                       const std::function<void(CRoamScheme *)> &writeCamera)
+{
+    if (!pRoamScheme)
+        return false;
+    const QString name = pRoamScheme->GetName();
+    std::optional<CameraPositionParam> before;
+    const auto found = pRoamScheme->GetSchemeData().find(time);
+    if (found != pRoamScheme->GetSchemeData().end())
+        before = found->second;
+
+    writeCamera(pRoamScheme.get());
+
+    const auto written = pRoamScheme->GetSchemeData().find(time);
+    if (written == pRoamScheme->GetSchemeData().end())
+        return false;
+    const CameraPositionParam after = written->second;
+    emit KeyframeSet(name, time);
+    if (before && *before == after)
+        return true;
+    const QString text =
+        before ? QCoreApplication::translate("quilo::CRoamPanel", "Replace keyframe at %1 s")
+                     .arg(TimeText(time))
+               : QCoreApplication::translate("quilo::CRoamPanel", "Capture keyframe at %1 s")
+                     .arg(TimeText(time));
+    m_pUndoStack->push(new CRoamEditCommand(
+        text, [this, name, time, after] { ApplySetKeyframe(name, time, after); },
+        [this, name, time, before] {
+            if (before)
+                ApplySetKeyframe(name, time, *before);
+            else
+                ApplyRemoveKeyframe(name, time);
+        },
+        true));
+    return true;
+}
+
+bool RoamSchemeEditor::MoveKeyframe(const QString &name, double fromTime, double toTime)
+{
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+    if (!CanEdit() || !pRoamScheme)
+        return false;
+    const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
+    if (!keyframes.count(fromTime) || keyframes.count(toTime))
+        return false;
+    m_pUndoStack->push(new CRoamEditCommand(
+        QCoreApplication::translate("quilo::CRoamPanel", "Move keyframe %1 s \u2192 %2 s")
+            .arg(TimeText(fromTime), TimeText(toTime)),
+        [this, name, fromTime, toTime] { ApplyMoveKeyframe(name, fromTime, toTime); },
+        [this, name, fromTime, toTime] { ApplyMoveKeyframe(name, toTime, fromTime); }, false));
+    return true;
+}
+
+bool RoamSchemeEditor::DeleteKeyframe(const QString &name, double time)
+{
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+    if (!CanEdit() || !pRoamScheme)
+        return false;
+    const auto found = pRoamScheme->GetSchemeData().find(time);
+    if (found == pRoamScheme->GetSchemeData().end())
+        return false;
+    const CameraPositionParam camera = found->second;
+    m_pUndoStack->push(new CRoamEditCommand(
+        QCoreApplication::translate("quilo::CRoamPanel", "Delete keyframe at %1 s")
+            .arg(TimeText(time)),
+        [this, name, time] { ApplyRemoveKeyframe(name, time); },
+        [this, name, time, camera] { ApplySetKeyframe(name, time, camera); }, false));
+    return true;
+}
+
+bool RoamSchemeEditor::RetimeScheme(const QString &name, double metresPerSecond)
+{
+    if (!CanEdit() || !std::isfinite(metresPerSecond) || metresPerSecond <= 0.0)
+        return false;
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+    if (!pRoamScheme || pRoamScheme->GetSchemeData().size() < 2)
+        return false;
+    const std::map<double, CameraPositionParam> before = pRoamScheme->GetSchemeData();
+    const std::map<double, CameraPositionParam> after = RetimedKeyframes(before, metresPerSecond);
+    if (!AreValidTimes(after))
+        return false;
+    if (after == before)
+        return true;
+    const QString text =
+        QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\" to %2 km/h")
+            .arg(name)
+            .arg(metresPerSecond * kKilometresPerHourPerMetrePerSecond, 0, 'f', 1);
+    m_pUndoStack->push(new CRoamEditCommand(
+        text, [this, name, after] { ApplyKeyframes(name, after); },
+        [this, name, before] { ApplyKeyframes(name, before); }, false));
+    return FindScheme(name) && FindScheme(name)->GetSchemeData() == after;
+}
+
+bool RoamSchemeEditor::AddSchemeWithKeyframes(
+    const QString &name, const std::map<double, CameraPositionParam> &keyframes, int nRow)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!CanEdit())
+        return false;
+    if (name.isEmpty() || !pRoamSchemeManager->CheckName(name) || !AreValidTimes(keyframes))
+        return false;
+    const std::shared_ptr<CRoamScheme> pRoamScheme = pRoamSchemeManager->Create(name);
+    if (!pRoamScheme)
+        return false;
+    if (!pRoamSchemeManager->SetKeyframes(name, keyframes)) {
+        pRoamSchemeManager->Remove(name);
+        return false;
+    }
+    emit SchemeInserted(name, nRow);
+    PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), nRow,
+                     QCoreApplication::translate("quilo::CRoamPanel",
+                                                 "Add scheme \"%1\" with %n keyframe(s)", nullptr,
+                                                 int(keyframes.size()))
+                         .arg(name));
+    return true;
+}
+
+bool RoamSchemeEditor::InsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme, int nRow)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!m_editingEnabled || !pRoamSchemeManager || !pRoamScheme)
+        return false;
+    const QString name = pRoamScheme->GetName();
+    PushInsertScheme(
+        pRoamScheme, pRoamSchemeManager->IndexOf(name), nRow,
+        QCoreApplication::translate("quilo::CRoamPanel", "Add scheme \"%1\"").arg(name));
+    return true;
+}
+
+bool RoamSchemeEditor::RemoveScheme(const QString &name, int nRow)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+    if (!m_editingEnabled || !pRoamSchemeManager || !pRoamScheme)
+        return false;
+    const int nStoreIndex = pRoamSchemeManager->IndexOf(name);
+    m_pUndoStack->push(new CRoamEditCommand(
+        QCoreApplication::translate("quilo::CRoamPanel", "Delete scheme \"%1\"").arg(name),
+        [this, name] { ApplyRemoveScheme(name); },
+        [this, nStoreIndex, nRow, pRoamScheme] {
+            ApplyInsertScheme(nStoreIndex, nRow, pRoamScheme);
+        },
+        false));
+    return true;
+}
+
+RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fromName,
+                                                              const QString &toName)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->CheckName(toName))
+        return RenameResult::NameRefused;
+    const std::shared_ptr<CRoamScheme> pRoamScheme = pRoamSchemeManager->Item(fromName);
+    if (!pRoamScheme)
+        return RenameResult::NoScheme;
+    pRoamScheme->SetName(toName);
+    emit SchemeRenamed(fromName, toName);
+    if (m_editingEnabled) {
+        m_pUndoStack->push(new CRoamEditCommand(
+            QCoreApplication::translate("quilo::CRoamPanel", "Rename scheme \"%1\" to \"%2\"")
+                .arg(fromName, toName),
+            [this, fromName, toName] { ApplyRenameScheme(fromName, toName); },
+            [this, fromName, toName] { ApplyRenameScheme(toName, fromName); }, true));
+    }
+    return RenameResult::Renamed;
+}
+
+void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme,
+                                        int nStoreIndex, int nRow, const QString &text)
+{
+    const QString name = pRoamScheme->GetName();
+    m_pUndoStack->push(new CRoamEditCommand(
+        text,
+        [this, nStoreIndex, nRow, pRoamScheme] {
+            ApplyInsertScheme(nStoreIndex, nRow, pRoamScheme);
+        },
+        [this, name] { ApplyRemoveScheme(name); }, true));
+}
+
+bool RoamSchemeEditor::ApplySetKeyframe(const QString &name, double time,
+                                        const CameraPositionParam &camera)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframe(name, time, camera))
+        return false;
+    emit KeyframeSet(name, time);
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyRemoveKeyframe(const QString &name, double time)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->RemoveKeyframe(name, time))
+        return false;
+    emit KeyframeRemoved(name, time);
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyMoveKeyframe(const QString &name, double fromTime, double toTime)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->MoveKeyframe(name, fromTime, toTime))
+        return false;
+    emit KeyframeMoved(name, fromTime, toTime);
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyKeyframes(const QString &name,
+                                      const std::map<double, CameraPositionParam> &keyframes)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframes(name, keyframes))
+        return false;
+    emit KeyframesReplaced(name);
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyInsertScheme(int nStoreIndex, int nRow,
+                                         const std::shared_ptr<CRoamScheme> &pRoamScheme)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->Insert(nStoreIndex, pRoamScheme))
+        return false;
+    emit SchemeInserted(pRoamScheme->GetName(), nRow);
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyRemoveScheme(const QString &name)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+    if (!pRoamSchemeManager || !pRoamScheme)
+        return false;
+    pRoamSchemeManager->Remove(name);
+    emit SchemeRemoved(name, pRoamScheme.get());
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyRenameScheme(const QString &fromName, const QString &toName)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(fromName);
+    if (!pRoamSchemeManager || !pRoamScheme || !pRoamSchemeManager->CheckName(toName))
+        return false;
+    pRoamScheme->SetName(toName);
+    emit SchemeRenamed(fromName, toName);
+    return true;
+}
+
+} // namespace quilo
