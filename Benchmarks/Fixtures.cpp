@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -24,6 +25,22 @@ constexpr int kRowHeight = 18;
 // Posted events can post more (show, then layout, then paint): enough rounds
 // for the deepest chain the panel produces.
 constexpr int kFlushRounds = 6;
+// A bare widget whose first repaint, asked for by Qt when it is shown, is its parent's.
+class FirstPaintByRowCell : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateLater && parentWidget()) {
+            parentWidget()->update(geometry());
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
 } // namespace
 
 benchmark::internal::Benchmark *RegisterTimed(const std::string &name,
@@ -148,7 +165,8 @@ int ShownPanel::MarkerCount() const
     return pPanel ? pPanel->findChildren<quilo::CKeyframeWidget *>().size() : 0;
 }
 
-BareGrid::BareGrid(QMainWindow *host, int rows, const std::vector<int> &lefts)
+BareGrid::BareGrid(QMainWindow *host, int rows, const std::vector<int> &lefts,
+                   BareGrid::CellKind cells)
     : m_perRow(static_cast<int>(lefts.size()))
 {
     auto *dock = new QDockWidget(host);
@@ -165,7 +183,8 @@ BareGrid::BareGrid(QMainWindow *host, int rows, const std::vector<int> &lefts)
         row->setFixedHeight(kRowHeight);
         layout->addWidget(row);
         for (int left : lefts) {
-            auto *cell = new QWidget(row);
+            QWidget *cell =
+                cells == CellKind::Plain ? new QWidget(row) : new FirstPaintByRowCell(row);
             cell->setFixedSize(kMarkerSize, kMarkerSize);
             cell->move(left, 0);
             m_cells.push_back(cell);

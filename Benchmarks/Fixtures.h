@@ -110,7 +110,13 @@ private:
 class BareGrid
 {
 public:
-    BareGrid(QMainWindow *host, int rows, const std::vector<int> &lefts);
+    // Plain: QWidgets as they come. FirstPaintByRow: each widget's first repaint is its
+    // row's, as the markers do it; Qt otherwise clips every newly shown widget against all its
+    // siblings, so that plain ones built by the thousand cost the square of their number.
+    enum class CellKind { Plain, FirstPaintByRow };
+
+    BareGrid(QMainWindow *host, int rows, const std::vector<int> &lefts,
+             CellKind cells = CellKind::Plain);
 
     void MoveCells(const std::vector<int> &lefts);
     const std::vector<QWidget *> &Cells() const { return m_cells; }

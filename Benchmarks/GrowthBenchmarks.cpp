@@ -7,6 +7,7 @@
 
 #include "Drive/DriveThrough.h"
 
+#include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "RoamPanel.h"
 #include "RoamWidgetUtils.h"
@@ -95,8 +96,9 @@ void BuildKeyframes(benchmark::State &state, int keyframes)
 }
 
 // The steps after generation, each timed on its own: the row filled (the scheme added), the
-// scheme deleted (its add undone), the delete undone (redone) and the window closed.
-enum class Step { Fill, Delete, Restore, Close };
+// panel zoomed in and out again, the scheme deleted (its add undone), the delete undone
+// (redone) and the window closed.
+enum class Step { Fill, Zoom, Delete, Restore, Close };
 
 void RowLife(benchmark::State &state, int keyframes, Step step)
 {
@@ -124,10 +126,18 @@ void RowLife(benchmark::State &state, int keyframes, Step step)
             state.SkipWithError("the drive's row does not show its markers");
             return;
         }
-        if (step != Step::Fill) {
+        if (step == Step::Zoom) {
+            timed(Step::Zoom, step, [&] {
+                quilo::RoamWidgetUtils::SetZoomLevel(panel->Page(), 2.0f);
+                FlushEvents();
+                quilo::RoamWidgetUtils::SetZoomLevel(panel->Page(), 1.0f);
+            });
+        } else if (step != Step::Fill) {
             timed(Step::Delete, step, [&] { pStack->undo(); });
             if (step != Step::Delete)
                 timed(Step::Restore, step, [&] { pStack->redo(); });
+        }
+        if (step != Step::Fill) {
             if (panel->MarkerCount() != (step == Step::Delete ? 10 : 10 + keyframes)) {
                 state.SkipWithError("the row's markers did not follow the edit");
                 return;
@@ -142,7 +152,7 @@ void RowLife(benchmark::State &state, int keyframes, Step step)
 
 // The best a widget per marker can do: as many bare 18 x 18 children of one row, built
 // while the row is hidden and shown once, then destroyed with their window.
-enum class FloorStep { Build, Close };
+enum class FloorStep { Build, Move, Close };
 
 void BareWidgets(benchmark::State &state, int keyframes, FloorStep step)
 {
@@ -156,9 +166,22 @@ void BareWidgets(benchmark::State &state, int keyframes, FloorStep step)
     for (auto _ : state) {
         auto host = std::make_unique<HostWindow>();
         auto start = Clock::now();
-        BareGrid grid(host->Window(), 1, lefts);
+        BareGrid grid(host->Window(), 1, lefts, BareGrid::CellKind::FirstPaintByRow);
         FlushEvents();
         double seconds = Seconds(Clock::now() - start);
+        if (step == FloorStep::Move) {
+            // The same zoom: every widget moved to its place at twice the scale and back.
+            std::vector<int> zoomed;
+            for (int k = 0; k < keyframes; ++k)
+                zoomed.push_back(quilo::RoamWidgetUtils::GetTimeLocalPosition(k * kTimeStep, 2.0f)
+                                 - kMarkerSize / 2);
+            start = Clock::now();
+            grid.MoveCells(zoomed);
+            FlushEvents();
+            grid.MoveCells(lefts);
+            FlushEvents();
+            seconds = Seconds(Clock::now() - start);
+        }
         if (step == FloorStep::Close) {
             start = Clock::now();
             host.reset();
@@ -223,6 +246,7 @@ void RegisterGrowth(ResultTable &table)
         FloorStep floor;
     };
     const StepRow steps[] = {{"fill", "drive row filled", Step::Fill, FloorStep::Build},
+                             {"zoom", "zoomed 1 -> 2 -> 1", Step::Zoom, FloorStep::Move},
                              {"delete", "drive scheme deleted", Step::Delete, FloorStep::Close},
                              {"restore", "drive delete undone", Step::Restore, FloorStep::Build},
                              {"close", "window closed with it", Step::Close, FloorStep::Close}};
@@ -235,6 +259,10 @@ void RegisterGrowth(ResultTable &table)
         RegisterTimed(
             "growth/floor-build/" + size,
             [keyframes](benchmark::State &s) { BareWidgets(s, keyframes, FloorStep::Build); }, 1,
+            kRepetitions);
+        RegisterTimed(
+            "growth/floor-move/" + size,
+            [keyframes](benchmark::State &s) { BareWidgets(s, keyframes, FloorStep::Move); }, 1,
             kRepetitions);
         RegisterTimed(
             "growth/floor-close/" + size,
@@ -254,16 +282,19 @@ void RegisterGrowth(ResultTable &table)
             RegisterTimed(
                 name, [keyframes, step](benchmark::State &s) { RowLife(s, keyframes, step); }, 1,
                 kRepetitions);
-            const std::string floor =
-                row.floor == FloorStep::Build ? "growth/floor-build/" : "growth/floor-close/";
-            table.AddRow({row.scenario, shownSize, name, floor + size, 1.0, Target{1.5, 1.5},
-                          Unit::Seconds});
+            const std::string floor = row.floor == FloorStep::Build  ? "growth/floor-build/"
+                                      : row.floor == FloorStep::Move ? "growth/floor-move/"
+                                                                     : "growth/floor-close/";
+            // A zoom also lays out and paints the ruler and the page, which the moved bare
+            // widgets have not: its ratio is for the record, its time and growth the target.
+            const Target target = step == Step::Zoom ? Target{0.0, 1.5} : Target{1.5, 1.5};
+            table.AddRow({row.scenario, shownSize, name, floor + size, 1.0, target, Unit::Seconds});
             if (step == Step::Fill)
                 table.AddRow({"  (against one painted widget)", shownSize, name,
                               "growth/painted/" + size, 1.0, Target{}, Unit::Seconds});
         }
     }
-    for (const char *key : {"generate", "fill", "delete", "restore", "close"}) {
+    for (const char *key : {"generate", "fill", "zoom", "delete", "restore", "close"}) {
         for (size_t i = 1; i < std::size(kSizes); ++i) {
             const std::string from = SizeName(kSizes[i - 1]);
             const std::string to = SizeName(kSizes[i]);
@@ -276,7 +307,10 @@ void RegisterGrowth(ResultTable &table)
     }
     table.AddLegend("drive generated: the same number of keyframe records built alone");
     table.AddLegend("drive row filled / delete undone: as many bare 18 x 18 children of one row, "
-                    "built while the row is hidden and shown once");
+                    "built while the row is hidden and shown once, each leaving its first repaint "
+                    "to the row (plain ones cost the square of their number in Qt: 115 s at "
+                    "100,000)");
+    table.AddLegend("zoomed: those bare widgets moved to their zoom-2 places and back");
     table.AddLegend("drive scheme deleted / window closed: a window holding as many bare "
                     "widgets, destroyed");
     table.AddLegend("(against one painted widget): one widget as wide as the row painting every "

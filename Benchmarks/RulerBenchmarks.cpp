@@ -69,12 +69,16 @@ void RegisterRuler(ResultTable &table)
         RegisterTimed(
             Name(totalWidth), [totalWidth](benchmark::State &s) { RulerPaint(s, totalWidth); },
             kIterations, kRepetitions);
-        const Target target = totalWidth == kTotalWidths[2] ? Target{1.2, 0.0} : Target{};
+        // The widest ruler is held against one whose labels are as long: its cost must not
+        // grow with the width itself.
+        const bool widest = totalWidth == kTotalWidths[2];
         table.AddRow({"ruler paint", "width " + Thousands(totalWidth), Name(totalWidth),
-                      Name(kFloorWidth), 1.0, target, Unit::Seconds});
+                      Name(widest ? kTotalWidths[1] : kFloorWidth), 1.0,
+                      widest ? Target{1.1, 0.0} : Target{}, Unit::Seconds});
     }
     table.AddLegend("ruler paint: the same 1,000-pixel strip, in the middle, of a ruler 2,000 "
-                    "pixels wide (the widest timeline is 16,777,214: Qt's limit less one)");
+                    "pixels wide; the widest (16,777,214: Qt's limit less one) against one 200,000 "
+                    "wide, whose labels are as long");
 }
 
 } // namespace roambench

@@ -14,6 +14,7 @@ void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
+void RegisterShaping(ResultTable &table);
 void RegisterView(ResultTable &table);
 
 } // namespace roambench

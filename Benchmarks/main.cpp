@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     roambench::RegisterEditing(table);
     roambench::RegisterNavigation(table);
     roambench::RegisterGrowth(table);
+    roambench::RegisterShaping(table);
     roambench::RegisterView(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';

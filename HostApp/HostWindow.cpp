@@ -182,6 +182,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
+    m_panelLink.SetFieldOfViewSource([this] { return m_pViewport->FieldOfView(); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
             [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
     // Flown by hand the view is off the fly-through: no speed of its to show.

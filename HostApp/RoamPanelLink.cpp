@@ -88,7 +88,20 @@ QString RoamPanelLink::CurrentSchemeName() const
 bool RoamPanelLink::CaptureKeyframe(const QString &schemeName, double time)
 {
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
-    return pStore && m_cameraSource && pStore->SetKeyframe(schemeName, time, m_cameraSource());
+    if (!pStore || !m_cameraSource)
+        return false;
+    const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore->Item(schemeName);
+    const bool existed = pScheme && pScheme->GetSchemeData().count(time);
+    if (!pStore->SetKeyframe(schemeName, time, m_cameraSource()))
+        return false;
+    // A replaced keyframe keeps its attributes; a new one sees as the view did.
+    if (!existed && m_fieldOfViewSource) {
+        quilo::KeyframeAttributes attributes;
+        attributes.fieldOfView = m_fieldOfViewSource();
+        if (attributes != quilo::KeyframeAttributes())
+            pStore->SetKeyframeAttributes(schemeName, time, attributes);
+    }
+    return true;
 }
 
 } // namespace roamhost

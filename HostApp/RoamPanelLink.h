@@ -33,6 +33,11 @@ public:
     bool IsEditing() const { return m_editing; }
     // The camera a keyframe captured in the panel takes: the host's view camera.
     void SetCameraSource(CameraSource source) { m_cameraSource = std::move(source); }
+    // The field of view a new keyframe takes: the host's view's, so that it shows what was seen.
+    void SetFieldOfViewSource(std::function<double()> source)
+    {
+        m_fieldOfViewSource = std::move(source);
+    }
     // The current scheme's stored name, or an empty string.
     QString CurrentSchemeName() const;
 
@@ -53,6 +58,7 @@ private:
     QPointer<QWidget> m_pPanel;
     std::unique_ptr<Handler> m_pHandler;
     CameraSource m_cameraSource;
+    std::function<double()> m_fieldOfViewSource;
     bool m_editing = false;
 };
 

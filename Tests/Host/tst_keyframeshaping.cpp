@@ -1,3 +1,4 @@
+#include "Export/FrameExport.h"
 #include "GanttChartRowWidget.h"
 #include "HostWindow.h"
 #include "Inspector/KeyframeInspector.h"
@@ -12,9 +13,11 @@
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +66,13 @@ struct Workbench
     HostWindow window;
 };
 
+void KeyframeAttributesAt(Workbench &bench, const QString &scheme, double time, double fieldOfView)
+{
+    quilo::KeyframeAttributes attributes;
+    attributes.fieldOfView = fieldOfView;
+    QVERIFY(bench.store.SetKeyframeAttributes(scheme, time, attributes));
+}
+
 } // namespace
 
 // The host's side of shaping a fly-through: the speed on screen, the plan view's handles and
@@ -82,6 +92,8 @@ private slots:
     void typedTimeMovesTheKeyframeAndTheTimeFollows();
     void typedFieldOfViewIsWhatTheViewAndTheNextSessionSee();
     void planDragMovesTheKeyframeAndTheViewFollows();
+    void capturedKeyframeSeesWithTheViewsFieldOfView();
+    void exportFliesTheFileAsTheViewDoes();
 };
 
 void TestKeyframeShaping::initTestCase()
@@ -258,6 +270,63 @@ void TestKeyframeShaping::planDragMovesTheKeyframeAndTheViewFollows()
              QLocale().toString(after.eye.y, 'f', 3));
     RoamWidgetUtils::GetUndoStack()->undo();
     QVERIFY(bench.window.Viewport()->Camera() == before);
+}
+
+void TestKeyframeShaping::capturedKeyframeSeesWithTheViewsFieldOfView()
+{
+    Workbench bench;
+    const QString scheme = bench.window.CurrentSchemeName();
+    KeyframeAttributesAt(bench, scheme, 6.4, 25.0);
+    bench.window.SetCurrentTime(3.2); // halfway from 45 to 25 degrees
+    QVERIFY(std::abs(bench.window.Viewport()->FieldOfView() - 35.0) < 1e-9);
+    auto *pCapture =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QPushButton *>(QStringLiteral("CaptureBtn"));
+    QVERIFY(pCapture);
+    pCapture->click();
+    const auto pScheme = bench.store.Item(scheme);
+    QVERIFY(pScheme->GetSchemeData().count(3.2));
+    QVERIFY(std::abs(pScheme->GetKeyframeAttributes(3.2).fieldOfView - 35.0) < 1e-9);
+    // What the view shows there is what it showed before the capture.
+    bench.window.SetCurrentTime(3.2);
+    QVERIFY(std::abs(bench.window.Viewport()->FieldOfView() - 35.0) < 1e-9);
+    RoamWidgetUtils::GetUndoStack()->undo();
+    QVERIFY(!pScheme->GetSchemeData().count(3.2));
+    QVERIFY(pScheme->GetKeyframeAttributeMap().count(3.2) == 0);
+}
+
+void TestKeyframeShaping::exportFliesTheFileAsTheViewDoes()
+{
+    Workbench bench;
+    // The first second only: held at the first keyframe, seen narrow; the next keyframe wide.
+    const QString scheme = bench.window.CurrentSchemeName();
+    auto pScheme = bench.store.Item(scheme);
+    roamhost::Keyframes data = pScheme->GetSchemeData();
+    data.erase(data.upper_bound(1.0), data.end());
+    data[1.0] = pScheme->GetSchemeData().at(6.4);
+    QVERIFY(bench.store.SetKeyframes(scheme, data));
+    quilo::KeyframeAttributes held;
+    held.interpolation = quilo::KeyframeInterpolation::Hold;
+    held.fieldOfView = 20.0;
+    QVERIFY(bench.store.SetKeyframeAttributes(scheme, 0.0, held));
+
+    roamhost::ExportSettings settings;
+    settings.directory = bench.dir.filePath(QStringLiteral("frames"));
+    settings.framesPerSecond = 4;
+    settings.size = QSize(160, 90);
+    const roamhost::ExportResult result = bench.window.ExportFlyThrough(settings, {}, false);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY(result.framesWritten >= 4);
+    const QImage expected = roamhost::ViewportWidget::RenderFrame(
+        bench.window.Viewport()->Scene(), data.at(0.0), settings.size, 20.0);
+    // Frames 0 to 3 lie at 0, 0.25, 0.5 and 0.75 s: before the next keyframe.
+    for (int frame = 0; frame < 4; ++frame) {
+        const QImage image(QDir(settings.directory).filePath(roamhost::FrameFileName(frame)));
+        QVERIFY2(image.convertToFormat(QImage::Format_RGB32) == expected,
+                 qPrintable(QStringLiteral("frame %1").arg(frame)));
+    }
+    // The view at the same time shows the same picture.
+    bench.window.SetCurrentTime(0.5);
+    QCOMPARE(bench.window.Viewport()->RenderImage(settings.size), expected);
 }
 
 QTEST_MAIN(TestKeyframeShaping)

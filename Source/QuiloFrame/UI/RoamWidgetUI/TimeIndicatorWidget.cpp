@@ -1,5 +1,6 @@
 #include "TimeIndicatorWidget.h"
 
+#include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
@@ -38,6 +39,34 @@ bool IsInGanttView(const CKeyframeManagerPage *pKeyframeManagerPage, const QPoin
     const QWidget *pView = pGanttChart ? pGanttChart->parentWidget() : nullptr;
     return !pView || pView->rect().contains(pView->mapFromGlobal(globalPos));
 }
+
+// Both bounds inclusive: one pixel past the right or bottom edge still hits.
+bool Hits(const QWidget *pMarker, const QPoint &local)
+{
+    return local.y() >= 0 && local.y() <= pMarker->height() && local.x() >= 0
+           && local.x() <= pMarker->width();
+}
+
+// The first marker under the point among children (of parent, where the point is local)
+// and their descendants, in the order findChildren lists them.
+CKeyframeWidget *HitAmong(const QObjectList &children, const QWidget *pParent, const QPoint &local,
+                          const QPoint &globalPos)
+{
+    for (QObject *pChild : children) {
+        if (auto *pMarker = qobject_cast<CKeyframeWidget *>(pChild)) {
+            const QPoint inMarker = pMarker->parentWidget() == pParent && !pMarker->isWindow()
+                                        ? local - pMarker->pos()
+                                        : pMarker->mapFromGlobal(globalPos);
+            if (Hits(pMarker, inMarker))
+                return pMarker;
+        }
+        if (!pChild->children().isEmpty()) {
+            if (CKeyframeWidget *pHit = HitAmong(pChild->children(), nullptr, local, globalPos))
+                return pHit;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent) : QWidget(parent)
@@ -72,18 +101,17 @@ CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos
     }
     if (!IsInGanttView(pKeyframeManagerPage, globalPos))
         return nullptr;
-    const std::vector<CKeyframeWidget *> items =
-        RoamWidgetUtils::GetAllKeyFrameWidget(pKeyframeManagerPage);
-    for (CKeyframeWidget *pItem : items) {
-        if (!pItem) {
-            PELTA_DEBUG_WARN(L"pItem为空。");
-            continue;
-        }
-        // Both bounds inclusive: one pixel past the right or bottom edge still hits.
-        const QPoint local = pItem->mapFromGlobal(globalPos);
-        if (local.y() >= 0 && local.y() <= pItem->height() && local.x() >= 0
-            && local.x() <= pItem->width())
-            return pItem;
+    // The markers in the order GetAllKeyFrameWidget lists them, the first one under the point
+    // winning. Each row maps the point once; a marker among its children is then a matter of
+    // its position, where mapping into every marker would walk its parents every time.
+    const CGanttChartWidget *pGanttChart = pKeyframeManagerPage->GetGanttChartWidget();
+    if (!pGanttChart)
+        return nullptr;
+    const QList<CGanttChartRowWidget *> rows = pGanttChart->findChildren<CGanttChartRowWidget *>();
+    for (const CGanttChartRowWidget *pRow : rows) {
+        if (CKeyframeWidget *pHit =
+                HitAmong(pRow->children(), pRow, pRow->mapFromGlobal(globalPos), globalPos))
+            return pHit;
     }
     return nullptr;
 }
