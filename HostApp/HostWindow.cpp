@@ -660,8 +660,16 @@ bool HostWindow::AttachRoadProject(const QString &path, QString *pProblem, bool 
     if (m_schemeDocument.HasFile())
         RecordRoadFor(m_schemeDocument.FilePath(), false);
     m_schemeDocument.Refresh();
-    statusBar()->showMessage(tr("Road project %1 attached").arg(QDir::toNativeSeparators(file)),
-                             kMessageTimeout);
+    // What the import left out or tolerated is for a person to see; --road-info lists it.
+    int skipped = 0;
+    for (int count : m_roadProject.report.skipped)
+        skipped += count;
+    QString message = tr("Road project %1 attached").arg(QDir::toNativeSeparators(file));
+    if (!m_roadProject.report.warnings.isEmpty() || skipped > 0)
+        message += QStringLiteral("  ")
+                   + tr("(%n warning(s)", nullptr, m_roadProject.report.warnings.size())
+                   + QStringLiteral(", ") + tr("%n element(s) skipped)", nullptr, skipped);
+    statusBar()->showMessage(message, kMessageTimeout);
     return true;
 }
 

@@ -253,6 +253,13 @@ void TestDriveHost::schemeNameSaysRoadDirectionAndSpeed()
     QFETCH(QString, name);
 
     QCOMPARE(DriveThroughActions::SchemeName(QStringLiteral("主线"), reverse, speed), name);
+    // An imperial road has miles per hour beside: 80 km/h is 49.7 mph.
+    scene::Road road;
+    road.name = QStringLiteral("主线");
+    QCOMPARE(DriveThroughActions::SchemeName(road, reverse, speed), name);
+    road.displayUnit = scene::LinearUnit::UsSurveyFoot;
+    const QString miles = reverse ? QStringLiteral(" (38.8 mph)") : QStringLiteral(" (49.7 mph)");
+    QCOMPARE(DriveThroughActions::SchemeName(road, reverse, speed), name + miles);
 }
 
 void TestDriveHost::generateRefusesWithTheReasonAndAddsNothing_data()
