@@ -195,6 +195,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnCurrentSchemeChanged);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     m_panelLink.SetFieldOfViewSource([this] { return m_pViewport->FieldOfView(); });
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pExport,
+            [this] { m_pExport->ShowCamera(m_pViewport->Camera()); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
             [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
     // Flown by hand the view is off the fly-through: no speed of its to show.
@@ -345,6 +347,7 @@ void HostWindow::CreateMenus()
             &roamhost::ViewportWidget::SetLeftDragLooks);
     connect(m_pViewport, &roamhost::ViewportWidget::LeftDragLooksChanged, m_pLookAction,
             &QAction::setChecked);
+    m_pExport->AddViewActionsTo(m_pViewMenu);
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
@@ -897,8 +900,8 @@ void HostWindow::OnSchemesChanged()
         return pScheme && pScheme->GetName() == m_currentScheme;
     });
     if (!held)
-        m_currentScheme = !schemes.empty() && schemes.front() ? schemes.front()->GetName()
-                                                              : QString();
+        m_currentScheme =
+            !schemes.empty() && schemes.front() ? schemes.front()->GetName() : QString();
 
     std::vector<roamhost::PlanPath> paths;
     int unreachable = 0;
@@ -965,6 +968,7 @@ void HostWindow::ShowCamera(const roamhost::PathCamera &camera)
     m_pViewport->SetFieldOfView(camera.fieldOfView);
     m_pViewport->SetCamera(camera.camera);
     m_pDriveThrough->ShowCamera(camera.camera);
+    m_pExport->ShowCamera(camera.camera);
 }
 
 // The speed of the fly-through at the current time, in the view and the status bar; nothing

@@ -420,6 +420,10 @@
         <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
         <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
     </message>
+    <message>
+        <source>%1  %2  offset %3  height %4</source>
+        <translation>%1  %2  偏距 %3  高度 %4</translation>
+    </message>
 </context>
 <context>
     <name>drive::DriveThroughDialog</name>
@@ -665,6 +669,18 @@
         <source>Frame %1 of %2</source>
         <translation>第 %1 帧，共 %2 帧</translation>
     </message>
+    <message>
+        <source>Show &amp;Export Frame</source>
+        <translation>显示导出画框(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Show Scheme &amp;Title</source>
+        <translation>显示方案标题(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Show &amp;North Arrow</source>
+        <translation>显示指北针(&amp;N)</translation>
+    </message>
 </context>
 <context>
     <name>roamhost::ExportDialog</name>
@@ -767,6 +783,22 @@
     <message>
         <source>Video quality:</source>
         <translation>视频质量：</translation>
+    </message>
+    <message>
+        <source>Scheme title</source>
+        <translation>方案标题</translation>
+    </message>
+    <message>
+        <source>Chainage box</source>
+        <translation>里程框</translation>
+    </message>
+    <message>
+        <source>North arrow</source>
+        <translation>指北针</translation>
+    </message>
+    <message>
+        <source>Burn in:</source>
+        <translation>叠加：</translation>
     </message>
 </context>
 <context>
