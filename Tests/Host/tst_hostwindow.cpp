@@ -1,3 +1,4 @@
+#include "Document/FileActions.h"
 #include "Export/ExportActions.h"
 #include "HostWindow.h"
 #include "KeyframeToolsWidget.h"
@@ -184,6 +185,9 @@ private slots:
     void titleShowsTheFileNameAndTheModifiedMark();
     void quittingWithChangesAsksAndCancelKeepsTheWindow();
     void aFileChangedOnDiskIsNotOverwrittenWithoutAsking();
+    void aFailedSaveShowsItsReasonInABoxThatOffersSaveAs();
+    void saveAsHasAShortcutWhereThePlatformGivesNone();
+    void openRecentListsAFileAddedAtTheStart();
     void saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost();
     void statusBarCountsKeyframesBeyondTheEditorsReach();
     void recentFilesGeometryAndDocksAreRemembered();
@@ -285,7 +289,12 @@ void TestHostWindow::saveReportsTheStoreResultInStatusBar()
     auto *pSave = pWindow->findChild<QAction *>(QStringLiteral("saveSchemesAction"));
     QVERIFY(pSave);
 
-    pSave->trigger();
+    {
+        // A failure shows a box as well, which offers Save As; cancelled here.
+        MessageBoxAnswer answer(QMessageBox::Cancel);
+        pSave->trigger();
+        QCOMPARE(answer.objectName, saved ? QString() : QStringLiteral("saveFailedBox"));
+    }
     QCOMPARE(store.saveCount, 1);
     QCOMPARE(pWindow->statusBar()->currentMessage(), message);
 }
@@ -571,6 +580,53 @@ void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
     }
 }
 
+void TestHostWindow::aFailedSaveShowsItsReasonInABoxThatOffersSaveAs()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    const QString target = bench.dir.filePath(QStringLiteral("no-such-folder/schemes.json"));
+    MessageBoxAnswer answer(QMessageBox::Cancel);
+    QVERIFY(!window.SaveFileAs(target));
+    QCOMPARE(answer.objectName, QStringLiteral("saveFailedBox"));
+    QVERIFY2(answer.text.startsWith(QStringLiteral("The schemes could not be saved to %1.\n")
+                                        .arg(QDir::toNativeSeparators(target))),
+             qPrintable(answer.text));
+    // The store's reason, then the offer.
+    QVERIFY2(answer.text.endsWith(QStringLiteral("\nSave them elsewhere?")),
+             qPrintable(answer.text));
+    QVERIFY2(answer.text.count(QLatin1Char('\n')) == 2, qPrintable(answer.text));
+    QCOMPARE(answer.textFormat, Qt::PlainText);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(window.Document().FilePath() != QFileInfo(target).absoluteFilePath());
+}
+
+void TestHostWindow::saveAsHasAShortcutWhereThePlatformGivesNone()
+{
+    SampleWorkbench bench;
+    auto *pSaveAs = bench.window.findChild<QAction *>(QStringLiteral("saveSchemesAsAction"));
+    QVERIFY(pSaveAs);
+    QVERIFY(!pSaveAs->shortcut().isEmpty());
+    const QKeySequence platform(QKeySequence::SaveAs);
+    QCOMPARE(pSaveAs->shortcut(),
+             platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : platform);
+    QCOMPARE(roamhost::FileActions::SaveAsShortcut().isEmpty(), false);
+}
+
+void TestHostWindow::openRecentListsAFileAddedAtTheStart()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    // As the program does for the file named on its command line.
+    window.Files()->AddRecent(bench.files.store.GetFilePath());
+    auto *pRecent = window.findChild<QMenu *>(QStringLiteral("recentMenu"));
+    QVERIFY(pRecent);
+    emit pRecent->aboutToShow();
+    QVERIFY(!pRecent->actions().isEmpty());
+    QCOMPARE(
+        pRecent->actions().first()->text(),
+        QDir::toNativeSeparators(QFileInfo(bench.files.store.GetFilePath()).absoluteFilePath()));
+}
+
 void TestHostWindow::saveAsElsewhereKeepsTheRoad()
 {
     SampleWorkbench bench;
@@ -670,9 +726,15 @@ void TestHostWindow::saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost()
     rlimit limited = previous;
     limited.rlim_cur = 256;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    // Without the host ignoring SIGXFSZ this ends the test program.
-    window.findChild<QAction *>(QStringLiteral("saveSchemesAction"))->trigger();
-    setrlimit(RLIMIT_FSIZE, &previous);
+    {
+        // Without the host ignoring SIGXFSZ this ends the test program.
+        MessageBoxAnswer answer(QMessageBox::Cancel);
+        window.findChild<QAction *>(QStringLiteral("saveSchemesAction"))->trigger();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        QCOMPARE(answer.objectName, QStringLiteral("saveFailedBox"));
+        QVERIFY2(answer.text.contains(QStringLiteral("\nFile too large\n")),
+                 qPrintable(answer.text));
+    }
 
     const QString message = window.statusBar()->currentMessage();
     QVERIFY2(message.endsWith(QStringLiteral("failed: File too large")), qPrintable(message));
