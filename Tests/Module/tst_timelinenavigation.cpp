@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QTreeView>
@@ -301,6 +302,9 @@ private slots:
     void clickingTheRulerOrTheIndicatorFocusesTheTimeline();
 
     void tabGoesFromListToPlayerBarToTimeline();
+    void tabAndBacktabPassThroughThePanelAndLeaveIt();
+    void keyboardFocusIsFramedOnFlatButtons_data();
+    void keyboardFocusIsFramedOnFlatButtons();
 
     void controlsHaveAccessibleNames_data();
     void controlsHaveAccessibleNames();
@@ -527,15 +531,15 @@ void TestTimelineNavigation::wheelStepDrawsOnlyTheRowsScrolledIntoView()
     QVERIFY(panel.RowBar()->value() > 0);
 
     // What the steps left on screen is what drawing the whole window afresh draws.
-    const QImage afterSteps =
-        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
-                            area.height())
-            .toImage();
+    const QImage afterSteps = pScreen
+                                  ->grabWindow(panel.host.Window().winId(), area.x(), area.y(),
+                                               area.width(), area.height())
+                                  .toImage();
     panel.host.Window().repaint();
-    const QImage afresh =
-        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
-                            area.height())
-            .toImage();
+    const QImage afresh = pScreen
+                              ->grabWindow(panel.host.Window().winId(), area.x(), area.y(),
+                                           area.width(), area.height())
+                              .toImage();
     QVERIFY(!afresh.isNull());
     QCOMPARE(afterSteps, afresh);
 }
@@ -755,6 +759,80 @@ void TestTimelineNavigation::tabGoesFromListToPlayerBarToTimeline()
         QVERIFY2(i == 3 || a.y() < b.y() || (a.y() <= b.y() + 20 && a.x() < b.x()),
                  qPrintable(expected[i]->objectName()));
     }
+}
+
+void TestTimelineNavigation::tabAndBacktabPassThroughThePanelAndLeaveIt()
+{
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    // A control of the host's own, outside the panel.
+    auto *pOutside = new QLineEdit(&panel.host.Window());
+    panel.host.Window().setCentralWidget(pOutside);
+    Settle();
+    CRoamPanel *pPanel = panel.Panel();
+    const auto named = [pPanel](const char *name) {
+        return pPanel->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    const QList<QWidget *> inPanel = {
+        panel.Tree(),          named("AddAnimationBtn"), named("RemoveAnimationBtn"),
+        named("TimeEditTemp"), named("PlayBtn"),         named("PauseBtn"),
+        named("StopBtn"),      panel.Slider(),           panel.Chart(),
+        named("CaptureBtn"),   named("SnapBtn")};
+    QVERIFY(!inPanel.contains(nullptr));
+    const auto walk = [](QWidget *pFrom, Qt::Key key, int steps) {
+        pFrom->setFocus();
+        QList<QWidget *> reached;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            reached.append(QApplication::focusWidget());
+        }
+        return reached;
+    };
+    QList<QWidget *> forward = inPanel;
+    forward.append(pOutside);
+    QCOMPARE(walk(pOutside, Qt::Key_Tab, forward.size()), forward);
+    QList<QWidget *> backward(inPanel.crbegin(), inPanel.crend());
+    backward.append(pOutside);
+    QCOMPARE(walk(pOutside, Qt::Key_Backtab, backward.size()), backward);
+}
+
+void TestTimelineNavigation::keyboardFocusIsFramedOnFlatButtons_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+}
+
+void TestTimelineNavigation::keyboardFocusIsFramedOnFlatButtons()
+{
+    QFETCH(QString, style);
+    const std::unique_ptr<QStyle> pStyle(QStyleFactory::create(style));
+    QVERIFY(pStyle);
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    CRoamPanel *pPanel = panel.Panel();
+    QList<QWidget *> buttons;
+    for (const char *name : {"AddAnimationBtn", "PlayBtn", "PauseBtn", "StopBtn", "CaptureBtn"}) {
+        buttons.append(pPanel->findChild<QWidget *>(QString::fromLatin1(name)));
+        QVERIFY2(buttons.last(), name);
+        buttons.last()->setStyle(pStyle.get());
+    }
+    pPanel->findChild<QWidget *>(QStringLiteral("TimeEditTemp"))->setFocus();
+    for (QWidget *pButton : buttons) {
+        const QImage unfocused = pButton->grab().toImage();
+        // Reached from the keyboard, as a user tabs to it.
+        QWidget *pBefore = pButton->previousInFocusChain();
+        while (!(pBefore->focusPolicy() & Qt::TabFocus) || !pBefore->isVisible())
+            pBefore = pBefore->previousInFocusChain();
+        pBefore->setFocus();
+        QTest::keyClick(pBefore, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), pButton);
+        QVERIFY2(pButton->grab().toImage() != unfocused,
+                 qPrintable(pButton->objectName() + QStringLiteral(" shows no focus")));
+    }
+    for (QWidget *pButton : buttons)
+        pButton->setStyle(nullptr);
 }
 
 void TestTimelineNavigation::controlsHaveAccessibleNames_data()

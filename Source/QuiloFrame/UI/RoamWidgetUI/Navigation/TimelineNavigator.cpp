@@ -84,20 +84,25 @@ CTimelineNavigator::CTimelineNavigator(CRoamSchemeManagerPage *pSchemePage,
         pRowArea->setFocusPolicy(Qt::NoFocus);
         pRowArea->viewport()->installEventFilter(this);
     }
-    if (CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget()) {
+    CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget();
+    if (pTimeline) {
         if (QWidget *pRulerArea =
                 pTimeline->parentWidget() ? pTimeline->parentWidget()->parentWidget() : nullptr) {
             pRulerArea->setFocusPolicy(Qt::NoFocus);
         }
         pTimeline->setFocusPolicy(Qt::ClickFocus);
-        pTimeline->setFocusProxy(pChart);
         pTimeline->installEventFilter(this);
     }
-    if (auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>()) {
-        pIndicator->setFocusProxy(pChart);
+    auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>();
+    if (pIndicator)
         pIndicator->installEventFilter(this);
-    }
+    // Ordered before the ruler and the indicator hand their focus to the chart: Qt orders a
+    // widget with a focus proxy in its proxy's place.
     SetTabOrder();
+    if (pTimeline)
+        pTimeline->setFocusProxy(pChart);
+    if (pIndicator)
+        pIndicator->setFocusProxy(pChart);
 }
 
 CTimelineNavigator::~CTimelineNavigator() = default;
@@ -281,12 +286,26 @@ void CTimelineNavigator::SetTabOrder()
         CollectTabStops(m_pSchemePage->layout(), stops);
     if (CPlayerWidget *pPlayer = m_pKeyframePage->GetPlayerWidget())
         CollectTabStops(pPlayer->layout(), stops);
+    // The ruler and the indicator hand their focus to the chart. Qt skips them while the
+    // chart has focus, so just before it in the chain they lead Tab into the chart; anywhere
+    // else they would draw Tab back into it from the keyframe tools.
+    if (CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget())
+        stops.append(pTimeline);
+    auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>();
+    if (pIndicator)
+        stops.append(pIndicator);
     if (CGanttChartWidget *pChart = m_pKeyframePage->GetGanttChartWidget())
         stops.append(pChart);
     if (CKeyframeToolsWidget *pTools = m_pKeyframePage->GetKeyframeToolsWidget())
         CollectTabStops(pTools->layout(), stops);
+    // Qt orders no widget without a focus policy; the indicator keeps none of its own.
+    const Qt::FocusPolicy indicatorPolicy = pIndicator ? pIndicator->focusPolicy() : Qt::NoFocus;
+    if (pIndicator)
+        pIndicator->setFocusPolicy(Qt::ClickFocus);
     for (int i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+    if (pIndicator)
+        pIndicator->setFocusPolicy(indicatorPolicy);
 }
 
 std::vector<double> CTimelineNavigator::CurrentKeyframeTimes() const
