@@ -175,25 +175,37 @@ bool CTimelineNavigator::StepToKeyframe(KeyframeStep step)
 
 bool CTimelineNavigator::StepTicks(int ticks, bool longTicks)
 {
-    if (!m_pKeyframePage || IsPlaying() || ticks == 0)
+    if (!m_pKeyframePage || IsPlaying())
+        return false;
+    double target = 0.0;
+    if (!TickTimeFrom(m_pKeyframePage->GetCurrentTime(), ticks, longTicks,
+                      m_pKeyframePage->GetZoomLevel(), target)) {
+        return false;
+    }
+    return RoamWidgetUtils::SetTimeAndUpdate(target, false);
+}
+
+bool CTimelineNavigator::TickTimeFrom(double time, int ticks, bool longTicks, float zoomLevel,
+                                      double &target)
+{
+    if (ticks == 0)
         return false;
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(m_pKeyframePage->GetZoomLevel(), config);
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
     const double tick = double(config.tickDuration);
     const int size = longTicks ? std::max(1, config.longTickInterval) : 1;
-    const double current = m_pKeyframePage->GetCurrentTime();
     // Off a tick (a typed 12.34 s), the first step lands on the nearest tick that way.
-    const double index = current / tick;
+    const double index = time / tick;
     double base = std::round(index);
     if (std::fabs(index - base) > 1e-6)
         base = ticks > 0 ? std::floor(index) : std::ceil(index);
     const double step = double(ticks) * size;
-    double target = std::max(0.0, (base + step) * tick);
     // Multiples of a tick as the ruler computes them, so a drag finds them equal.
-    target = std::round(target / tick) * tick;
-    if (target > kLatestTime || target == current)
+    const double found = std::round(std::max(0.0, (base + step) * tick) / tick) * tick;
+    if (found > kLatestTime || found == time)
         return false;
-    return RoamWidgetUtils::SetTimeAndUpdate(target, false);
+    target = found;
+    return true;
 }
 
 bool CTimelineNavigator::ZoomAround(int steps, const QPoint &globalPos)
