@@ -311,6 +311,8 @@ private slots:
     void markersAreReadWithTheirTime_data();
     void markersAreReadWithTheirTime();
     void markerShowsItsTimeInAToolTipWhenHoveredAndDragged();
+    void accessibleTreeNamesAndValuesThePanel();
+    void markersArePressedAndHiddenForAssistiveTools();
 };
 
 void TestTimelineNavigation::cleanup()
@@ -912,6 +914,86 @@ void TestTimelineNavigation::markersAreReadWithTheirTime()
     // The chart lists its rows, and a row its markers, to assistive tools.
     QAccessibleInterface *pChart = QAccessible::queryAccessibleInterface(panel.Chart());
     QVERIFY(pChart->childCount() >= 1);
+}
+
+// Every interface below root, depth first.
+QList<QAccessibleInterface *> AccessibleTree(QAccessibleInterface *pRoot)
+{
+    QList<QAccessibleInterface *> all;
+    for (int i = 0; pRoot && i < pRoot->childCount(); ++i) {
+        QAccessibleInterface *pChild = pRoot->child(i);
+        all.append(pChild);
+        all.append(AccessibleTree(pChild));
+    }
+    return all;
+}
+
+QAccessibleInterface *AccessibleOf(QObject *pObject)
+{
+    return QAccessible::queryAccessibleInterface(pObject);
+}
+
+void TestTimelineNavigation::accessibleTreeNamesAndValuesThePanel()
+{
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    const QList<QAccessibleInterface *> all = AccessibleTree(AccessibleOf(panel.Panel()));
+
+    // The list's hidden header reads as what the list holds, not as a column number.
+    bool headerFound = false;
+    for (QAccessibleInterface *pInterface : all) {
+        if (pInterface->role() == QAccessible::ColumnHeader) {
+            headerFound = true;
+            QCOMPARE(pInterface->text(QAccessible::Name), QStringLiteral("漫游方案"));
+        }
+    }
+    QVERIFY(headerFound);
+
+    // Each Gantt row is read by its scheme's name, also after a rename.
+    const QList<CGanttChartRowWidget *> rows = panel.Rows();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        QAccessibleInterface *pRow = AccessibleOf(rows[i]);
+        QVERIFY(all.contains(pRow));
+        QCOMPARE(pRow->role(), QAccessible::Row);
+        QCOMPARE(pRow->text(QAccessible::Name), QStringLiteral("方案%1").arg(i));
+    }
+    panel.Tree()->model()->setData(panel.Tree()->model()->index(1, 0), QStringLiteral("匝道"));
+    QCOMPARE(AccessibleOf(rows[1])->text(QAccessible::Name), QStringLiteral("匝道"));
+
+    // The chart and the playhead hold the current time. (Qt hands the change events to no
+    // one while no assistive tool listens, so here they cannot be seen.)
+    QAccessibleInterface *pChart = AccessibleOf(panel.Chart());
+    QAccessibleInterface *pPlayhead = AccessibleOf(testsupport::Indicator(*panel.Page()));
+    QVERIFY(all.contains(pChart) && all.contains(pPlayhead));
+    QCOMPARE(pPlayhead->text(QAccessible::Name), QStringLiteral("当前时间"));
+    QVERIFY(pChart->valueInterface() && pPlayhead->valueInterface());
+    QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(2.4, true));
+    QCOMPARE(pChart->valueInterface()->currentValue().toDouble(), 2.4);
+    QCOMPARE(pPlayhead->valueInterface()->currentValue().toDouble(), 2.4);
+    QCOMPARE(pPlayhead->text(QAccessible::Value), QStringLiteral("2.40"));
+}
+
+void TestTimelineNavigation::markersArePressedAndHiddenForAssistiveTools()
+{
+    ShownPanel panel(QList<double>{1.3, 900.0});
+    QVERIFY(panel.ready);
+    QList<CKeyframeWidget *> markers;
+    panel.Rows().first()->GetKeyframeWidgets(markers);
+    QCOMPARE(markers.size(), 2);
+    QAccessibleInterface *pNear = AccessibleOf(markers[0]);
+    QAccessibleInterface *pFar = AccessibleOf(markers[1]);
+
+    // 900 s lies far past the view: not showing; 1.3 s is.
+    QVERIFY(!pNear->state().invisible);
+    QVERIFY(pFar->state().invisible);
+
+    // Pressed, a marker sets the time to its keyframe's, off the ruler's ticks as it is.
+    QAccessibleActionInterface *pActions = pNear->actionInterface();
+    QVERIFY(pActions);
+    QVERIFY(pActions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    pActions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(panel.Page()->GetCurrentTime(), 1.3);
 }
 
 void TestTimelineNavigation::markerShowsItsTimeInAToolTipWhenHoveredAndDragged()
