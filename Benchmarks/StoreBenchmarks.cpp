@@ -29,14 +29,18 @@ constexpr int kEdits = 1000;
 constexpr int kEditIterations = 20;
 constexpr double kMoveOffset = 0.001; // between two ticks, so never onto another keyframe
 
-// A saved store file of kSchemes x kKeyframes in a directory of its own.
+// One long drive-through: the shape whose Load is most the reader's own work.
+constexpr int kLongSchemes = 1;
+constexpr int kLongKeyframes = 100000;
+
+// A saved store file of schemes x keyframes in a directory of its own.
 class SavedStore
 {
 public:
-    SavedStore()
+    SavedStore(int schemes, int keyframes) : m_schemes(schemes), m_keyframes(keyframes)
     {
         m_store.SetFilePath(m_dir.filePath(kStoreFile));
-        FillSchemes(m_store, kSchemes, kKeyframes);
+        FillSchemes(m_store, schemes, keyframes);
         m_saved = m_dir.isValid() && m_store.Save();
     }
 
@@ -55,10 +59,10 @@ public:
     bool HoldsEverything() const
     {
         std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
-        if (m_store.Items(schemes) != kSchemes)
+        if (m_store.Items(schemes) != m_schemes)
             return false;
         for (const auto &scheme : schemes) {
-            if (!scheme || scheme->GetSchemeData().size() != size_t(kKeyframes))
+            if (!scheme || scheme->GetSchemeData().size() != size_t(m_keyframes))
                 return false;
         }
         return true;
@@ -71,6 +75,8 @@ public:
 private:
     QTemporaryDir m_dir;
     quilo::CRoamSchemeManager m_store;
+    int m_schemes = 0;
+    int m_keyframes = 0;
     bool m_saved = false;
 };
 
@@ -90,9 +96,10 @@ bool Usable(SavedStore &saved, benchmark::State &state)
     return false;
 }
 
+template <int kSchemeCount, int kKeyframeCount>
 void StoreLoad(benchmark::State &state)
 {
-    SavedStore saved;
+    SavedStore saved(kSchemeCount, kKeyframeCount);
     if (!Usable(saved, state))
         return;
     for (auto _ : state) {
@@ -106,9 +113,10 @@ void StoreLoad(benchmark::State &state)
     }
 }
 
+template <int kSchemeCount, int kKeyframeCount>
 void StoreLoadFloor(benchmark::State &state)
 {
-    SavedStore saved;
+    SavedStore saved(kSchemeCount, kKeyframeCount);
     if (!Usable(saved, state))
         return;
     for (auto _ : state) {
@@ -121,7 +129,7 @@ void StoreLoadFloor(benchmark::State &state)
 
 void StoreSave(benchmark::State &state)
 {
-    SavedStore saved;
+    SavedStore saved(kSchemes, kKeyframes);
     if (!Usable(saved, state))
         return;
     for (auto _ : state) {
@@ -137,7 +145,7 @@ void StoreSave(benchmark::State &state)
 
 void StoreSaveFloor(benchmark::State &state)
 {
-    SavedStore saved;
+    SavedStore saved(kSchemes, kKeyframes);
     if (!Usable(saved, state))
         return;
     const QByteArray bytes = ReadAll(saved.FilePath());
@@ -317,12 +325,20 @@ void StoreRemoveFloor(benchmark::State &state)
 
 void RegisterStore(ResultTable &table)
 {
-    RegisterTimed("store/load", StoreLoad, kIterations, kRepetitions);
-    RegisterTimed("store/load-floor", StoreLoadFloor, kIterations, kRepetitions);
+    RegisterTimed("store/load", StoreLoad<kSchemes, kKeyframes>, kIterations, kRepetitions);
+    RegisterTimed("store/load-floor", StoreLoadFloor<kSchemes, kKeyframes>, kIterations,
+                  kRepetitions);
+    RegisterTimed("store/load-long", StoreLoad<kLongSchemes, kLongKeyframes>, kIterations,
+                  kRepetitions);
+    RegisterTimed("store/load-long-floor", StoreLoadFloor<kLongSchemes, kLongKeyframes>,
+                  kIterations, kRepetitions);
     RegisterTimed("store/save", StoreSave, kIterations, kRepetitions);
     RegisterTimed("store/save-floor", StoreSaveFloor, kIterations, kRepetitions);
     const std::string size = Thousands(kSchemes) + " × " + Thousands(kKeyframes);
     table.AddRow({"store Load", size, "store/load", "store/load-floor", 1.0, Target{2.0, 0.0},
+                  Unit::Seconds});
+    table.AddRow({"store Load", Thousands(kLongSchemes) + " × " + Thousands(kLongKeyframes),
+                  "store/load-long", "store/load-long-floor", 1.0, Target{2.0, 0.0},
                   Unit::Seconds});
     table.AddRow({"store Save", size, "store/save", "store/save-floor", 1.0, Target{2.0, 0.0},
                   Unit::Seconds});

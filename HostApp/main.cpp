@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr char kModuleName[] = "RoamWidgetUI";
+// The module's file name without prefix and suffix: RoamWidgetUI, RoamWidgetUIQt6 for Qt 6.
+constexpr char kModuleName[] = ROAM_MODULE_NAME;
 constexpr char kSampleFileName[] = "sample-schemes.json";
 constexpr char kEmptyStoreFileName[] = "roam-schemes.json";
 
@@ -153,6 +154,8 @@ int main(int argc, char *argv[])
     startClock.start();
     roamhost::EnableHighDpi();
     roamhost::ChoosePlatform(argc, argv);
+    // Options of ours that Qt would take as its own (--reverse would mirror the window).
+    const QStringList shielded = roamhost::ShieldOptions(argc, argv, {QStringLiteral("reverse")});
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(roamhost::settings::kApplication));
     QApplication::setOrganizationName(QLatin1String(roamhost::settings::kOrganisation));
@@ -233,7 +236,7 @@ int main(int argc, char *argv[])
                        roadOption, roadInfoOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
-    parser.process(app);
+    parser.process(QCoreApplication::arguments() + shielded);
 
     if (parser.isSet(roadInfoOption)) {
         if (!parser.isSet(roadOption)) {

@@ -1,5 +1,6 @@
 #include "DriveThroughDialog.h"
 
+#include "Input/DecimalSpinBox.h"
 #include "Limits.h"
 
 #include <QComboBox>
@@ -19,7 +20,7 @@ constexpr double kLongestRange = limits::kLongestRoad; // m, a spin box needs a 
 QDoubleSpinBox *NewSpinBox(QWidget *parent, const QString &objectName, double minimum,
                            double maximum, int decimals, const QString &suffix, double value)
 {
-    auto *pBox = new QDoubleSpinBox(parent);
+    auto *pBox = new roamhost::DecimalSpinBox(parent);
     pBox->setObjectName(objectName);
     pBox->setRange(minimum, maximum);
     pBox->setDecimals(decimals);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <array>
 #include <cstring>
 
 namespace quilo {
@@ -179,7 +180,9 @@ bool CDocumentScanner::ScanObject(Level level, int nScheme, int nKeyframe, int d
     const bool collects = level == Level::Document || level == Level::Scheme
                           || level == Level::Keyframe || level == Level::Camera;
     QByteArray foreign;
-    std::vector<Key> keys;
+    // The first keys on the stack: an allocation per object was a fifth of a scan.
+    std::array<Key, kLinearKeyCount> keys;
+    size_t keyCount = 0;
     QSet<QString> keySet;
 
     SkipSpace();
@@ -197,11 +200,11 @@ bool CDocumentScanner::ScanObject(Level level, int nScheme, int nKeyframe, int d
         if (!ScanString(key))
             return false;
         bool duplicate = false;
-        if (keys.size() < size_t(kLinearKeyCount)) {
-            for (const Key &earlier : keys)
-                duplicate = duplicate || SameKey(earlier, key);
-            keys.push_back(key);
-            if (keys.size() == size_t(kLinearKeyCount)) {
+        if (keyCount < keys.size()) {
+            for (size_t n = 0; n < keyCount; ++n)
+                duplicate = duplicate || SameKey(keys[n], key);
+            keys[keyCount++] = key;
+            if (keyCount == keys.size()) {
                 for (const Key &each : keys)
                     keySet.insert(KeyText(each));
             }

@@ -86,7 +86,7 @@ void CKeyframeToolsWidget::OnKeyframeClick()
         return;
     }
     if (pStatusMgr->IsStopped())
-        emit KeyframeClick();
+        Q_EMIT KeyframeClick();
 }
 
 void CKeyframeToolsWidget::OnKeyframeDeleteClick()
@@ -97,7 +97,7 @@ void CKeyframeToolsWidget::OnKeyframeDeleteClick()
         return;
     }
     if (pStatusMgr->IsStopped())
-        emit KeyframeDeleteClick();
+        Q_EMIT KeyframeDeleteClick();
 }
 
 } // namespace quilo
