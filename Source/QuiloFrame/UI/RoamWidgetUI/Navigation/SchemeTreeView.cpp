@@ -108,7 +108,7 @@ bool CSchemeTreeView::RequestMenuAtCurrentRow()
         return false;
     scrollTo(current);
     // In the viewport's coordinates, as for a click on the row.
-    emit customContextMenuRequested(visualRect(current).center());
+    Q_EMIT customContextMenuRequested(visualRect(current).center());
     return true;
 }
 
