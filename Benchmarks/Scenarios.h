@@ -16,5 +16,7 @@ void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
+void RegisterExport(ResultTable &table);
+void RegisterView(ResultTable &table);
 
 } // namespace roambench

@@ -71,6 +71,8 @@ int main(int argc, char **argv)
     roambench::RegisterNavigation(table);
     roambench::RegisterGrowth(table);
     roambench::RegisterShaping(table);
+    roambench::RegisterExport(table);
+    roambench::RegisterView(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 

@@ -12,11 +12,20 @@ constexpr char kRecentFiles[] = "files/recent";
 constexpr char kLoopPlayback[] = "view/loopPlayback";
 constexpr char kLinearInterpolation[] = "view/linearInterpolation";
 constexpr char kSpeedStrip[] = "view/speedStrip";
+constexpr char kSunAzimuth[] = "view/sunAzimuth";     // degrees clockwise from north
+constexpr char kSunElevation[] = "view/sunElevation"; // degrees above the horizon
+constexpr char kMultisampling[] = "view/multisampling";
 constexpr char kExportDirectory[] = "export/directory";
 constexpr char kExportFrameRate[] = "export/frameRate";
 constexpr char kExportSize[] = "export/size";
 constexpr char kExportFrames[] = "export/frames";
 constexpr char kExportVideo[] = "export/video";
 constexpr char kExportQuality[] = "export/quality";
+constexpr char kShowExportFrame[] = "view/exportFrame";
+constexpr char kShowTitle[] = "view/overlayTitle";
+constexpr char kShowNorthArrow[] = "view/overlayNorthArrow";
+constexpr char kExportTitle[] = "export/overlayTitle";
+constexpr char kExportChainage[] = "export/overlayChainage";
+constexpr char kExportNorthArrow[] = "export/overlayNorthArrow";
 
 } // namespace roamhost::settings

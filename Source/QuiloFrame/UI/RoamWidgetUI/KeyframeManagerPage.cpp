@@ -4,6 +4,7 @@
 #include "GanttChartWidget.h"
 #include "KeyframeToolsWidget.h"
 #include "Navigation/TimeScale.h"
+#include "Navigation/TimelineAccessible.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
 #include "RoamWidgetUtils.h"
@@ -60,6 +61,8 @@ int ContentPosition(double time, float zoomLevel)
 CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QLatin1String(kObjectName));
+    // Before the timeline's widgets exist: Qt keeps the first interface it makes of each.
+    InstallTimelineAccessibility();
 }
 
 CKeyframeManagerPage::~CKeyframeManagerPage() = default;
@@ -230,6 +233,7 @@ void CKeyframeManagerPage::SetCurrentTime(double time)
     // A scroll repositions the indicator through HorizontalScrollBarValueChanged.
     if (!EnsureCurrentTimeVisible())
         UpdateTimeIndicatorPosition();
+    AnnounceCurrentTime(m_pGanttChartWidget, m_pTimeIndicatorWidget, time);
     if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
         pHooks->OnCurrentTimeChanged(time);
 }

@@ -4,6 +4,7 @@
 #include "KeyframeManagerPage.h"
 #include "Navigation/KeyframeAccessible.h"
 #include "Navigation/TimeScale.h"
+#include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -234,6 +235,8 @@ void CKeyframeWidget::keyPressEvent(QKeyEvent *event)
         return;
     if (event->key() == Qt::Key_Delete)
         OnDeletePressed();
+    else if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnKeyframeKeyPressed(this, event);
 }
 
 void CKeyframeWidget::focusOutEvent(QFocusEvent *event)

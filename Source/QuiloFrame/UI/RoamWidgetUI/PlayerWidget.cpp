@@ -2,7 +2,9 @@
 
 #include "Editing/RoamPanelHooks.h"
 #include "KeyframeManagerPage.h"
+#include "Navigation/FlatButton.h"
 #include "Navigation/TimeScale.h"
+
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 #include "ToolBarButton.h"
@@ -42,7 +44,7 @@ constexpr int kSliderWidth = 100;
 // A flat button with a fixed size and an icon from the resources.
 QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *icon)
 {
-    auto *pButton = PELTA_NEW_CHILD(QPushButton, parent);
+    auto *pButton = PELTA_NEW_CHILD(quilo::CFlatButton, parent);
     if (!pButton)
         return nullptr;
     quilo::SetUpToolBarButton(pButton, objectName, icon);

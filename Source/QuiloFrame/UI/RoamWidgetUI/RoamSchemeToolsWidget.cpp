@@ -1,5 +1,6 @@
 #include "RoamSchemeToolsWidget.h"
 
+#include "Navigation/FlatButton.h"
 #include "RoamPanel.h"
 
 #include "ToolBarButton.h"
@@ -29,7 +30,7 @@ CRoamSchemeToolsWidget::~CRoamSchemeToolsWidget() = default;
 
 bool CRoamSchemeToolsWidget::Initialize()
 {
-    auto *pAddBtn = PELTA_NEW_CHILD(QPushButton, this);
+    auto *pAddBtn = PELTA_NEW_CHILD(CFlatButton, this);
     if (!pAddBtn) {
         PELTA_DEBUG_WARN(L"pAddBtn为空");
         return false;
@@ -50,7 +51,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         return false;
     }
 
-    auto *pRemoveBtn = PELTA_NEW_CHILD(QPushButton, this);
+    auto *pRemoveBtn = PELTA_NEW_CHILD(CFlatButton, this);
     if (!pRemoveBtn) {
         PELTA_DEBUG_WARN(L"pRemoveBtn为空");
         return false;
