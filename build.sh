@@ -6,6 +6,9 @@
 #                                  Qt 6; run every test in each, then fuzz the scheme store
 #                                  and the road readers for 70 s
 #   ./build.sh bench               build optimised and run the benchmark program
+#   ./build.sh format              format every C++ source with the pinned clang-format
+#   ./build.sh check-format        fail when a C++ source is not formatted, or a source file
+#                                  lacks its SPDX licence line (.ci/spdx.sh adds them)
 # JOBS=n limits parallel build and test jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,7 +17,9 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           qttools5-dev qttools5-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qttranslations5-l10n qt6-translations-l10n
           libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev xvfb xauth
-          ffmpeg)
+          ffmpeg clang-format-14)
+# The formatter is pinned: another clang-format version formats the same file differently.
+clang_format=clang-format-14
 cores=$(nproc)
 jobs=${JOBS:-$((cores < 6 ? cores : 6))}
 # The consumer projects that the tests build take the same limit.
@@ -49,6 +54,15 @@ build() {
         cat "$dir/configure.log" >&2
     fi
     cmake --build "$dir" -j "$jobs"
+}
+
+# The C++ sources under version control (all of them outside a checkout).
+cxx_sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z -- '*.cpp' '*.h'
+    else
+        find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+    fi
 }
 
 run_tests() {
@@ -108,8 +122,17 @@ bench)
     build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DROAM_BUILD_BENCHMARKS=ON
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
+format)
+    ensure_packages
+    cxx_sources | xargs -0 "$clang_format" -i
+    ;;
+check-format)
+    ensure_packages
+    cxx_sources | xargs -0 "$clang_format" --dry-run -Werror
+    .ci/spdx.sh --check
+    ;;
 *)
-    sed -n '2,9p' "$0" >&2
+    sed -n '2,12p' "$0" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,7 @@ void RegisterRuler(ResultTable &table);
 void RegisterIndicator(ResultTable &table);
 void RegisterStore(ResultTable &table);
 void RegisterDrive(ResultTable &table);
+void RegisterTerrain(ResultTable &table);
 void RegisterPlayback(ResultTable &table);
 void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);

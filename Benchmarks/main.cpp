@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     roambench::RegisterIndicator(table);
     roambench::RegisterStore(table);
     roambench::RegisterDrive(table);
+    roambench::RegisterTerrain(table);
     roambench::RegisterPlayback(table);
     roambench::RegisterEditing(table);
     roambench::RegisterNavigation(table);

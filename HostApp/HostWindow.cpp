@@ -104,6 +104,9 @@ constexpr char kRoadLabelObjectName[] = "roadMissingLabel";
 constexpr char kRoadBoxObjectName[] = "roadFailedBox";
 constexpr char kAttachRoadText[] = QT_TRANSLATE_NOOP("HostWindow", "Attach &Road Project…");
 constexpr char kAttachRoadObjectName[] = "attachRoadAction";
+constexpr char kTerrainMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Terrain Surface");
+constexpr char kTerrainMenuObjectName[] = "terrainMenu";
+constexpr char kLevelGroundText[] = QT_TRANSLATE_NOOP("HostWindow", "Level Ground");
 constexpr char kRoadFileFilter[] =
     QT_TRANSLATE_NOOP("HostWindow", "Road projects (*.json *.xml);;LandXML (*.xml);;All files (*)");
 // How far behind and above a road's start the view looks at it, metres.
@@ -133,6 +136,15 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
     m_pKeyframeEdits = new roamhost::KeyframeEdits(this);
     m_pPlanEditing = new roamhost::PlanEditing(m_pViewport->GetPlanView(), m_pKeyframeEdits, this);
+    // A handle pressed in the plan shows its keyframe: in the view, the panel and the inspector.
+    connect(m_pViewport->GetPlanView(), &roamhost::PlanView::HandlePressed, this,
+            [this](const roamhost::PlanDrag &handle) {
+                if (quilo::RoamWidgetUtils::IsPlaying())
+                    return;
+                if (handle.scheme != m_currentScheme)
+                    SetCurrentSchemeName(handle.scheme);
+                SetCurrentTime(handle.time);
+            });
     // The view, the plan and the inspector follow every host edit, its undo and its redo.
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
@@ -298,6 +310,10 @@ void HostWindow::CreateMenus()
     m_pLargePlanAction->setCheckable(true);
     connect(m_pLargePlanAction, &QAction::toggled, m_pViewport,
             &roamhost::ViewportWidget::SetPlanViewLarge);
+    // Filled with the road project's surfaces when one is shown.
+    m_pTerrainMenu = m_pViewMenu->addMenu(tr(kTerrainMenuText));
+    m_pTerrainMenu->setObjectName(QString::fromLatin1(kTerrainMenuObjectName));
+    m_pTerrainMenu->setEnabled(false);
     m_pLookAction = m_pViewMenu->addAction(tr(kLookText));
     m_pLookAction->setObjectName(QString::fromLatin1(kLookObjectName));
     m_pLookAction->setCheckable(true);
@@ -656,6 +672,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
+    UpdateTerrainMenu();
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
         const scene::Road &road = m_roadProject.roads.front();
@@ -669,6 +686,31 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
                                 {target.x(), target.y(), scene::ElevationAt(road, ahead)},
                                 {0.0, 0.0, 1.0}});
     }
+}
+
+// One entry per surface of the road project and the level ground; the checked one is shown
+// and driven on.
+void HostWindow::UpdateTerrainMenu()
+{
+    m_pTerrainMenu->clear();
+    auto *pGroup = new QActionGroup(m_pTerrainMenu);
+    const auto add = [&](const QString &text, int surface) {
+        QAction *pAction = m_pTerrainMenu->addAction(text);
+        pAction->setCheckable(true);
+        pAction->setChecked(surface == m_roadProject.terrain);
+        pAction->setActionGroup(pGroup);
+        connect(pAction, &QAction::triggered, this, [this, surface] {
+            m_roadProject.terrain = surface;
+            if (const scene::Terrain *pTerrain = scene::ActiveTerrain(m_roadProject))
+                m_roadProject.terrainElevation = pTerrain->MinElevation();
+            m_pViewport->SetScene(std::make_shared<roamhost::SceneGeometry>(
+                roamhost::BuildSceneGeometry(m_roadProject)));
+        });
+    };
+    for (size_t i = 0; i < m_roadProject.surfaces.size(); ++i)
+        add(m_roadProject.surfaces[i].Name(), static_cast<int>(i));
+    add(tr(kLevelGroundText), -1);
+    m_pTerrainMenu->setEnabled(!m_roadProject.surfaces.empty());
 }
 
 // A box that says why, left open without stopping the program (a start-up or a script may

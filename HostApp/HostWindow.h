@@ -134,6 +134,7 @@ private:
     // Writes the road reference for a save to schemeFile, when the file needs it.
     void RecordRoadFor(const QString &schemeFile, bool savingAs);
     void AttachRoadDialog();
+    void UpdateTerrainMenu();
 
     void Play();
     void Pause();
@@ -183,6 +184,7 @@ private:
     QLabel *m_pTimeLabel = nullptr;
     QLabel *m_pUnreachableLabel = nullptr;
     QLabel *m_pRoadLabel = nullptr; // says the road is missing, until one is shown
+    QMenu *m_pTerrainMenu = nullptr;
     QString m_roadFile;
     QString m_roadProblem;
     bool m_roadRecorded = false; // the scheme file names its road (or is to)

@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr char kModuleName[] = "RoamWidgetUI";
+// The module's file name without prefix and suffix: RoamWidgetUI, RoamWidgetUIQt6 for Qt 6.
+constexpr char kModuleName[] = ROAM_MODULE_NAME;
 constexpr char kSampleFileName[] = "sample-schemes.json";
 constexpr char kEmptyStoreFileName[] = "roam-schemes.json";
 

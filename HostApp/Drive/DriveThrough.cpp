@@ -175,29 +175,17 @@ double TightestRadius(const scene::Road &road, double from, double to, double ch
     if (element != road.plan.begin())
         --element;
     for (; element != road.plan.end() && element->startChainage < to; ++element) {
-        if (element->curvature == 0.0 || element->startChainage + element->length <= from)
+        // A clothoid is as tight as its sharper end.
+        const double curvature = std::abs(element->endCurvature) > std::abs(element->curvature)
+                                     ? element->endCurvature
+                                     : element->curvature;
+        if (curvature == 0.0 || element->startChainage + element->length <= from)
             continue;
-        const double radius = 1.0 / std::abs(element->curvature);
-        tightest = std::min(tightest, radius - std::copysign(chainageOffset, element->curvature));
+        const double radius = 1.0 / std::abs(curvature);
+        tightest = std::min(tightest, radius - std::copysign(chainageOffset, curvature));
     }
-    // The profile ascends and its curves do not overlap: only the point before the first
-    // at or past from may have a curve reaching back over it.
-    const auto next = std::lower_bound(
-        road.profile.begin(), road.profile.end(), from,
-        [](const scene::ProfilePoint &point, double s) { return point.chainage < s; });
-    const size_t index = static_cast<size_t>(next - road.profile.begin());
-    for (size_t i = index > 1 ? index - 1 : 1; i + 1 < road.profile.size(); ++i) {
-        const scene::ProfilePoint &point = road.profile[i];
-        if (point.chainage - 0.5 * point.curveLength > to)
-            break;
-        if (!(point.curveLength > 0.0) || point.chainage + 0.5 * point.curveLength < from)
-            continue;
-        const double bend =
-            std::abs(scene::GradeAt(road, point.chainage + 0.5 * point.curveLength)
-                     - scene::GradeAt(road, point.chainage - 0.5 * point.curveLength));
-        if (bend > 0.0)
-            tightest = std::min(tightest, point.curveLength / bend);
-    }
+    // Symmetric, unsymmetrical and circular vertical curves alike.
+    tightest = std::min(tightest, scene::TightestVerticalRadius(road, from, to));
     return tightest;
 }
 

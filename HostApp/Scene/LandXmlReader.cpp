@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -202,6 +203,11 @@ private:
     }
     // The text of the current element as exactly count numbers (at least min).
     bool ReadNumbers(const QString &where, double *pValues, int min, int max, int *pCount);
+    // The same, naming the element only when there is a problem.
+    bool ReadNumbers(const std::function<QString()> &where, double *pValues, int min, int max,
+                     int *pCount);
+    // The current element's text, its child elements skipped, into m_text.
+    bool ReadText();
     void NoteGeometry() { m_geometryRead = true; }
 
     QXmlStreamReader m_xml;
@@ -215,7 +221,29 @@ private:
     QHash<QString, int> m_roadNames;
     std::vector<bool> m_needsProfile; // per road: no ProfAlign was given
     QString m_problem;
+    QString m_text;
 };
+
+// A whole number written in decimal digits (a sign allowed), as point ids mostly are.
+bool WholeNumber(QStringView text, long long *pNumber)
+{
+    text = text.trimmed();
+    qsizetype at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+')))
+        negative = text[at++] == QLatin1Char('-');
+    if (at >= text.size() || text.size() - at > 18)
+        return false;
+    long long number = 0;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c - u'0');
+    }
+    *pNumber = negative ? -number : number;
+    return true;
+}
 
 void Parser::Skip()
 {
@@ -254,12 +282,39 @@ bool Parser::Number(const QString &where, const char *pName, Quantity quantity, 
     return true;
 }
 
+bool Parser::ReadText()
+{
+    m_text.resize(0); // keeps its buffer for the next element
+    for (;;) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            m_text.append(m_xml.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            return true;
+        case QXmlStreamReader::StartElement:
+            m_xml.skipCurrentElement();
+            break;
+        case QXmlStreamReader::Invalid:
+            return FailXml();
+        default:
+            break; // comments, processing instructions
+        }
+    }
+}
+
 bool Parser::ReadNumbers(const QString &where, double *pValues, int min, int max, int *pCount)
 {
+    return ReadNumbers([&where] { return where; }, pValues, min, max, pCount);
+}
+
+bool Parser::ReadNumbers(const std::function<QString()> &where, double *pValues, int min, int max,
+                         int *pCount)
+{
     const qint64 line = m_xml.lineNumber();
-    const QString text = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
-    if (m_xml.hasError())
-        return FailXml();
+    if (!ReadText())
+        return false;
+    const QString &text = m_text;
     NumberList list(text);
     int count = 0;
     double value = 0.0;
@@ -267,21 +322,22 @@ bool Parser::ReadNumbers(const QString &where, double *pValues, int min, int max
     while (list.Next(&value, &bad)) {
         if (count == max)
             return Fail(
-                where,
+                where(),
                 QStringLiteral("has more than %1 numbers: \"%2\"").arg(max).arg(text.trimmed()),
                 line);
         if (!std::isfinite(value))
             return Fail(
-                where,
+                where(),
                 QStringLiteral("\"%1\" holds a number that is not finite").arg(text.trimmed()),
                 line);
         pValues[count++] = value;
     }
     if (bad)
-        return Fail(where, QStringLiteral("\"%1\" is not a list of numbers").arg(text.trimmed()),
+        return Fail(where(), QStringLiteral("\"%1\" is not a list of numbers").arg(text.trimmed()),
                     line);
     if (count < min)
-        return Fail(where, QStringLiteral("has %1 numbers, expected %2").arg(count).arg(min), line);
+        return Fail(where(), QStringLiteral("has %1 numbers, expected %2").arg(count).arg(min),
+                    line);
     *pCount = count;
     return true;
 }
@@ -1053,13 +1109,6 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
     // Point ids are mostly whole numbers; others are looked up by their text.
     std::unordered_map<long long, uint32_t> numberedIds;
     QHash<QString, uint32_t> namedIds;
-    const auto idOf = [](QStringView text, long long *pNumber) {
-        const QByteArray latin = text.trimmed().toLatin1();
-        const auto result =
-            std::from_chars(latin.constData(), latin.constData() + latin.size(), *pNumber);
-        return result.ec == std::errc() && result.ptr == latin.constData() + latin.size()
-               && !latin.isEmpty();
-    };
     int invisible = 0;
     int pointIndex = 0;
     int faceIndex = 0;
@@ -1074,27 +1123,34 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
                 }
                 ++pointIndex;
                 const qint64 line = m_xml.lineNumber();
-                const QString id = m_xml.attributes().value(QLatin1String("id")).toString();
                 const auto pointWhere = [&] {
                     return QStringLiteral("%1 Pnts/P[%2]").arg(where).arg(pointIndex);
                 };
-                if (id.isEmpty())
-                    return Fail(pointWhere(), QStringLiteral("has no id"));
-                const uint32_t index = static_cast<uint32_t>(pPoints->size());
-                long long number = 0;
-                bool duplicate = false;
-                if (idOf(id, &number)) {
-                    duplicate = !numberedIds.emplace(number, index).second;
-                } else {
-                    duplicate = namedIds.contains(id);
-                    namedIds.insert(id, index);
+                {
+                    // Let go of the attributes before reading on: holding them would make the
+                    // reader copy its own at the next element.
+                    const QXmlStreamAttributes attributes = m_xml.attributes();
+                    const QStringView id = attributes.value(QLatin1String("id"));
+                    if (id.isEmpty())
+                        return Fail(pointWhere(), QStringLiteral("has no id"));
+                    const uint32_t index = static_cast<uint32_t>(pPoints->size());
+                    long long number = 0;
+                    bool duplicate = false;
+                    if (WholeNumber(id, &number)) {
+                        duplicate = !numberedIds.emplace(number, index).second;
+                    } else {
+                        const QString name = id.toString();
+                        duplicate = namedIds.contains(name);
+                        namedIds.insert(name, index);
+                    }
+                    if (duplicate)
+                        return Fail(pointWhere(),
+                                    QStringLiteral("id \"%1\" is taken by another point")
+                                        .arg(id.toString()));
                 }
-                if (duplicate)
-                    return Fail(pointWhere(),
-                                QStringLiteral("id \"%1\" is taken by another point").arg(id));
                 double values[3] = {0.0, 0.0, 0.0};
                 int count = 0;
-                if (!ReadNumbers(pointWhere(), values, 3, 3, &count))
+                if (!ReadNumbers(pointWhere, values, 3, 3, &count))
                     return false;
                 TerrainPoint point{values[1] * m_units.metresPerUnit,
                                    values[0] * m_units.metresPerUnit,
@@ -1116,9 +1172,9 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
                 const qint64 line = m_xml.lineNumber();
                 const bool hidden =
                     m_xml.attributes().value(QLatin1String("i")) == QLatin1String("1");
-                const QString text = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
-                if (m_xml.hasError())
-                    return FailXml();
+                if (!ReadText())
+                    return false;
+                const QString &text = m_text;
                 if (hidden) {
                     ++invisible;
                     continue;
@@ -1146,7 +1202,7 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
                                     line);
                     long long number = 0;
                     bool found = false;
-                    if (idOf(word, &number)) {
+                    if (WholeNumber(word, &number)) {
                         const auto it = numberedIds.find(number);
                         if ((found = it != numberedIds.end()))
                             face[corners] = it->second;

@@ -464,6 +464,41 @@ double DesignSpeedAt(const Road &road, double chainage)
     return speed;
 }
 
+double TightestVerticalRadius(const Road &road, double from, double to)
+{
+    double tightest = std::numeric_limits<double>::infinity();
+    const std::vector<ProfilePoint> &profile = road.profile;
+    // The profile ascends and no curve reaches past its neighbours: the search starts at the
+    // point before the first at or past from, and ends at the first curve beyond to.
+    const auto next =
+        std::lower_bound(profile.begin(), profile.end(), from,
+                         [](const ProfilePoint &point, double s) { return point.chainage < s; });
+    const size_t first = static_cast<size_t>(next - profile.begin());
+    for (size_t i = first > 1 ? first - 1 : 1; i + 1 < profile.size(); ++i) {
+        const ProfilePoint &point = profile[i];
+        const double gradeIn = Grade(profile[i - 1], point);
+        const double gradeOut = Grade(point, profile[i + 1]);
+        double in = 0.0;
+        double out = 0.0;
+        CurveReach(point, gradeIn, gradeOut, &in, &out);
+        if (point.chainage - in > to)
+            break;
+        if (!(in + out > 0.0) || point.chainage + out < from)
+            continue;
+        if (point.radius > 0.0) {
+            tightest = std::min(tightest, point.radius);
+            continue;
+        }
+        // Each parabola bends at a constant rate: its length over its change of grade.
+        const double middle = (gradeIn * in + gradeOut * out) / (in + out);
+        if (in > 0.0 && middle != gradeIn)
+            tightest = std::min(tightest, in / std::abs(middle - gradeIn));
+        if (out > 0.0 && gradeOut != middle)
+            tightest = std::min(tightest, out / std::abs(gradeOut - middle));
+    }
+    return tightest;
+}
+
 RoadProjection Project(const Road &road, const QPointF &point)
 {
     RoadProjection best;

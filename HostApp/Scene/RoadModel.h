@@ -183,6 +183,8 @@ struct SurfacePoint
     bool onRoad = false;
 };
 SurfacePoint SurfaceAt(const Road &road, double chainage, double offset);
+// The smallest radius of the vertical curves reaching into [from, to] (infinite when none).
+double TightestVerticalRadius(const Road &road, double from, double to);
 // The design speed at chainage (km/h), 0 when the road has none.
 double DesignSpeedAt(const Road &road, double chainage);
 // The nearest point of the centreline to point.

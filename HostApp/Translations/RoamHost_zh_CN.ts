@@ -291,6 +291,14 @@
         <source>Attach Road Project</source>
         <translation>关联道路项目</translation>
     </message>
+    <message>
+        <source>&amp;Terrain Surface</source>
+        <translation>地形表面(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Level Ground</source>
+        <translation>平地</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -189,15 +189,17 @@ std::optional<PlanDrag> PlanView::HandleAt(const QPointF &widget) const
 void PlanView::mousePressEvent(QMouseEvent *event)
 {
     m_pressPos = m_lastPos = PositionOf(event);
-    if (event->button() == Qt::LeftButton && m_editable) {
-        if (const std::optional<PlanDrag> handle = HandleAt(m_pressPos)) {
-            m_gesture = Gesture::Handle;
-            m_drag = *handle;
-            m_drag.wholeKeyframe = event->modifiers() & Qt::ShiftModifier;
-            setFocus(Qt::MouseFocusReason);
-            event->accept();
-            return;
-        }
+    const std::optional<PlanDrag> handle =
+        event->button() == Qt::LeftButton ? HandleAt(m_pressPos) : std::nullopt;
+    if (handle)
+        emit HandlePressed(*handle);
+    if (handle && m_editable) {
+        m_gesture = Gesture::Handle;
+        m_drag = *handle;
+        m_drag.wholeKeyframe = event->modifiers() & Qt::ShiftModifier;
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
     }
     m_gesture = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton
                     ? Gesture::Pan

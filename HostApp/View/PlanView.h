@@ -48,8 +48,9 @@ struct PlanDrag
 // The top-down map in a corner of the 3D view: the roads, every scheme's eye path with its
 // keyframes as handles (the current scheme's emphasised, with its lines of sight), and the view
 // camera with its view cone. The wheel zooms about the cursor, a drag off the handles pans,
-// a double click fits everything in again. While editable, dragging an eye or target handle
-// moves it; with Shift the keyframe moves whole; Escape during the drag puts it back.
+// a double click fits everything in again. Pressing a handle tells which keyframe it is;
+// while editable, dragging an eye or target handle moves it, with Shift the keyframe moves
+// whole, and Escape during the drag puts it back.
 class PlanView : public QWidget
 {
     Q_OBJECT
@@ -81,6 +82,8 @@ public:
     std::optional<PlanDrag> HandleAt(const QPointF &widget) const;
 
 signals:
+    // A handle was pressed: its keyframe is the one to show.
+    void HandlePressed(const roamhost::PlanDrag &handle);
     // While a handle is dragged, and once when it is released or the drag is cancelled.
     void HandleDragged(const roamhost::PlanDrag &drag);
     void HandleDropped(const roamhost::PlanDrag &drag, bool cancelled);

@@ -1,5 +1,6 @@
 // A host of its own around the module: shows the roam panel in a main window and
-// checks that the module's generated code (moc, resources) came along with it.
+// checks that the module's generated code (moc, resources) came along with it, and that the
+// version header names the Qt the host runs on. Strict hosts compile it with QT_NO_KEYWORDS.
 #include <AddinEntry.h>
 #include <KeyframeManagerPage.h>
 #include <KeyframeToolsWidget.h>
@@ -9,6 +10,7 @@
 #include <RoamWidgetUtils.h>
 #include <TimeIndicatorWidget.h>
 #include <roamwidgetui_export.h>
+#include <roamwidgetui_version.h>
 
 // The module's own headers stay out of a host's reach.
 #if __has_include(<RoamPanel.h>) || __has_include(<KeyframeWidget.h>) \
@@ -29,6 +31,13 @@
 
 namespace {
 
+static_assert(ROAMWIDGETUI_VERSION >= ROAMWIDGETUI_VERSION_CHECK(1, 1, 0),
+              "the version header gives the version as a number");
+static_assert(ROAMWIDGETUI_QT_MAJOR == EXPECTED_QT_MAJOR, "the package of the other Qt major");
+
+#ifdef CONSUMER_WITHOUT_MOC
+using CConsumerWindow = QMainWindow;
+#else
 // The host's own Q_OBJECT class: its moc output is linked beside the module.
 class CConsumerWindow : public QMainWindow
 {
@@ -36,7 +45,14 @@ class CConsumerWindow : public QMainWindow
 
 public:
     using QMainWindow::QMainWindow;
+
+Q_SIGNALS:
+    void Checked();
+
+public Q_SLOTS:
+    void Check() { Q_EMIT Checked(); }
 };
+#endif
 
 int Fail(const char *what)
 {
@@ -54,9 +70,12 @@ int Run()
     window.resize(800, 400);
     window.show();
 
+#ifndef CONSUMER_WITHOUT_MOC
     if (std::strcmp(CConsumerWindow::staticMetaObject.className(), "CConsumerWindow") != 0)
         return Fail("the consumer's own moc output is missing");
-    if (!quilo::RoamWidgetUtils::ShowRoamPanel(&document) || !quilo::RoamWidgetUtils::IsRoamPanelShown())
+#endif
+    if (!quilo::RoamWidgetUtils::ShowRoamPanel(&document)
+        || !quilo::RoamWidgetUtils::IsRoamPanelShown())
         return Fail("the roam panel does not show");
     if (!window.findChild<quilo::CPlayerWidget *>())
         return Fail("no player bar found through the module's meta-object");
@@ -75,8 +94,11 @@ int main(int argc, char *argv[])
     UnInitializeAddin();
     quilo::CRoamSchemeManager::SetInstance(nullptr);
     if (result == 0)
-        std::printf("consumer: the roam panel shows in a host of its own (Qt %s)\n", qVersion());
+        std::printf("consumer: the roam panel %s shows in a host of its own (Qt %s)\n",
+                    ROAMWIDGETUI_VERSION_STRING, qVersion());
     return result;
 }
 
+#ifndef CONSUMER_WITHOUT_MOC
 #include "ConsumerMain.moc"
+#endif

@@ -1,5 +1,6 @@
 #include "Drive/DriveThrough.h"
 #include "Drive/DriveTimeline.h"
+#include "Scene/LandXmlReader.h"
 #include "Scene/RoadProjectReader.h"
 #include "TestSupportWindows.h"
 
@@ -142,6 +143,7 @@ private slots:
     void circularCurveKeepsTheChordsWithinTolerance_data();
     void circularCurveKeepsTheChordsWithinTolerance();
     void crestAndSagKeepTheEyeHeightExactAtKeyframes();
+    void landXmlAlignmentKeepsToleranceSpacingAndEyeHeight();
     void reverseDriveRunsTheSamePathBackwards();
     void eyeKeepsTheSpeedExactlyFromKeyframeToKeyframe();
     void refusalsSayWhyAndGiveNoKeyframes_data();
@@ -328,6 +330,42 @@ void TestDriveThrough::crestAndSagKeepTheEyeHeightExactAtKeyframes()
     // The times follow the eye's path over the hills, longer than the road's plan.
     QVERIFY(result.pathLength > 1000.0);
     QCOMPARE(result.keyframes.rbegin()->first, result.pathLength / 20.0);
+}
+
+// The sample design: clothoids, arcs both ways, three kinds of vertical curve, at map
+// coordinates 314 km east and 4567 km north.
+void TestDriveThrough::landXmlAlignmentKeepsToleranceSpacingAndEyeHeight()
+{
+    QFile file(qEnvironmentVariable("ROAM_EXAMPLES_DIR") + QStringLiteral("/sample-design.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    scene::RoadProject project;
+    QString problem;
+    QVERIFY2(scene::ReadLandXml(file.readAll(), project, &problem), qPrintable(problem));
+    const Road &road = project.roads.front();
+    for (bool reverse : {false, true}) {
+        DriveSettings settings;
+        settings.reverse = reverse;
+        settings.eyeHeight = 1.3;
+        const DriveResult result = drive::GenerateDrive(road, settings);
+        QVERIFY2(result.ok, qPrintable(result.problem));
+        QCOMPARE(result.speed, 80.0); // the design speed at the start
+        const double offset = reverse ? 1.875 : -1.875;
+        const double deviation = LargestChordDeviation(road, result, offset, settings.eyeHeight);
+        QVERIFY2(deviation <= settings.chordTolerance, qPrintable(QString::number(deviation)));
+        for (auto it = result.keyframes.begin(); it != result.keyframes.end(); ++it) {
+            const pelta::Vector3d &eye = it->second.eye;
+            const scene::RoadProjection at = scene::Project(road, Plan(eye));
+            QVERIFY2(std::abs(at.offset - offset) < 1e-6, qPrintable(Describe(eye)));
+            QVERIFY2(std::abs(eye.z - (scene::ElevationAt(road, at.chainage) + 1.3)) < 1e-6,
+                     qPrintable(Describe(eye)));
+            if (std::next(it) == result.keyframes.end())
+                continue;
+            const pelta::Vector3d &next = std::next(it)->second.eye;
+            const double chord = std::sqrt(std::pow(next.x - eye.x, 2) + std::pow(next.y - eye.y, 2)
+                                           + std::pow(next.z - eye.z, 2));
+            QVERIFY2(chord <= settings.maxSpacing + 1e-6, qPrintable(QString::number(chord)));
+        }
+    }
 }
 
 void TestDriveThrough::reverseDriveRunsTheSamePathBackwards()

@@ -94,6 +94,7 @@ private slots:
     void planDragMovesTheKeyframeAndTheViewFollows();
     void capturedKeyframeSeesWithTheViewsFieldOfView();
     void exportFliesTheFileAsTheViewDoes();
+    void pressingAPlanHandleShowsItsKeyframe();
 };
 
 void TestKeyframeShaping::initTestCase()
@@ -327,6 +328,35 @@ void TestKeyframeShaping::exportFliesTheFileAsTheViewDoes()
     // The view at the same time shows the same picture.
     bench.window.SetCurrentTime(0.5);
     QCOMPARE(bench.window.Viewport()->RenderImage(settings.size), expected);
+}
+
+void TestKeyframeShaping::pressingAPlanHandleShowsItsKeyframe()
+{
+    Workbench bench;
+    bench.window.resize(1200, 800);
+    bench.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.window.Viewport()->SetPlanViewLarge(true);
+    roamhost::PlanView *pPlan = bench.window.Viewport()->GetPlanView();
+    bench.window.SetCurrentTime(3.0);
+    // Another scheme's keyframe: that scheme becomes current, the time goes to the keyframe.
+    std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
+    bench.store.Items(schemes);
+    QVERIFY(schemes.size() >= 2);
+    const auto &pOther = schemes.at(1);
+    const auto keyframe = std::next(pOther->GetSchemeData().begin());
+    const QPoint at =
+        pPlan->MapToWidget({keyframe->second.eye.x, keyframe->second.eye.y}).toPoint();
+    const auto handle = pPlan->HandleAt(at);
+    QVERIFY(handle);
+    QTest::mouseClick(pPlan, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(bench.window.CurrentSchemeName(), handle->scheme);
+    QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), handle->scheme);
+    QCOMPARE(bench.window.CurrentTime(), handle->time);
+    QCOMPARE(bench.window.Inspector()->Keyframes().size(), size_t(1));
+    QCOMPARE(bench.window.Inspector()->Keyframes().front().scheme, handle->scheme);
+    // A click is no edit.
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 0);
 }
 
 QTEST_MAIN(TestKeyframeShaping)

@@ -3,6 +3,7 @@
 #include "View/PlanView.h"
 #include "View/Projection.h"
 #include "View/RoadMesh.h"
+#include "View/SceneRenderer.h"
 #include "View/Vec3.h"
 #include "View/ViewportWidget.h"
 
@@ -62,6 +63,7 @@ private slots:
     void chordSpacingKeepsTheEdgeWithinTolerance();
     void sampleRoadBecomesFacesAndPlanOutlines();
     void sampleFlightSeesTheRoadAhead();
+    void terrainShowsShadedUnderTheRoadFarFromTheOrigin();
     void planViewEmphasisesTheCurrentPathAndShowsTheCamera();
     void leftDragOrbitsAroundTheTarget();
     void wheelDolliesAndKeysWalk();
@@ -131,6 +133,57 @@ void TestViewport::sampleFlightSeesTheRoadAhead()
     const QColor road = image.pixelColor(ahead);
     QVERIFY2(Near(road, QColor(74, 76, 82)) || Near(road, QColor(236, 236, 226)),
              qPrintable(testsupport::DescribeColour(road)));
+}
+
+// A TIN and a road 314 km east and 4567 km north: drawn as near the origin would be.
+void TestViewport::terrainShowsShadedUnderTheRoadFarFromTheOrigin()
+{
+    const double east = 314000.0;
+    const double north = 4567000.0;
+    scene::RoadProject project;
+    // A plane rising 10 % to the north, 1 km square, in four triangles around its middle.
+    const auto z = [](double y) { return 100.0 + 0.1 * y; };
+    std::vector<scene::TerrainPoint> points;
+    for (const QPointF &p : {QPointF(-500, -500), QPointF(500, -500), QPointF(500, 500),
+                             QPointF(-500, 500), QPointF(0, 0)})
+        points.push_back({east + p.x(), north + p.y(), z(p.y())});
+    scene::Terrain terrain;
+    QVERIFY(terrain.Build(QStringLiteral("EG"), std::move(points),
+                          {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
+    project.surfaces.push_back(std::move(terrain));
+    project.terrain = 0;
+    project.terrainElevation = 50.0;
+    scene::Road road;
+    road.plan = {{0.0, 400.0, QPointF(east - 200.0, north), 0.0, 0.0, 0.0}};
+    road.profile = {{0.0, z(0) + 0.5, 0.0}};
+    project.roads.push_back(road);
+
+    const roamhost::SceneGeometry scene = roamhost::BuildSceneGeometry(project);
+    QCOMPARE(scene.origin.x, east);
+    QCOMPARE(scene.origin.y, north);
+    QCOMPARE(scene.terrain.faces.size(), size_t(4));
+    // Looking north from above, the road across the middle of the picture.
+    const CameraPositionParam camera =
+        Camera({east, north - 30.0, z(0) + 12.0}, {east, north + 40.0, z(0)});
+    const QSize size(320, 200);
+    const QImage image = roamhost::ViewportWidget::RenderFrame(scene, camera, size);
+    const roamhost::Projection projection(roamhost::LocalCamera(camera, scene.origin), size);
+    const auto pixel = [&](const Vec3 &world) {
+        const QPoint at = projection.Project(world - scene.origin)->toPoint();
+        return image.pixelColor(at);
+    };
+    // The terrain north of the road, in its slope's shade (a plane of one normal), tinted by
+    // the height of its face: that face's middle lies at 133.3 m, 5/6 up from 50 m to 150 m.
+    const double slope = 0.1;
+    const std::array<double, 3> normal = {0.0, -slope / std::sqrt(1 + slope * slope),
+                                          1.0 / std::sqrt(1 + slope * slope)};
+    const QColor ground = pixel({east + 10.0, north + 60.0, z(60.0)});
+    QVERIFY2(Near(ground, QColor(roamhost::TerrainShade(normal, 5.0 / 6.0)), 3),
+             qPrintable(ground.name()));
+    QVERIFY2(!Near(ground, QColor(128, 152, 100), 12), qPrintable(ground.name()));
+    // The road on top, steady to the pixel at map coordinates.
+    const QColor asphalt = pixel({east, north + 1.8, z(0) + 0.5}); // in the left lane
+    QVERIFY2(Near(asphalt, QColor(74, 76, 82), 12), qPrintable(asphalt.name()));
 }
 
 void TestViewport::planViewEmphasisesTheCurrentPathAndShowsTheCamera()
