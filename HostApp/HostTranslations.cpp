@@ -70,14 +70,9 @@ QString LanguageArgument(const QStringList &arguments)
 
 std::optional<Language> LanguageOfLocale(const QLocale &locale)
 {
-    switch (locale.language()) {
-    case QLocale::Chinese:
-        return Language::Chinese;
-    case QLocale::English:
-        return Language::English;
-    default:
-        return std::nullopt;
-    }
+    // We ship Chinese and English; any other locale gets English throughout, never the
+    // module's Chinese inside an English window.
+    return locale.language() == QLocale::Chinese ? Language::Chinese : Language::English;
 }
 
 QStringList InstallTranslations(Language language, const QString &directory)

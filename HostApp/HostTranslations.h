@@ -19,8 +19,7 @@ std::optional<Language> LanguageFromName(const QString &name);
 // The value of --lang among the program's arguments ("--lang X" or "--lang=X"), or an
 // empty string; read before the command line is parsed, so that its texts translate.
 QString LanguageArgument(const QStringList &arguments);
-// Chinese for a Chinese locale, English for an English one; otherwise nothing, and
-// every text shows in the language it was written in.
+// Chinese for a Chinese locale, English for any other (the one language we ship besides).
 std::optional<Language> LanguageOfLocale(const QLocale &locale);
 
 // Installs on the application the translators for language: the module's (and, for

@@ -40,6 +40,8 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
@@ -627,8 +629,16 @@ bool HostWindow::AttachRoadProject(const QString &path, QString *pProblem, bool 
     if (m_schemeDocument.HasFile())
         RecordRoadFor(m_schemeDocument.FilePath(), false);
     m_schemeDocument.Refresh();
-    statusBar()->showMessage(tr("Road project %1 attached").arg(QDir::toNativeSeparators(file)),
-                             kMessageTimeout);
+    // What the import left out or tolerated is for a person to see; --road-info lists it.
+    int skipped = 0;
+    for (int count : m_roadProject.report.skipped)
+        skipped += count;
+    QString message = tr("Road project %1 attached").arg(QDir::toNativeSeparators(file));
+    if (!m_roadProject.report.warnings.isEmpty() || skipped > 0)
+        message += QStringLiteral("  ")
+                   + tr("(%n warning(s)", nullptr, m_roadProject.report.warnings.size())
+                   + QStringLiteral(", ") + tr("%n element(s) skipped)", nullptr, skipped);
+    statusBar()->showMessage(message, kMessageTimeout);
     return true;
 }
 
@@ -831,8 +841,13 @@ roamhost::CameraInterpolation HostWindow::Interpolation() const
 // for the clock to stop.
 void HostWindow::WatchStore()
 {
-    if (m_clock.IsRunning())
-        return;
+    if (m_clock.IsRunning()) {
+        // The played scheme deleted: its end time means nothing any more.
+        quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+        if (pStore && pStore->Item(m_currentScheme))
+            return;
+        m_clock.Stop();
+    }
     m_schemeDocument.Refresh();
     if (!m_pStoreWatch->IsModified())
         return;
@@ -846,8 +861,13 @@ void HostWindow::OnSchemesChanged()
     std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
     if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance())
         pStore->Items(schemes);
-    if (m_currentScheme.isEmpty() && !schemes.empty() && schemes.front())
-        m_currentScheme = schemes.front()->GetName();
+    // A scheme deleted under the view gives way to the first.
+    const bool held = std::any_of(schemes.begin(), schemes.end(), [this](const auto &pScheme) {
+        return pScheme && pScheme->GetName() == m_currentScheme;
+    });
+    if (!held)
+        m_currentScheme = !schemes.empty() && schemes.front() ? schemes.front()->GetName()
+                                                              : QString();
 
     std::vector<roamhost::PlanPath> paths;
     int unreachable = 0;

@@ -154,6 +154,8 @@ int main(int argc, char *argv[])
     startClock.start();
     roamhost::EnableHighDpi();
     roamhost::ChoosePlatform(argc, argv);
+    // Options of ours that Qt would take as its own (--reverse would mirror the window).
+    const QStringList shielded = roamhost::ShieldOptions(argc, argv, {QStringLiteral("reverse")});
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(roamhost::settings::kApplication));
     QApplication::setOrganizationName(QLatin1String(roamhost::settings::kOrganisation));
@@ -234,7 +236,7 @@ int main(int argc, char *argv[])
                        roadOption, roadInfoOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
-    parser.process(app);
+    parser.process(QCoreApplication::arguments() + shielded);
 
     if (parser.isSet(roadInfoOption)) {
         if (!parser.isSet(roadOption)) {

@@ -1,11 +1,14 @@
 #include "DriveThroughDialog.h"
 
+#include "Input/DecimalSpinBox.h"
 #include "Limits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -19,7 +22,7 @@ constexpr double kLongestRange = limits::kLongestRoad; // m, a spin box needs a 
 QDoubleSpinBox *NewSpinBox(QWidget *parent, const QString &objectName, double minimum,
                            double maximum, int decimals, const QString &suffix, double value)
 {
-    auto *pBox = new QDoubleSpinBox(parent);
+    auto *pBox = new roamhost::DecimalSpinBox(parent);
     pBox->setObjectName(objectName);
     pBox->setRange(minimum, maximum);
     pBox->setDecimals(decimals);
@@ -78,7 +81,13 @@ DriveThroughDialog::DriveThroughDialog(const scene::RoadProject &project, QWidge
     pForm->addRow(tr("Lateral offset:"), m_pOffsetBox);
     pForm->addRow(tr("Target distance ahead:"), m_pTargetDistanceBox);
     pForm->addRow(tr("Target height above the road:"), m_pTargetHeightBox);
-    pForm->addRow(tr("Speed:"), m_pSpeedBox);
+    // Miles per hour beside it on an imperial road.
+    m_pMilesLabel = new QLabel(this);
+    m_pMilesLabel->setObjectName(QStringLiteral("driveSpeedMilesLabel"));
+    auto *pSpeedRow = new QHBoxLayout;
+    pSpeedRow->addWidget(m_pSpeedBox, 1);
+    pSpeedRow->addWidget(m_pMilesLabel);
+    pForm->addRow(tr("Speed:"), pSpeedRow);
     pForm->addRow(tr("Chord tolerance:"), m_pToleranceBox);
     auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -93,6 +102,8 @@ DriveThroughDialog::DriveThroughDialog(const scene::RoadProject &project, QWidge
             &DriveThroughDialog::ApplyRoadDefaults);
     connect(m_pEyeHeightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &DriveThroughDialog::FollowEyeHeight);
+    connect(m_pSpeedBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &DriveThroughDialog::ShowMiles);
     ApplyRoadDefaults();
 }
 
@@ -137,6 +148,16 @@ void DriveThroughDialog::ApplyRoadDefaults()
     m_pOffsetBox->setValue(reverse ? -scene::FirstLaneOffset(selected, true)
                                    : scene::FirstLaneOffset(selected, false));
     m_pSpeedBox->setValue(DefaultSpeed(selected));
+    ShowMiles();
+}
+
+void DriveThroughDialog::ShowMiles()
+{
+    const int road = RoadIndex();
+    const bool imperial =
+        road >= 0 && scene::IsImperial(m_project.roads[static_cast<size_t>(road)].displayUnit);
+    m_pMilesLabel->setVisible(imperial);
+    m_pMilesLabel->setText(tr("%1 mph").arg(m_pSpeedBox->value() / 1.609344, 0, 'f', 1));
 }
 
 // The target height keeps the gaze level until someone sets it apart.

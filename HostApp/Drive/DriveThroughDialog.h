@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 
 namespace drive {
 
@@ -25,6 +26,7 @@ public:
 private:
     void ApplyRoadDefaults();
     void FollowEyeHeight(double eyeHeight);
+    void ShowMiles();
 
     const scene::RoadProject &m_project;
     QComboBox *m_pRoadBox = nullptr;
@@ -37,6 +39,7 @@ private:
     QDoubleSpinBox *m_pTargetHeightBox = nullptr;
     QDoubleSpinBox *m_pSpeedBox = nullptr;
     QDoubleSpinBox *m_pToleranceBox = nullptr;
+    QLabel *m_pMilesLabel = nullptr;
     double m_lastEyeHeight = 0.0;
 };
 

@@ -1,5 +1,6 @@
 #include "ExportDialog.h"
 
+#include "Input/DecimalSpinBox.h"
 #include "Limits.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, 
             &ExportDialog::ShowPresetOfSize);
 
     auto makeTime = [this, end](double value, const QString &name) {
-        auto *pSpin = new QDoubleSpinBox(this);
+        auto *pSpin = new DecimalSpinBox(this);
         pSpin->setObjectName(name);
         pSpin->setDecimals(kTimeDecimals);
         pSpin->setRange(0.0, std::min(kLatestTime, std::max(0.0, end)));

@@ -299,6 +299,18 @@
         <source>Level Ground</source>
         <translation>平地</translation>
     </message>
+    <message numerus="yes">
+        <source>(%n warning(s)</source>
+        <translation>
+            <numerusform>（%n 条警告</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n element(s) skipped)</source>
+        <translation>
+            <numerusform>跳过 %n 个元素）</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -455,6 +467,10 @@
     <message>
         <source>Chord tolerance:</source>
         <translation>弦高容差：</translation>
+    </message>
+    <message>
+        <source>%1 mph</source>
+        <translation>%1 英里/小时</translation>
     </message>
 </context>
 <context>

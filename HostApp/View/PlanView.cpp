@@ -144,7 +144,8 @@ void PlanView::UpdateBounds()
     }
     const double pad = kBoundsPadding * std::max(bounds.width(), bounds.height());
     m_bounds = bounds.adjusted(-pad, -pad, pad, pad);
-    if (m_fitting)
+    // Under a dragged handle the map holds still, or the handle would run from the cursor.
+    if (m_fitting && m_gesture != Gesture::Handle)
         m_mapping = PlanMapping::Fit(m_bounds, size(), kMargin);
     m_map = QPixmap();
     update();
@@ -233,16 +234,23 @@ void PlanView::mouseMoveEvent(QMouseEvent *event)
 void PlanView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_gesture == Gesture::Handle) {
-        m_gesture = Gesture::None;
         // A press and release on the spot is no move.
         if (!m_drag.offset.isNull()
             || DistanceBetween(PositionOf(event), m_pressPos) >= kDragThreshold) {
             m_drag.offset = MapToPlan(PositionOf(event)) - MapToPlan(m_pressPos);
             emit HandleDropped(m_drag, false);
         }
+        EndHandleDrag();
     }
     m_gesture = Gesture::None;
     event->accept();
+}
+
+void PlanView::EndHandleDrag()
+{
+    m_gesture = Gesture::None;
+    if (m_fitting)
+        SetMapping(PlanMapping::Fit(m_bounds, size(), kMargin));
 }
 
 void PlanView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -264,8 +272,8 @@ void PlanView::wheelEvent(QWheelEvent *event)
 void PlanView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && m_gesture == Gesture::Handle) {
-        m_gesture = Gesture::None;
         emit HandleDropped(m_drag, true);
+        EndHandleDrag();
         event->accept();
         return;
     }

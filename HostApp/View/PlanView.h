@@ -101,6 +101,8 @@ protected:
 private:
     void UpdateBounds();
     void SetMapping(const PlanMapping &mapping);
+    // After a handle's drag: a map that follows its content fits it again.
+    void EndHandleDrag();
     // Roads, paths and handles change seldom, the camera every frame: they are drawn once
     // into m_map.
     void PaintMap();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -86,6 +87,8 @@ private slots:
     void cleanup();
     void dialogTakesItsDefaultsFromTheRoad();
     void targetHeightFollowsTheEyeHeightUntilSetApart();
+    void numbersTakeEitherDecimalSeparatorInAnyLocale_data();
+    void numbersTakeEitherDecimalSeparatorInAnyLocale();
     void dialogBoxesKeepTheirValuesWithinBounds_data();
     void dialogBoxesKeepTheirValuesWithinBounds();
     void schemeNameSaysRoadDirectionAndSpeed_data();
@@ -191,6 +194,33 @@ void TestDriveHost::dialogBoxesKeepTheirValuesWithinBounds()
     }
 }
 
+void TestDriveHost::numbersTakeEitherDecimalSeparatorInAnyLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("German, a point") << QLocale(QLocale::German, QLocale::Germany) << "2.5";
+    QTest::newRow("German, a comma") << QLocale(QLocale::German, QLocale::Germany) << "2,5";
+    QTest::newRow("English, a point") << QLocale(QLocale::English, QLocale::UnitedStates) << "2.5";
+    QTest::newRow("English, a comma") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5";
+}
+
+void TestDriveHost::numbersTakeEitherDecimalSeparatorInAnyLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const scene::RoadProject project = SampleProject();
+    DriveThroughDialog dialog(project);
+    auto *pEye = Child<QDoubleSpinBox>(&dialog, "driveEyeHeightBox");
+    pEye->selectAll();
+    QTest::keyClicks(pEye, typed);
+    pEye->interpretText();
+    QLocale::setDefault(previous);
+    QCOMPARE(pEye->value(), 2.5);
+}
+
 void TestDriveHost::targetHeightFollowsTheEyeHeightUntilSetApart()
 {
     const scene::RoadProject project = SampleProject();
@@ -223,6 +253,13 @@ void TestDriveHost::schemeNameSaysRoadDirectionAndSpeed()
     QFETCH(QString, name);
 
     QCOMPARE(DriveThroughActions::SchemeName(QStringLiteral("主线"), reverse, speed), name);
+    // An imperial road has miles per hour beside: 80 km/h is 49.7 mph.
+    scene::Road road;
+    road.name = QStringLiteral("主线");
+    QCOMPARE(DriveThroughActions::SchemeName(road, reverse, speed), name);
+    road.displayUnit = scene::LinearUnit::UsSurveyFoot;
+    const QString miles = reverse ? QStringLiteral(" (38.8 mph)") : QStringLiteral(" (49.7 mph)");
+    QCOMPARE(DriveThroughActions::SchemeName(road, reverse, speed), name + miles);
 }
 
 void TestDriveHost::generateRefusesWithTheReasonAndAddsNothing_data()

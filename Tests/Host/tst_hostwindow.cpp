@@ -178,6 +178,7 @@ private slots:
     void homeInTheViewReturnsToTheFlyThroughCamera();
     void playPauseStopDriveTheTimeTheViewAndTheEditorsGuards();
     void playbackStopsAtTheLastKeyframeOrLoops();
+    void deletingThePlayingSchemeStopsThePlayback();
     void savedThenReopenedSchemesAreTheSame();
     void openingAFileThatCannotBeReadShowsTheReasonAndKeepsEverything();
     void titleShowsTheFileNameAndTheModifiedMark();
@@ -447,6 +448,20 @@ void TestHostWindow::playbackStopsAtTheLastKeyframeOrLoops()
     QCOMPARE(window.CurrentTime(), 1.0);
     QVERIFY(RoamWidgetUtils::IsPlaying());
     PlayerButton("StopBtn")->click();
+}
+
+void TestHostWindow::deletingThePlayingSchemeStopsThePlayback()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    const QString played = window.CurrentSchemeName();
+    PlayerButton("PlayBtn")->click();
+    QVERIFY(window.Clock().IsRunning());
+    bench.files.store.Remove(played);
+    QTRY_VERIFY(!window.Clock().IsRunning());
+    QVERIFY(!RoamWidgetUtils::IsPlaying());
+    QVERIFY(window.CurrentSchemeName() != played);
+    QVERIFY(!window.CurrentSchemeName().isEmpty());
 }
 
 void TestHostWindow::savedThenReopenedSchemesAreTheSame()

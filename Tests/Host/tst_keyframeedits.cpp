@@ -140,6 +140,7 @@ private slots:
     void planDragMovesTheKeyframeAsOneStep_data();
     void planDragMovesTheKeyframeAsOneStep();
     void escapeDuringAPlanDragPutsTheKeyframeBack();
+    void theMapHoldsStillUnderADraggedHandle();
     void notEditableThePlanViewOnlyPans();
 };
 
@@ -416,6 +417,35 @@ void TestKeyframeEdits::escapeDuringAPlanDragPutsTheKeyframeBack()
     Send(plan, QEvent::MouseButtonRelease, from + QPointF(25, 25), Qt::LeftButton, Qt::NoButton);
     QVERIFY(stage.Records() == before);
     QCOMPARE(stage.stack.count(), 0);
+}
+
+void TestKeyframeEdits::theMapHoldsStillUnderADraggedHandle()
+{
+    Stage stage;
+    roamhost::PlanView plan;
+    plan.resize(400, 300);
+    plan.SetEditable(true);
+    ShowSchemes(plan);
+    roamhost::PlanEditing editing(&plan, &stage.edits);
+    const roamhost::PlanMapping fitted = plan.Mapping();
+    const KeyframeState start = stage.State("A", 10.0);
+    const QPointF from = plan.MapToWidget({start.camera.eye.x, start.camera.eye.y});
+    const QPointF to = from + QPointF(0, -120); // far north, beyond what the map shows
+    Send(plan, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(plan, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    // The host shows the moved path as the drag goes on; the map keeps its scale and place.
+    ShowSchemes(plan);
+    QCOMPARE(plan.Mapping().Scale(), fitted.Scale());
+    QCOMPARE(plan.Mapping().Centre(), fitted.Centre());
+    const QPointF goal = fitted.ToPlan(to + QPointF(0, -10));
+    Send(plan, QEvent::MouseMove, to + QPointF(0, -10), Qt::NoButton, Qt::LeftButton);
+    Send(plan, QEvent::MouseButtonRelease, to + QPointF(0, -10), Qt::LeftButton, Qt::NoButton);
+    const KeyframeState moved = stage.State("A", 10.0);
+    QVERIFY2(std::hypot(moved.camera.eye.x - goal.x(), moved.camera.eye.y - goal.y()) < 0.01,
+             qPrintable(Describe({moved.camera.eye.x, moved.camera.eye.y})));
+    // Dropped, it fits what it shows again.
+    ShowSchemes(plan);
+    QVERIFY(plan.Mapping().Centre().y() > fitted.Centre().y());
 }
 
 void TestKeyframeEdits::notEditableThePlanViewOnlyPans()

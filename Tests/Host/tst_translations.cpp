@@ -168,15 +168,17 @@ void TestTranslations::languageArgumentIsFoundBeforeParsing()
 void TestTranslations::localeChoosesLanguage_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<int>("language"); // -1: none, the texts as written
+    QTest::addColumn<int>("language");
     QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China)
                            << int(roamhost::Language::Chinese);
     QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::Taiwan)
                            << int(roamhost::Language::Chinese);
     QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom)
                            << int(roamhost::Language::English);
-    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << -1;
-    QTest::newRow("C") << QLocale::c() << -1;
+    // One language for the whole window: English where we ship none of the system's.
+    QTest::newRow("de_DE is English") << QLocale(QLocale::German, QLocale::Germany)
+                                      << int(roamhost::Language::English);
+    QTest::newRow("C is English") << QLocale::c() << int(roamhost::Language::English);
 }
 
 void TestTranslations::localeChoosesLanguage()

@@ -110,13 +110,13 @@ void ContainerScrollArea::scrollContentsBy(int dx, int dy)
 void ContainerScrollBar::showEvent(QShowEvent *event)
 {
     QScrollBar::showEvent(event);
-    emit visibilityChanged(true);
+    Q_EMIT visibilityChanged(true);
 }
 
 void ContainerScrollBar::hideEvent(QHideEvent *event)
 {
     QScrollBar::hideEvent(event);
-    emit visibilityChanged(false);
+    Q_EMIT visibilityChanged(false);
 }
 
 CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent) : QFrame(parent)
@@ -484,7 +484,7 @@ void CKeyframeManagerPage::VerticalScrollBarValueChanged(int value)
         return;
     const int range = pBar->maximum() - pBar->minimum();
     if (range > 0)
-        emit OnKeyframeVerticalScrollBarValueChanged(range, value - pBar->minimum());
+        Q_EMIT OnKeyframeVerticalScrollBarValueChanged(range, value - pBar->minimum());
 }
 
 } // namespace quilo

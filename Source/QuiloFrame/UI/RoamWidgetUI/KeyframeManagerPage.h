@@ -46,7 +46,7 @@ class ContainerScrollBar : public QScrollBar
 public:
     using QScrollBar::QScrollBar;
 
-signals:
+Q_SIGNALS:
     void visibilityChanged(bool bShow);
 
 protected:
@@ -84,7 +84,7 @@ public:
     Q_DECL_HIDDEN CTimelineWidget *GetTimelineWidget() const;
     Q_DECL_HIDDEN ContainerScrollArea *GetGanttChartScrollArea() const;
 
-signals:
+Q_SIGNALS:
     void OnKeyframeVerticalScrollBarValueChanged(int valueRange, int value);
 
 protected:
@@ -92,7 +92,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private slots:
+private Q_SLOTS:
     void HorizontalScrollBarValueChanged(int value);
     void HorizontalScrollBarVisibilityChanged(bool value);
     void VerticalScrollBarValueChanged(int value);

@@ -85,7 +85,7 @@ void CKeyframeToolsWidget::OnKeyframeClick()
         return;
     }
     if (pStatusMgr->IsStopped())
-        emit KeyframeClick();
+        Q_EMIT KeyframeClick();
 }
 
 void CKeyframeToolsWidget::OnKeyframeDeleteClick()
@@ -96,7 +96,7 @@ void CKeyframeToolsWidget::OnKeyframeDeleteClick()
         return;
     }
     if (pStatusMgr->IsStopped())
-        emit KeyframeDeleteClick();
+        Q_EMIT KeyframeDeleteClick();
 }
 
 } // namespace quilo

@@ -17,11 +17,11 @@ public:
 
     bool Initialize();
 
-signals:
+Q_SIGNALS:
     void KeyframeClick();
     void KeyframeDeleteClick();
 
-private slots:
+private Q_SLOTS:
     void OnKeyframeClick();
     void OnKeyframeDeleteClick();
 };

@@ -281,17 +281,17 @@ void CPlayerWidget::OnPlayClicked()
         return;
     }
     if (pStatusMgr->IsStopped())
-        emit PlayClicked();
+        Q_EMIT PlayClicked();
 }
 
 void CPlayerWidget::OnPauseClicked()
 {
-    emit PauseClicked();
+    Q_EMIT PauseClicked();
 }
 
 void CPlayerWidget::OnStopClicked()
 {
-    emit StopClicked();
+    Q_EMIT StopClicked();
 }
 
 } // namespace quilo

@@ -46,12 +46,12 @@ public:
     Q_DECL_HIDDEN QSlider *GetZoomSlider() const;
     Q_DECL_HIDDEN static float GetZoomStepLevel(int step);
 
-signals:
+Q_SIGNALS:
     void PlayClicked();
     void PauseClicked();
     void StopClicked();
 
-private slots:
+private Q_SLOTS:
     void OnTimeEditTempTextChanged(const QString &text);
     void OnNavigateToTimeBtnClicked();
     void ZoomLevelValueChanged(int value);

@@ -92,11 +92,11 @@ public:
         std::vector<std::tuple<double, double, QColor>> &spans) override;
     void OnCurrentTimeChanged(double time) override;
 
-public slots:
+public Q_SLOTS:
     void OnAddScheme();
     void OnDeleteScheme();
 
-private slots:
+private Q_SLOTS:
     bool SendTimeChangedEvent(double currentTime, bool isUpdateImmediately);
     bool SendTimeChangedEvent(double currentTime);
     void TreeViewItemChanged(QStandardItem *item);

@@ -112,7 +112,7 @@ QSize CRoamSchemeManagerPage::sizeHint() const
 
 void CRoamSchemeManagerPage::TreeViewClicked(const QModelIndex &index)
 {
-    emit OnClickTreeItem(index.row());
+    Q_EMIT OnClickTreeItem(index.row());
 }
 
 } // namespace quilo

@@ -33,7 +33,7 @@ public:
 
     void TreeViewClicked(const QModelIndex &index);
 
-signals:
+Q_SIGNALS:
     void OnClickTreeItem(int nRow);
 
 private:

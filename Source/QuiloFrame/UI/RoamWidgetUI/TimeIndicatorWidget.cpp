@@ -183,7 +183,7 @@ void CTimeIndicatorWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     // The page moves the indicator onto the tick and resets the drag anchor.
     pKeyframeManagerPage->SetCurrentTime(time);
-    emit TimeChanged(time, false);
+    Q_EMIT TimeChanged(time, false);
 }
 
 void CTimeIndicatorWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -27,7 +27,7 @@ public:
     // For the page only, so kept out of the library's exports.
     Q_DECL_HIDDEN static int GetUniformTop();
 
-signals:
+Q_SIGNALS:
     bool TimeChanged(double currentTime, bool isRebuild = false);
 
 protected:

@@ -135,7 +135,7 @@ bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoam
     if (written == pRoamScheme->GetSchemeData().end())
         return false;
     const CameraPositionParam after = written->second;
-    emit KeyframeSet(name, time);
+    Q_EMIT KeyframeSet(name, time);
     if (before && *before == after)
         return true;
     const QString text =
@@ -236,7 +236,7 @@ bool RoamSchemeEditor::AddSchemeWithKeyframes(
         pRoamSchemeManager->Remove(name);
         return false;
     }
-    emit SchemeInserted(name, nRow);
+    Q_EMIT SchemeInserted(name, nRow);
     PushInsertScheme(pRoamScheme, pRoamSchemeManager->IndexOf(name), nRow,
                      QCoreApplication::translate("quilo::CRoamPanel",
                                                  "Add scheme \"%1\" with %n keyframe(s)", nullptr,
@@ -284,7 +284,7 @@ RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fro
     if (!pRoamScheme)
         return RenameResult::NoScheme;
     pRoamScheme->SetName(toName);
-    emit SchemeRenamed(fromName, toName);
+    Q_EMIT SchemeRenamed(fromName, toName);
     if (m_editingEnabled) {
         m_pUndoStack->push(new CRoamEditCommand(
             QCoreApplication::translate("quilo::CRoamPanel", "Rename scheme \"%1\" to \"%2\"")
@@ -313,7 +313,7 @@ bool RoamSchemeEditor::ApplySetKeyframe(const QString &name, double time,
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframe(name, time, camera))
         return false;
-    emit KeyframeSet(name, time);
+    Q_EMIT KeyframeSet(name, time);
     return true;
 }
 
@@ -322,7 +322,7 @@ bool RoamSchemeEditor::ApplyRemoveKeyframe(const QString &name, double time)
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->RemoveKeyframe(name, time))
         return false;
-    emit KeyframeRemoved(name, time);
+    Q_EMIT KeyframeRemoved(name, time);
     return true;
 }
 
@@ -331,7 +331,7 @@ bool RoamSchemeEditor::ApplyMoveKeyframe(const QString &name, double fromTime, d
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->MoveKeyframe(name, fromTime, toTime))
         return false;
-    emit KeyframeMoved(name, fromTime, toTime);
+    Q_EMIT KeyframeMoved(name, fromTime, toTime);
     return true;
 }
 
@@ -361,7 +361,7 @@ bool RoamSchemeEditor::ApplyInsertScheme(int nStoreIndex, int nRow,
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
     if (!pRoamSchemeManager || !pRoamSchemeManager->Insert(nStoreIndex, pRoamScheme))
         return false;
-    emit SchemeInserted(pRoamScheme->GetName(), nRow);
+    Q_EMIT SchemeInserted(pRoamScheme->GetName(), nRow);
     return true;
 }
 
@@ -372,7 +372,7 @@ bool RoamSchemeEditor::ApplyRemoveScheme(const QString &name)
     if (!pRoamSchemeManager || !pRoamScheme)
         return false;
     pRoamSchemeManager->Remove(name);
-    emit SchemeRemoved(name, pRoamScheme.get());
+    Q_EMIT SchemeRemoved(name, pRoamScheme.get());
     return true;
 }
 
@@ -383,7 +383,7 @@ bool RoamSchemeEditor::ApplyRenameScheme(const QString &fromName, const QString 
     if (!pRoamSchemeManager || !pRoamScheme || !pRoamSchemeManager->CheckName(toName))
         return false;
     pRoamScheme->SetName(toName);
-    emit SchemeRenamed(fromName, toName);
+    Q_EMIT SchemeRenamed(fromName, toName);
     return true;
 }
 

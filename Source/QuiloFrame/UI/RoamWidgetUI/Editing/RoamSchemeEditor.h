@@ -75,7 +75,7 @@ public:
     // Renames a scheme, recorded as a step while editing is on.
     RenameResult RenameScheme(const QString &fromName, const QString &toName);
 
-signals:
+Q_SIGNALS:
     // The keyframe at time was written.
     void KeyframeSet(const QString &scheme, double time);
     void KeyframeRemoved(const QString &scheme, double time);

@@ -280,7 +280,7 @@ void SchemeRows::OnSchemeInserted(const QString &name, int nRow)
         pRow->SetRoamTreeItem(pRoamTreeItem);
         RebuildKeyframeWidgets(pRow, pRoamScheme->GetSchemeData());
     }
-    emit SchemeRowInserted(name, nRow);
+    Q_EMIT SchemeRowInserted(name, nRow);
 }
 
 void SchemeRows::OnSchemeRemoved(const QString &name, CRoamScheme *pRoamScheme)
@@ -293,7 +293,7 @@ void SchemeRows::OnSchemeRemoved(const QString &name, CRoamScheme *pRoamScheme)
     const bool wasCurrent = CurrentName() == name;
     ClearGanttRow(pItem->GetGanttChartRowWidget());
     pTreeModel->removeRow(nRow);
-    emit SchemeRowRemoved(pRoamScheme, nRow, wasCurrent);
+    Q_EMIT SchemeRowRemoved(pRoamScheme, nRow, wasCurrent);
 }
 
 void SchemeRows::OnSchemeRenamed(const QString &fromName, const QString &toName)

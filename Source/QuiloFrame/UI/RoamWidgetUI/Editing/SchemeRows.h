@@ -74,7 +74,7 @@ public:
     // A keyframe the store holds at time: its marker, if the row lacks it.
     void ShowKeyframe(const QString &name, double time);
 
-signals:
+Q_SIGNALS:
     // The editor's scheme is in the tree at row nRow and its Gantt row holds its markers.
     void SchemeRowInserted(const QString &name, int nRow);
     // The rows of a removed scheme are gone; nRow was its tree row.
