@@ -16,5 +16,6 @@ void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
+void RegisterExport(ResultTable &table);
 
 } // namespace roambench

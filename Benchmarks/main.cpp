@@ -71,6 +71,7 @@ int main(int argc, char **argv)
     roambench::RegisterNavigation(table);
     roambench::RegisterGrowth(table);
     roambench::RegisterShaping(table);
+    roambench::RegisterExport(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 

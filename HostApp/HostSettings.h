@@ -18,5 +18,11 @@ constexpr char kExportSize[] = "export/size";
 constexpr char kExportFrames[] = "export/frames";
 constexpr char kExportVideo[] = "export/video";
 constexpr char kExportQuality[] = "export/quality";
+constexpr char kShowExportFrame[] = "view/exportFrame";
+constexpr char kShowTitle[] = "view/overlayTitle";
+constexpr char kShowNorthArrow[] = "view/overlayNorthArrow";
+constexpr char kExportTitle[] = "export/overlayTitle";
+constexpr char kExportChainage[] = "export/overlayChainage";
+constexpr char kExportNorthArrow[] = "export/overlayNorthArrow";
 
 } // namespace roamhost::settings

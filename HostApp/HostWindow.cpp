@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include "Document/FileActions.h"
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
@@ -55,15 +56,7 @@ constexpr double kKeyframeSnap = 0.0005; // seconds: half a millisecond
 constexpr char kObjectName[] = "HostWindow";
 constexpr char kApplicationTitle[] = "RoamHost";
 constexpr char kProjectFile[] = "road.prj";
-constexpr char kSchemeFileFilter[] =
-    QT_TRANSLATE_NOOP("HostWindow", "Roam schemes (*.json);;All files (*)");
 constexpr char kFileMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&File");
-constexpr char kNewText[] = QT_TRANSLATE_NOOP("HostWindow", "&New");
-constexpr char kOpenText[] = QT_TRANSLATE_NOOP("HostWindow", "&Open…");
-constexpr char kRecentText[] = QT_TRANSLATE_NOOP("HostWindow", "Open &Recent");
-constexpr char kSaveText[] = QT_TRANSLATE_NOOP("HostWindow", "&Save");
-constexpr char kSaveObjectName[] = "saveSchemesAction";
-constexpr char kSaveAsText[] = QT_TRANSLATE_NOOP("HostWindow", "Save &As…");
 constexpr char kQuitText[] = QT_TRANSLATE_NOOP("HostWindow", "&Quit");
 constexpr char kEditMenuText[] = QT_TRANSLATE_NOOP("HostWindow", "&Edit");
 constexpr char kEditMenuObjectName[] = "editMenu";
@@ -95,9 +88,6 @@ constexpr char kSpeedLabelObjectName[] = "speedLabel";
 constexpr char kFollowText[] = QT_TRANSLATE_NOOP("HostWindow", "&Back to the Fly-Through Camera");
 constexpr char kUnreachableObjectName[] = "unreachableKeyframesLabel";
 constexpr char kTimeLabelObjectName[] = "timeLabel";
-constexpr char kSavedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "Schemes saved to %1");
-constexpr char kSaveFailedMessage[] =
-    QT_TRANSLATE_NOOP("HostWindow", "Saving the schemes to %1 failed");
 constexpr char kShowFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
@@ -152,6 +142,16 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     m_pExport = new roamhost::ExportActions(*this, m_settings);
+    m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
+    connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
+    connect(m_pFiles, &roamhost::FileActions::DocumentReplaced, this, [this](const QString &path) {
+        // New keeps the road: new schemes are usually made over the same road.
+        if (!path.isEmpty())
+            LoadRoadFor(path);
+        ReloadRoamPanel();
+    });
+    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, &HostWindow::ReloadRoamPanel);
+    connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     CreateMenus();
     CreateInspector();
     m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
@@ -174,6 +174,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnCurrentSchemeChanged);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     m_panelLink.SetFieldOfViewSource([this] { return m_pViewport->FieldOfView(); });
+    connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pExport,
+            [this] { m_pExport->ShowCamera(m_pViewport->Camera()); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
             [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
     // Flown by hand the view is off the fly-through: no speed of its to show.
@@ -242,18 +244,7 @@ QMenu *HostWindow::AddMenu(const QString &title)
 void HostWindow::CreateMenus()
 {
     QMenu *pFileMenu = menuBar()->addMenu(tr(kFileMenuText));
-    pFileMenu->addAction(tr(kNewText), this, &HostWindow::NewFile)->setShortcut(QKeySequence::New);
-    pFileMenu->addAction(tr(kOpenText), this, &HostWindow::OpenFileDialog)
-        ->setShortcut(QKeySequence::Open);
-    m_pRecentMenu = pFileMenu->addMenu(tr(kRecentText));
-    m_pRecentMenu->setObjectName(QStringLiteral("recentMenu"));
-    connect(m_pRecentMenu, &QMenu::aboutToShow, this, &HostWindow::UpdateRecentMenu);
-    UpdateRecentMenu();
-    QAction *pSave = pFileMenu->addAction(tr(kSaveText), this, &HostWindow::SaveSchemes);
-    pSave->setObjectName(QString::fromLatin1(kSaveObjectName));
-    pSave->setShortcut(QKeySequence::Save);
-    pFileMenu->addAction(tr(kSaveAsText), this, &HostWindow::SaveFileDialog)
-        ->setShortcut(QKeySequence::SaveAs);
+    m_pFiles->AddActionsTo(pFileMenu);
     pFileMenu->addSeparator();
     pFileMenu->addAction(tr(kAttachRoadText), this, &HostWindow::AttachRoadDialog)
         ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
@@ -324,6 +315,7 @@ void HostWindow::CreateMenus()
             &roamhost::ViewportWidget::SetLeftDragLooks);
     connect(m_pViewport, &roamhost::ViewportWidget::LeftDragLooksChanged, m_pLookAction,
             &QAction::setChecked);
+    m_pExport->AddViewActionsTo(m_pViewMenu);
     QAction *pFollow = m_pViewMenu->addAction(tr(kFollowText), this, &HostWindow::ApplyCamera);
     // Home only in the 3D view: on the timeline it goes to the first keyframe.
     pFollow->setShortcut(QKeySequence(Qt::Key_Home));
@@ -404,107 +396,19 @@ void HostWindow::UpdateEditMenu()
     m_pEditMenu->addActions({pUndo, pRedo});
 }
 
-void HostWindow::NewFile()
-{
-    if (!MaySaveChanges())
-        return;
-    Stop();
-    // The road stays: new schemes are usually made over the same road.
-    m_schemeDocument.New();
-    ReloadRoamPanel();
-}
-
-void HostWindow::OpenFileDialog()
-{
-    if (!MaySaveChanges())
-        return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Schemes"),
-                                                      QFileInfo(m_schemeDocument.FilePath()).path(),
-                                                      tr(kSchemeFileFilter));
-    if (!path.isEmpty())
-        OpenFile(path);
-}
-
 bool HostWindow::OpenFile(const QString &path)
 {
-    Stop();
-    if (!m_schemeDocument.Open(path)) {
-        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
-                        tr("The schemes could not be opened."), QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("openFailedBox"));
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(m_schemeDocument.LastError());
-        box.exec();
-        // A store that emptied itself on a failed second read: show what it holds.
-        if (!m_schemeDocument.HasFile())
-            ReloadRoamPanel();
-        return false;
-    }
-    roamhost::RecentFiles(m_settings).Add(path);
-    LoadRoadFor(path);
-    ReloadRoamPanel();
-    statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
-    return true;
+    return m_pFiles->OpenFile(path);
 }
 
 bool HostWindow::SaveFile()
 {
-    if (!m_schemeDocument.HasFile())
-        return SaveFileDialog();
-    const QString file = QDir::toNativeSeparators(m_schemeDocument.FilePath());
-    RecordRoadFor(m_schemeDocument.FilePath(), false);
-    roamhost::SchemeDocument::SaveResult result = m_schemeDocument.Save();
-    if (result == roamhost::SchemeDocument::SaveResult::ChangedOnDisk) {
-        QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
-                        tr("%1 was changed by another program since it was opened here.").arg(file),
-                        QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("changedOnDiskBox"));
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(tr("Overwrite it with the schemes shown here?"));
-        QPushButton *pOverwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
-        QPushButton *pSaveAs = box.addButton(tr("Save As…"), QMessageBox::ActionRole);
-        box.addButton(QMessageBox::Cancel);
-        box.exec();
-        if (box.clickedButton() == pSaveAs)
-            return SaveFileDialog();
-        if (box.clickedButton() != pOverwrite)
-            return false;
-        result = m_schemeDocument.Save(true);
-    }
-    const bool saved = result == roamhost::SchemeDocument::SaveResult::Saved;
-    QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
-        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
-    statusBar()->showMessage(message, kMessageTimeout);
-    if (saved)
-        roamhost::RecentFiles(m_settings).Add(m_schemeDocument.FilePath());
-    return saved;
+    return m_pFiles->SaveFile();
 }
 
 bool HostWindow::SaveFileAs(const QString &path)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    RecordRoadFor(path, true);
-    const bool saved = m_schemeDocument.SaveAs(path);
-    QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
-    if (!saved && !m_schemeDocument.LastFailureReason().isEmpty())
-        message += QStringLiteral(": ") + m_schemeDocument.LastFailureReason();
-    statusBar()->showMessage(message, kMessageTimeout);
-    if (saved)
-        roamhost::RecentFiles(m_settings).Add(path);
-    return saved;
-}
-
-bool HostWindow::SaveFileDialog()
-{
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Schemes As"), m_schemeDocument.FilePath(), tr(kSchemeFileFilter));
-    return !path.isEmpty() && SaveFileAs(path);
-}
-
-void HostWindow::SaveSchemes()
-{
-    SaveFile();
+    return m_pFiles->SaveFileAs(path);
 }
 
 roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettings &settings,
@@ -514,19 +418,6 @@ roamhost::ExportResult HostWindow::ExportFlyThrough(const roamhost::ExportSettin
     return m_pExport->ExportFlyThrough(settings, progress, withVideo);
 }
 
-void HostWindow::UpdateRecentMenu()
-{
-    m_pRecentMenu->clear();
-    const QStringList files = roamhost::RecentFiles(m_settings).List();
-    for (const QString &file : files) {
-        m_pRecentMenu->addAction(QDir::toNativeSeparators(file), this, [this, file] {
-            if (MaySaveChanges())
-                OpenFile(file);
-        });
-    }
-    m_pRecentMenu->setEnabled(!files.isEmpty());
-}
-
 void HostWindow::UpdateTitle()
 {
     setWindowTitle(QStringLiteral("%1[*] - %2")
@@ -534,33 +425,9 @@ void HostWindow::UpdateTitle()
     setWindowModified(m_schemeDocument.IsModified());
 }
 
-// True when the changes may go: saved, discarded, or there are none.
-bool HostWindow::MaySaveChanges()
-{
-    m_schemeDocument.Refresh();
-    if (!m_schemeDocument.IsModified())
-        return true;
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
-                    tr("The schemes in %1 have changes that are not saved.")
-                        .arg(m_schemeDocument.DisplayName()),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("unsavedChangesBox"));
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(tr("Save them first?"));
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-    case QMessageBox::Save:
-        return SaveFile();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void HostWindow::closeEvent(QCloseEvent *event)
 {
-    if (!MaySaveChanges()) {
+    if (!m_pFiles->MaySaveChanges()) {
         event->ignore();
         return;
     }
@@ -866,8 +733,8 @@ void HostWindow::OnSchemesChanged()
         return pScheme && pScheme->GetName() == m_currentScheme;
     });
     if (!held)
-        m_currentScheme = !schemes.empty() && schemes.front() ? schemes.front()->GetName()
-                                                              : QString();
+        m_currentScheme =
+            !schemes.empty() && schemes.front() ? schemes.front()->GetName() : QString();
 
     std::vector<roamhost::PlanPath> paths;
     int unreachable = 0;
@@ -934,6 +801,7 @@ void HostWindow::ShowCamera(const roamhost::PathCamera &camera)
     m_pViewport->SetFieldOfView(camera.fieldOfView);
     m_pViewport->SetCamera(camera.camera);
     m_pDriveThrough->ShowCamera(camera.camera);
+    m_pExport->ShowCamera(camera.camera);
 }
 
 // The speed of the fly-through at the current time, in the view and the status bar; nothing

@@ -29,6 +29,7 @@ class DriveThroughActions;
 
 namespace roamhost {
 class ExportActions;
+class FileActions;
 class KeyframeEdits;
 class KeyframeInspector;
 class PlanEditing;
@@ -62,6 +63,8 @@ public:
     bool SaveFile();
     bool SaveFileAs(const QString &path);
     roamhost::SchemeDocument &Document() { return m_schemeDocument; }
+    // The File commands (New, Open, Open Recent, Save, Save As).
+    roamhost::FileActions *Files() const { return m_pFiles; }
 
     // The road project shown: a road project JSON or a LandXML file. Attaching one records it
     // in the scheme file (saved with it, relative to it); a file that cannot be read leaves
@@ -119,13 +122,7 @@ private:
     void ReloadRoamPanel();
     void UpdateEditMenu();
 
-    void NewFile();
-    void OpenFileDialog();
-    bool SaveFileDialog();
-    void SaveSchemes();
-    void UpdateRecentMenu();
     void UpdateTitle();
-    bool MaySaveChanges();
     void LoadRoadFor(const QString &schemeFile);
     // The road project the scheme file names, else the one the name rule finds (may not exist).
     QString RoadFileOf(const QString &schemeFile) const;
@@ -166,10 +163,10 @@ private:
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
+    roamhost::FileActions *m_pFiles = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;
-    QMenu *m_pRecentMenu = nullptr;
     QAction *m_pRoamPanelAction = nullptr;
     QAction *m_pLinearAction = nullptr;
     QAction *m_pLoopAction = nullptr;

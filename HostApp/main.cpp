@@ -1,4 +1,5 @@
 #include "AddinLibrary.h"
+#include "Document/FileActions.h"
 #include "Drive/DriveCommandLine.h"
 #include "Export/FrameExport.h"
 #include "HostSettings.h"
@@ -322,6 +323,9 @@ int main(int argc, char *argv[])
             if (window.statusBar()->currentMessage().isEmpty())
                 window.statusBar()->showMessage(schemes.note);
             window.ShowRoamPanel();
+            // The file named on the command line is one the user opened.
+            if (!parser.positionalArguments().isEmpty() && QFileInfo::exists(schemes.path))
+                window.Files()->AddRecent(schemes.path);
             const QString scheme = parser.value(schemeOption);
             const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption);
             QString roadProblem;

@@ -17,6 +17,11 @@
 namespace drive {
 
 namespace {
+// How far beside its paved width a camera still counts as on the road (m).
+constexpr double kOffRoadMargin = 30.0;
+} // namespace
+
+namespace {
 constexpr double kKilometresPerMile = 1.609344;
 } // namespace
 
@@ -168,14 +173,25 @@ bool DriveThroughActions::GoToChainage(const QString &text, QString *pProblem)
 
 void DriveThroughActions::ShowCamera(const quilo::CameraPositionParam &camera)
 {
-    if (!m_pOverlay)
-        return;
+    if (m_pOverlay)
+        m_pOverlay->SetText(ChainageText(camera));
+}
+
+QString DriveThroughActions::ChainageText(const quilo::CameraPositionParam &camera) const
+{
     const RoadPosition position =
         m_pProject ? NearestRoad(*m_pProject, QPointF(camera.eye.x, camera.eye.y)) : RoadPosition();
-    m_pOverlay->SetText(position.road < 0
-                            ? QString()
-                            : ChainageLabel(m_pProject->roads[static_cast<size_t>(position.road)],
-                                            position.at.chainage));
+    if (position.road < 0)
+        return QString();
+    const scene::Road &road = m_pProject->roads[static_cast<size_t>(position.road)];
+    // Off the road's corridor nothing road-bound is true of the camera.
+    if (std::abs(position.at.offset) > 0.5 * road.width + kOffRoadMargin)
+        return QString();
+    const double height = camera.eye.z - scene::ElevationAt(road, position.at.chainage);
+    return tr("%1  %2  offset %3  height %4")
+        .arg(road.name, scene::FormatStation(road, position.at.chainage),
+             scene::FormatDistance(road, position.at.offset, 1),
+             scene::FormatDistance(road, height, 1));
 }
 
 void DriveThroughActions::ShowTime(double time)

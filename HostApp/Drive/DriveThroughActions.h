@@ -47,6 +47,10 @@ public:
 
     // The view's camera moved: show its chainage on the nearest road.
     void ShowCamera(const quilo::CameraPositionParam &camera);
+    // What the overlay shows for a camera: its chainage on the nearest road, its offset from
+    // the centreline and its height above the road, "主线  K0+552.3  offset -1.9 m  height
+    // 1.2 m"; empty off the road's corridor.
+    QString ChainageText(const quilo::CameraPositionParam &camera) const;
     // The current scheme's eye at time, straight between its keyframes.
     void ShowTime(double time);
     ChainageOverlay *Overlay() const { return m_pOverlay; }

@@ -1,17 +1,22 @@
 #include "Export/ExportActions.h"
 
+#include "Drive/ChainageOverlay.h"
+#include "Drive/DriveThroughActions.h"
 #include "Export/ExportDialog.h"
+#include "Export/Overlays.h"
 #include "HostSettings.h"
-#include "Limits.h"
 #include "HostWindow.h"
+#include "Limits.h"
 #include "View/ViewportWidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -31,6 +36,44 @@ constexpr char kApplicationTitle[] = "RoamHost";
 constexpr int kDefaultFrameRate = 25;
 constexpr QSize kDefaultSize(1920, 1080);
 
+constexpr char kFrameText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show &Export Frame");
+constexpr char kTitleText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show Scheme &Title");
+constexpr char kNorthText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show &North Arrow");
+
+// Over the 3D view, above whichever renderer paints it: the export's frame with its
+// title-safe part, and the overlays within that frame (the whole view without it).
+class ViewOverlayWidget : public QWidget
+{
+public:
+    ViewOverlayWidget(QWidget *pView, std::function<void(QPainter &, const QRect &)> paint)
+        : QWidget(pView), m_paint(std::move(paint))
+    {
+        setObjectName(QStringLiteral("viewOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        pView->installEventFilter(this);
+        setGeometry(pView->rect());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_paint(painter, rect());
+    }
+
+private:
+    std::function<void(QPainter &, const QRect &)> m_paint;
+};
+
 // "1:05", "1:02:03"
 QString Clock(qint64 seconds)
 {
@@ -48,6 +91,59 @@ ExportActions::ExportActions(HostWindow &window, QSettings &settings)
     m_pExportAction = new QAction(tr(kExportText), this);
     m_pExportAction->setObjectName(QLatin1String(kExportObjectName));
     connect(m_pExportAction, &QAction::triggered, this, &ExportActions::OpenExportDialog);
+
+    namespace keys = settings;
+    const auto makeSwitch = [this](const char *text, const char *name, const char *key) {
+        auto *pAction = new QAction(tr(text), this);
+        pAction->setObjectName(QLatin1String(name));
+        pAction->setCheckable(true);
+        pAction->setChecked(m_settings.value(QLatin1String(key), false).toBool());
+        connect(pAction, &QAction::toggled, this, [this, key](bool on) {
+            m_settings.setValue(QLatin1String(key), on);
+            if (m_pOverlay)
+                m_pOverlay->update();
+        });
+        return pAction;
+    };
+    m_pFrameAction = makeSwitch(kFrameText, "showExportFrameAction", keys::kShowExportFrame);
+    m_pTitleAction = makeSwitch(kTitleText, "showTitleAction", keys::kShowTitle);
+    m_pNorthAction = makeSwitch(kNorthText, "showNorthArrowAction", keys::kShowNorthArrow);
+    if (QWidget *pView = m_window.Viewport()) {
+        m_pOverlay = new ViewOverlayWidget(pView, [this](QPainter &painter, const QRect &view) {
+            QRect frame = view;
+            if (m_pFrameAction->isChecked()) {
+                frame = ExportFrameRect(view.size(), LastSettings().size);
+                PaintExportFrame(painter, view, frame);
+            }
+            OverlaySwitches switches;
+            switches.title = m_pTitleAction->isChecked();
+            switches.northArrow = m_pNorthAction->isChecked();
+            PaintOverlays(painter, frame, ContentFor(m_window.Viewport()->Camera()), switches);
+        });
+    }
+}
+
+void ExportActions::AddViewActionsTo(QMenu *pMenu)
+{
+    pMenu->addActions({m_pFrameAction, m_pTitleAction, m_pNorthAction});
+}
+
+void ExportActions::ShowCamera(const quilo::CameraPositionParam &)
+{
+    if (m_pOverlay) {
+        m_pOverlay->raise();
+        m_pOverlay->update();
+    }
+}
+
+OverlayContent ExportActions::ContentFor(const quilo::CameraPositionParam &camera) const
+{
+    OverlayContent content;
+    content.title = m_window.CurrentSchemeName();
+    if (m_window.DriveThrough())
+        content.chainage = m_window.DriveThrough()->ChainageText(camera);
+    content.heading = Heading(camera.eye.x, camera.eye.y, camera.target.x, camera.target.y);
+    return content;
 }
 
 void ExportActions::AddActionsTo(QMenu *pMenu)
@@ -71,6 +167,10 @@ ExportSettings ExportActions::LastSettings() const
     last.quality = VideoQuality(std::clamp(
         m_settings.value(QLatin1String(keys::kExportQuality), int(VideoQuality::Good)).toInt(),
         int(VideoQuality::Draft), int(VideoQuality::Best)));
+    last.overlays.title = m_settings.value(QLatin1String(keys::kExportTitle), false).toBool();
+    last.overlays.chainage = m_settings.value(QLatin1String(keys::kExportChainage), false).toBool();
+    last.overlays.northArrow =
+        m_settings.value(QLatin1String(keys::kExportNorthArrow), false).toBool();
     if (!limits::kFramesPerSecond.Contains(last.framesPerSecond))
         last.framesPerSecond = kDefaultFrameRate;
     if (last.size.isEmpty())
@@ -87,6 +187,9 @@ void ExportActions::Remember(const ExportSettings &chosen)
     m_settings.setValue(QLatin1String(keys::kExportFrames), chosen.writeFrames);
     m_settings.setValue(QLatin1String(keys::kExportVideo), chosen.writeVideo);
     m_settings.setValue(QLatin1String(keys::kExportQuality), int(chosen.quality));
+    m_settings.setValue(QLatin1String(keys::kExportTitle), chosen.overlays.title);
+    m_settings.setValue(QLatin1String(keys::kExportChainage), chosen.overlays.chainage);
+    m_settings.setValue(QLatin1String(keys::kExportNorthArrow), chosen.overlays.northArrow);
 }
 
 QString ExportActions::RemainingText(qint64 elapsedMs, int done, int total)
@@ -198,7 +301,13 @@ ExportResult ExportActions::ExportFlyThrough(const ExportSettings &chosen,
     auto render = [&](double time, const QSize &size) {
         const PathCamera camera =
             CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
-        return ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView);
+        QImage image = ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView);
+        const OverlaySwitches &on = chosen.overlays;
+        if (on.title || on.chainage || on.northArrow) {
+            QPainter painter(&image);
+            PaintOverlays(painter, image.rect(), ContentFor(camera.camera), on);
+        }
+        return image;
     };
     return ExportFrames(chosen, LastKeyframeTime(keyframes), render, progress,
                         withVideo ? FindFfmpeg() : QString());

@@ -2,12 +2,15 @@
 
 #include "Export/FrameExport.h"
 
+#include <QuiloRoam/CameraPositionParam.h>
+
 #include <QObject>
 
 class HostWindow;
 class QAction;
 class QMenu;
 class QSettings;
+class QWidget;
 
 namespace roamhost {
 
@@ -24,7 +27,19 @@ public:
     ExportActions(HostWindow &window, QSettings &settings);
 
     void AddActionsTo(QMenu *pMenu);
+    // Show Export Frame and the overlays shown over the 3D view.
+    void AddViewActionsTo(QMenu *pMenu);
     QAction *ExportAction() const { return m_pExportAction; }
+    QAction *ExportFrameAction() const { return m_pFrameAction; }
+    QAction *TitleAction() const { return m_pTitleAction; }
+    QAction *NorthArrowAction() const { return m_pNorthAction; }
+
+    // The view's camera moved: the overlays over the view follow.
+    void ShowCamera(const quilo::CameraPositionParam &camera);
+    // What the overlays say for a camera of the current scheme.
+    OverlayContent ContentFor(const quilo::CameraPositionParam &camera) const;
+    // The view's overlay widget (the export frame, the title, the north arrow).
+    QWidget *ViewOverlay() const { return m_pOverlay; }
 
     // The settings the dialog starts from: the last export's.
     ExportSettings LastSettings() const;
@@ -47,6 +62,10 @@ private:
     HostWindow &m_window;
     QSettings &m_settings;
     QAction *m_pExportAction = nullptr;
+    QAction *m_pFrameAction = nullptr;
+    QAction *m_pTitleAction = nullptr;
+    QAction *m_pNorthAction = nullptr;
+    QWidget *m_pOverlay = nullptr;
 };
 
 } // namespace roamhost

@@ -126,6 +126,19 @@ ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, 
     m_pQuality->setCurrentIndex(int(settings.quality));
     m_pQuality->setEnabled(m_pVideo->isChecked());
     pForm->addRow(tr("Video quality:"), m_pQuality);
+    const auto makeOverlay = [this](const QString &text, const char *name, bool on) {
+        auto *pBox = new QCheckBox(text, this);
+        pBox->setObjectName(QLatin1String(name));
+        pBox->setChecked(on);
+        return pBox;
+    };
+    m_pTitle = makeOverlay(tr("Scheme title"), "exportTitle", settings.overlays.title);
+    m_pChainage = makeOverlay(tr("Chainage box"), "exportChainage", settings.overlays.chainage);
+    m_pNorthArrow =
+        makeOverlay(tr("North arrow"), "exportNorthArrow", settings.overlays.northArrow);
+    pForm->addRow(tr("Burn in:"), m_pTitle);
+    pForm->addRow(QString(), m_pChainage);
+    pForm->addRow(QString(), m_pNorthArrow);
 
     auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pOk = pButtons->button(QDialogButtonBox::Ok);
@@ -152,6 +165,9 @@ ExportSettings ExportDialog::Settings() const
     settings.writeFrames = m_pFrames->isChecked();
     settings.writeVideo = m_pVideo->isChecked();
     settings.quality = VideoQuality(m_pQuality->currentIndex());
+    settings.overlays.title = m_pTitle->isChecked();
+    settings.overlays.chainage = m_pChainage->isChecked();
+    settings.overlays.northArrow = m_pNorthArrow->isChecked();
     return settings;
 }
 

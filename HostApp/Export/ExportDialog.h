@@ -42,6 +42,9 @@ private:
     QCheckBox *m_pFrames = nullptr;
     QCheckBox *m_pVideo = nullptr;
     QComboBox *m_pQuality = nullptr;
+    QCheckBox *m_pTitle = nullptr;
+    QCheckBox *m_pChainage = nullptr;
+    QCheckBox *m_pNorthArrow = nullptr;
     QPushButton *m_pOk = nullptr;
     ExportSettings m_settings;
 };

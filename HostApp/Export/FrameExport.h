@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Overlays.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,6 +30,7 @@ struct ExportSettings
     bool writeVideo = true;  // an H.264 MP4, when ffmpeg is there
     VideoQuality quality = VideoQuality::Good;
     QString videoName = QStringLiteral("flythrough.mp4");
+    OverlaySwitches overlays; // burned into every frame
 };
 
 struct ExportResult

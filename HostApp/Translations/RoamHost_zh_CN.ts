@@ -122,40 +122,8 @@
         <translation>视图(&amp;V)</translation>
     </message>
     <message>
-        <source>Schemes saved to %1</source>
-        <translation>方案已保存到 %1</translation>
-    </message>
-    <message>
-        <source>Saving the schemes to %1 failed</source>
-        <translation>方案保存到 %1 失败</translation>
-    </message>
-    <message>
         <source>The roam panel could not be shown</source>
         <translation>无法显示漫游面板</translation>
-    </message>
-    <message>
-        <source>Roam schemes (*.json);;All files (*)</source>
-        <translation>漫游方案 (*.json);;所有文件 (*)</translation>
-    </message>
-    <message>
-        <source>&amp;New</source>
-        <translation>新建(&amp;N)</translation>
-    </message>
-    <message>
-        <source>&amp;Open…</source>
-        <translation>打开(&amp;O)…</translation>
-    </message>
-    <message>
-        <source>Open &amp;Recent</source>
-        <translation>最近打开(&amp;R)</translation>
-    </message>
-    <message>
-        <source>&amp;Save</source>
-        <translation>保存(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Save &amp;As…</source>
-        <translation>另存为(&amp;A)…</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
@@ -188,46 +156,6 @@
     <message>
         <source>The current scheme has no keyframes to play</source>
         <translation>当前方案没有可播放的关键帧</translation>
-    </message>
-    <message>
-        <source>Open Schemes</source>
-        <translation>打开方案</translation>
-    </message>
-    <message>
-        <source>The schemes could not be opened.</source>
-        <translation>无法打开方案。</translation>
-    </message>
-    <message>
-        <source>Opened %1</source>
-        <translation>已打开 %1</translation>
-    </message>
-    <message>
-        <source>%1 was changed by another program since it was opened here.</source>
-        <translation>%1 在此打开后已被其他程序修改。</translation>
-    </message>
-    <message>
-        <source>Overwrite it with the schemes shown here?</source>
-        <translation>用此处显示的方案覆盖它吗？</translation>
-    </message>
-    <message>
-        <source>Overwrite</source>
-        <translation>覆盖</translation>
-    </message>
-    <message>
-        <source>Save As…</source>
-        <translation>另存为…</translation>
-    </message>
-    <message>
-        <source>Save Schemes As</source>
-        <translation>方案另存为</translation>
-    </message>
-    <message>
-        <source>The schemes in %1 have changes that are not saved.</source>
-        <translation>%1 中的方案有未保存的更改。</translation>
-    </message>
-    <message>
-        <source>Save them first?</source>
-        <translation>先保存吗？</translation>
     </message>
     <message>
         <source>%1 s</source>
@@ -400,6 +328,10 @@
     <message>
         <source>Chainage (K1+234.5, 12+34.56 or metres):</source>
         <translation>桩号（K1+234.5、12+34.56 或米）：</translation>
+    </message>
+    <message>
+        <source>%1  %2  offset %3  height %4</source>
+        <translation>%1  %2  偏距 %3  高度 %4</translation>
     </message>
 </context>
 <context>
@@ -642,6 +574,18 @@
         <source>Frame %1 of %2</source>
         <translation>第 %1 帧，共 %2 帧</translation>
     </message>
+    <message>
+        <source>Show &amp;Export Frame</source>
+        <translation>显示导出画框(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Show Scheme &amp;Title</source>
+        <translation>显示方案标题(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Show &amp;North Arrow</source>
+        <translation>显示指北针(&amp;N)</translation>
+    </message>
 </context>
 <context>
     <name>roamhost::ExportDialog</name>
@@ -744,6 +688,105 @@
     <message>
         <source>Video quality:</source>
         <translation>视频质量：</translation>
+    </message>
+    <message>
+        <source>Scheme title</source>
+        <translation>方案标题</translation>
+    </message>
+    <message>
+        <source>Chainage box</source>
+        <translation>里程框</translation>
+    </message>
+    <message>
+        <source>North arrow</source>
+        <translation>指北针</translation>
+    </message>
+    <message>
+        <source>Burn in:</source>
+        <translation>叠加：</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::FileActions</name>
+    <message>
+        <source>Roam schemes (*.json);;All files (*)</source>
+        <translation>漫游方案 (*.json);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Schemes saved to %1</source>
+        <translation>方案已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Saving the schemes to %1 failed</source>
+        <translation>方案保存到 %1 失败</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>新建(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>打开(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>最近打开(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>另存为(&amp;A)…</translation>
+    </message>
+    <message>
+        <source>Open Schemes</source>
+        <translation>打开方案</translation>
+    </message>
+    <message>
+        <source>The schemes could not be opened.</source>
+        <translation>无法打开方案。</translation>
+    </message>
+    <message>
+        <source>Opened %1</source>
+        <translation>已打开 %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program since it was opened here.</source>
+        <translation>%1 在此打开后已被其他程序修改。</translation>
+    </message>
+    <message>
+        <source>Overwrite it with the schemes shown here?</source>
+        <translation>用此处显示的方案覆盖它吗？</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>覆盖</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>另存为…</translation>
+    </message>
+    <message>
+        <source>The schemes could not be saved to %1.</source>
+        <translation>无法将方案保存到 %1。</translation>
+    </message>
+    <message>
+        <source>Save them elsewhere?</source>
+        <translation>保存到别处吗？</translation>
+    </message>
+    <message>
+        <source>Save Schemes As</source>
+        <translation>方案另存为</translation>
+    </message>
+    <message>
+        <source>The schemes in %1 have changes that are not saved.</source>
+        <translation>%1 中的方案有未保存的更改。</translation>
+    </message>
+    <message>
+        <source>Save them first?</source>
+        <translation>先保存吗？</translation>
     </message>
 </context>
 <context>

@@ -98,6 +98,7 @@ private slots:
     void goToChainageRefusesWhatItCannotReach_data();
     void goToChainageRefusesWhatItCannotReach();
     void overlayShowsTheChainageInTheBottomLeftCorner();
+    void overlaySaysNothingRoadBoundOffTheRoad();
     void commandsNeedRoads();
     void generatedDriveIsOneUndoStepAndSurvivesSaveAndReload();
     void goToChainageMovesTheTimeToWhereTheDrivePassesIt_data();
@@ -343,7 +344,10 @@ void TestDriveHost::overlayShowsTheChainageInTheBottomLeftCorner()
     const QPointF onMain = scene::OffsetPointAt(project.roads[0], 552.3, -1.875);
     camera.eye = pelta::Vector3d(onMain.x(), onMain.y(), 160.0);
     actions.ShowCamera(camera);
-    QCOMPARE(pOverlay->Text(), QStringLiteral("主线  K0+552.3  552.3 m"));
+    const double height = 160.0 - scene::ElevationAt(project.roads[0], 552.3);
+    // Chainage once, then where the camera is beside and above the road.
+    QCOMPARE(pOverlay->Text(),
+             QStringLiteral("主线  K0+552.3  offset -1.9 m  height %1 m").arg(height, 0, 'f', 1));
     QVERIFY(!pOverlay->isHidden());
     QCOMPARE(pOverlay->geometry().left(), 8);
     QCOMPARE(pOverlay->geometry().bottom(), 300 - 8 - 1);
@@ -360,6 +364,21 @@ void TestDriveHost::overlayShowsTheChainageInTheBottomLeftCorner()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     view.resize(500, 200);
     QCOMPARE(pOverlay->geometry().bottom(), 200 - 8 - 1);
+}
+
+void TestDriveHost::overlaySaysNothingRoadBoundOffTheRoad()
+{
+    const scene::RoadProject project = SampleProject();
+    QWidget window;
+    QWidget view;
+    DriveThroughActions actions(&window, &view);
+    actions.SetRoadProject(&project);
+    quilo::CameraPositionParam camera;
+    const QPointF beside = scene::OffsetPointAt(project.roads[0], 300.0, 200.0);
+    camera.eye = pelta::Vector3d(beside.x(), beside.y(), 50.0);
+    actions.ShowCamera(camera);
+    QCOMPARE(actions.ChainageText(camera), QString());
+    QVERIFY(actions.Overlay()->isHidden());
 }
 
 void TestDriveHost::commandsNeedRoads()
@@ -453,7 +472,10 @@ void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt()
     // The panel keeps its time to the hundredth of a second.
     QVERIFY2(std::abs(panel.CurrentTime() - time) <= 0.005,
              qPrintable(QStringLiteral("%1, expected %2").arg(panel.CurrentTime()).arg(time)));
-    QCOMPARE(actions.Overlay()->Text(), drive::ChainageLabel(QStringLiteral("主线"), chainage));
+    QVERIFY2(
+        actions.Overlay()->Text().startsWith(
+            QStringLiteral("主线  %1  ").arg(scene::FormatStation(project.roads[0], chainage))),
+        qPrintable(actions.Overlay()->Text()));
 
     QVERIFY(!actions.GoToChainage(QStringLiteral("K9+000"), &problem));
     QCOMPARE(problem, QStringLiteral("K9+000.0 is off the road \"主线\", which runs from "

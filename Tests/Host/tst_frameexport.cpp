@@ -81,6 +81,8 @@ private slots:
     void oddSizeIsPaddedAndSaidSo();
     void cancelledVideoLeavesNoFile();
     void videoWithoutFfmpegIsRefusedWithWhatIsMissing();
+    void exportFrameIsTheExportsAspectAsHighAsTheView_data();
+    void exportFrameIsTheExportsAspectAsHighAsTheView();
 };
 
 void TestFrameExport::cleanup()
@@ -412,6 +414,32 @@ void TestFrameExport::videoWithoutFfmpegIsRefusedWithWhatIsMissing()
     QCOMPARE(result.error, roamhost::MissingFfmpegText());
     QVERIFY(result.error.contains(QStringLiteral("ffmpeg")));
     QCOMPARE(result.framesWritten, 0);
+}
+
+void TestFrameExport::exportFrameIsTheExportsAspectAsHighAsTheView_data()
+{
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QSize>("exported");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("safe");
+
+    QTest::newRow("16:9 in a wide view") << QSize(1350, 500) << QSize(1920, 1080)
+                                         << QRect(230, 0, 889, 500) << QRect(319, 50, 711, 400);
+    QTest::newRow("the same aspect fills it")
+        << QSize(1280, 720) << QSize(1920, 1080) << QRect(0, 0, 1280, 720)
+        << QRect(128, 72, 1024, 576);
+    QTest::newRow("square in a wide view") << QSize(400, 200) << QSize(100, 100)
+                                           << QRect(100, 0, 200, 200) << QRect(120, 20, 160, 160);
+}
+
+void TestFrameExport::exportFrameIsTheExportsAspectAsHighAsTheView()
+{
+    QFETCH(QSize, view);
+    QFETCH(QSize, exported);
+    QFETCH(QRect, frame);
+    QFETCH(QRect, safe);
+    QCOMPARE(roamhost::ExportFrameRect(view, exported), frame);
+    QCOMPARE(roamhost::TitleSafeRect(frame), safe);
 }
 
 QTEST_MAIN(TestFrameExport)

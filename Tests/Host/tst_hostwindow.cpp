@@ -1,3 +1,4 @@
+#include "Document/FileActions.h"
 #include "Export/ExportActions.h"
 #include "HostWindow.h"
 #include "KeyframeToolsWidget.h"
@@ -184,12 +185,17 @@ private slots:
     void titleShowsTheFileNameAndTheModifiedMark();
     void quittingWithChangesAsksAndCancelKeepsTheWindow();
     void aFileChangedOnDiskIsNotOverwrittenWithoutAsking();
+    void aFailedSaveShowsItsReasonInABoxThatOffersSaveAs();
+    void saveAsHasAShortcutWhereThePlatformGivesNone();
+    void openRecentListsAFileAddedAtTheStart();
     void saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost();
     void statusBarCountsKeyframesBeyondTheEditorsReach();
     void recentFilesGeometryAndDocksAreRemembered();
     void exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero();
     void exportDialogRendersTheFramesAndItsCancelStopsThem();
     void exportOfASchemeWithoutKeyframesIsRefused();
+    void burnedInOverlaysAppearOnlyWhenSwitchedOn();
+    void exportFrameDimsTheViewOutsideTheExportsAspect();
     void exportIntoAFolderOfEarlierFramesAsksToRemoveThem_data();
     void exportIntoAFolderOfEarlierFramesAsksToRemoveThem();
     void capturedKeyframeTakesTheViewCameraAndUndoes();
@@ -283,7 +289,12 @@ void TestHostWindow::saveReportsTheStoreResultInStatusBar()
     auto *pSave = pWindow->findChild<QAction *>(QStringLiteral("saveSchemesAction"));
     QVERIFY(pSave);
 
-    pSave->trigger();
+    {
+        // A failure shows a box as well, which offers Save As; cancelled here.
+        MessageBoxAnswer answer(QMessageBox::Cancel);
+        pSave->trigger();
+        QCOMPARE(answer.objectName, saved ? QString() : QStringLiteral("saveFailedBox"));
+    }
     QCOMPARE(store.saveCount, 1);
     QCOMPARE(pWindow->statusBar()->currentMessage(), message);
 }
@@ -569,6 +580,53 @@ void TestHostWindow::aFileChangedOnDiskIsNotOverwrittenWithoutAsking()
     }
 }
 
+void TestHostWindow::aFailedSaveShowsItsReasonInABoxThatOffersSaveAs()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    const QString target = bench.dir.filePath(QStringLiteral("no-such-folder/schemes.json"));
+    MessageBoxAnswer answer(QMessageBox::Cancel);
+    QVERIFY(!window.SaveFileAs(target));
+    QCOMPARE(answer.objectName, QStringLiteral("saveFailedBox"));
+    QVERIFY2(answer.text.startsWith(QStringLiteral("The schemes could not be saved to %1.\n")
+                                        .arg(QDir::toNativeSeparators(target))),
+             qPrintable(answer.text));
+    // The store's reason, then the offer.
+    QVERIFY2(answer.text.endsWith(QStringLiteral("\nSave them elsewhere?")),
+             qPrintable(answer.text));
+    QVERIFY2(answer.text.count(QLatin1Char('\n')) == 2, qPrintable(answer.text));
+    QCOMPARE(answer.textFormat, Qt::PlainText);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(window.Document().FilePath() != QFileInfo(target).absoluteFilePath());
+}
+
+void TestHostWindow::saveAsHasAShortcutWhereThePlatformGivesNone()
+{
+    SampleWorkbench bench;
+    auto *pSaveAs = bench.window.findChild<QAction *>(QStringLiteral("saveSchemesAsAction"));
+    QVERIFY(pSaveAs);
+    QVERIFY(!pSaveAs->shortcut().isEmpty());
+    const QKeySequence platform(QKeySequence::SaveAs);
+    QCOMPARE(pSaveAs->shortcut(),
+             platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : platform);
+    QCOMPARE(roamhost::FileActions::SaveAsShortcut().isEmpty(), false);
+}
+
+void TestHostWindow::openRecentListsAFileAddedAtTheStart()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    // As the program does for the file named on its command line.
+    window.Files()->AddRecent(bench.files.store.GetFilePath());
+    auto *pRecent = window.findChild<QMenu *>(QStringLiteral("recentMenu"));
+    QVERIFY(pRecent);
+    emit pRecent->aboutToShow();
+    QVERIFY(!pRecent->actions().isEmpty());
+    QCOMPARE(
+        pRecent->actions().first()->text(),
+        QDir::toNativeSeparators(QFileInfo(bench.files.store.GetFilePath()).absoluteFilePath()));
+}
+
 void TestHostWindow::saveAsElsewhereKeepsTheRoad()
 {
     SampleWorkbench bench;
@@ -668,9 +726,15 @@ void TestHostWindow::saveUnderAFileSizeLimitFailsInsteadOfEndingTheHost()
     rlimit limited = previous;
     limited.rlim_cur = 256;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    // Without the host ignoring SIGXFSZ this ends the test program.
-    window.findChild<QAction *>(QStringLiteral("saveSchemesAction"))->trigger();
-    setrlimit(RLIMIT_FSIZE, &previous);
+    {
+        // Without the host ignoring SIGXFSZ this ends the test program.
+        MessageBoxAnswer answer(QMessageBox::Cancel);
+        window.findChild<QAction *>(QStringLiteral("saveSchemesAction"))->trigger();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        QCOMPARE(answer.objectName, QStringLiteral("saveFailedBox"));
+        QVERIFY2(answer.text.contains(QStringLiteral("\nFile too large\n")),
+                 qPrintable(answer.text));
+    }
 
     const QString message = window.statusBar()->currentMessage();
     QVERIFY2(message.endsWith(QStringLiteral("failed: File too large")), qPrintable(message));
@@ -760,6 +824,80 @@ void TestHostWindow::exportOfOneSecondAtTenFramesStartsWithTheViewAtTimeZero()
              window.Viewport()->RenderImage(settings.size));
     QVERIFY(last.convertToFormat(QImage::Format_RGB32)
             != first.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestHostWindow::burnedInOverlaysAppearOnlyWhenSwitchedOn()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    const auto exportFirstFrame = [&](const roamhost::OverlaySwitches &switches,
+                                      const QString &name) {
+        roamhost::ExportSettings settings;
+        settings.directory = bench.dir.filePath(name);
+        settings.size = QSize(320, 180);
+        settings.in = settings.out = 0.0;
+        settings.overlays = switches;
+        const roamhost::ExportResult result = window.ExportFlyThrough(settings, {}, false);
+        return result.framesWritten == 1
+                   ? QImage(QDir(settings.directory).filePath(roamhost::FrameFileName(0)))
+                         .convertToFormat(QImage::Format_RGB32)
+                   : QImage();
+    };
+    const QImage plain = exportFirstFrame({}, QStringLiteral("plain"));
+    window.SetCurrentTime(0.0);
+    QCOMPARE(plain, window.Viewport()->RenderImage(QSize(320, 180)));
+    roamhost::OverlaySwitches arrow;
+    arrow.northArrow = true;
+    const QImage withArrow = exportFirstFrame(arrow, QStringLiteral("arrow"));
+    roamhost::OverlaySwitches title;
+    title.title = true;
+    const QImage withTitle = exportFirstFrame(title, QStringLiteral("title"));
+    const QRect safe = roamhost::TitleSafeRect(QRect(0, 0, 320, 180));
+    // The arrow's disc in the top right of the title-safe part; the title in its top left.
+    const auto differs = [&plain](const QImage &image, const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != plain.pixel(x, y))
+                    return true;
+        return false;
+    };
+    const QRect arrowArea(safe.right() - 14, safe.top(), 14, 14);
+    const QRect titleArea(safe.left(), safe.top(), 40, 12);
+    const QRect bottomLeft(safe.left(), safe.bottom() - 10, 40, 10);
+    QVERIFY(differs(withArrow, arrowArea));
+    QVERIFY(!differs(withArrow, titleArea));
+    QVERIFY(differs(withTitle, titleArea));
+    QVERIFY(!differs(withTitle, arrowArea));
+    QVERIFY(!differs(withArrow, bottomLeft));
+}
+
+void TestHostWindow::exportFrameDimsTheViewOutsideTheExportsAspect()
+{
+    SampleWorkbench bench(true);
+    QVERIFY(bench.exposed);
+    // A square export: narrower than any view with the panel docked below.
+    QSettings().setValue(QStringLiteral("export/size"), QSize(100, 100));
+    roamhost::ExportActions *pExport = bench.window.Export();
+    pExport->ExportFrameAction()->setChecked(false);
+    QWidget *pView = bench.window.Viewport();
+    QApplication::processEvents();
+    const QImage before = pView->grab().toImage();
+    pExport->ExportFrameAction()->setChecked(true);
+    QApplication::processEvents();
+    const QImage after = pView->grab().toImage();
+    const QRect frame = roamhost::ExportFrameRect(pView->size(), pExport->LastSettings().size);
+    QVERIFY2(frame.left() > 2, "the view is wider than the export");
+    const qreal ratio = after.devicePixelRatio();
+    const QPoint outside(int(1 * ratio), int(pView->height() / 2 * ratio));
+    const QPoint inside(int((frame.center().x()) * ratio), int(pView->height() / 2 * ratio));
+    const QColor was = before.pixelColor(outside);
+    const QColor now = after.pixelColor(outside);
+    QVERIFY2(
+        now.lightness() < was.lightness(),
+        qPrintable(QStringLiteral("outside the frame %1 became %2").arg(was.name(), now.name())));
+    QCOMPARE(after.pixelColor(inside), before.pixelColor(inside));
+    pExport->ExportFrameAction()->setChecked(false);
+    QSettings().remove(QStringLiteral("export/size"));
 }
 
 void TestHostWindow::exportOfASchemeWithoutKeyframesIsRefused()
