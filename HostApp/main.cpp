@@ -53,9 +53,10 @@ SchemeSource FindSchemeFile(const QStringList &arguments)
     const QDir appDir(QCoreApplication::applicationDirPath());
     for (const QString &candidate : {appDir.filePath(QString::fromLatin1(kSampleFileName)),
                                      QStringLiteral(ROAM_SAMPLE_SCHEMES)}) {
+        // The sample by its name: where the build put it says nothing to the user.
         if (QFileInfo::exists(candidate))
             return {candidate,
-                    QObject::tr("Sample schemes from %1").arg(QDir::toNativeSeparators(candidate))};
+                    QObject::tr("Sample schemes from %1").arg(QFileInfo(candidate).fileName())};
     }
     const QString path = appDir.filePath(QString::fromLatin1(kEmptyStoreFileName));
     return {path, QObject::tr("No sample schemes found; new schemes are saved to %1")
