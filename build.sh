@@ -17,7 +17,7 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools qt6-bas
           qttools5-dev qttools5-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
           qttranslations5-l10n qt6-translations-l10n
           libbenchmark-dev fonts-wqy-microhei clang libclang-rt-14-dev xvfb xauth
-          ffmpeg clang-format-14)
+          ffmpeg clang-format-14 libqt6opengl6-dev libgl1-mesa-dri)
 # The formatter is pinned: another clang-format version formats the same file differently.
 clang_format=clang-format-14
 cores=$(nproc)
@@ -120,6 +120,11 @@ bench)
     shift
     ensure_packages
     build build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DROAM_BUILD_BENCHMARKS=ON
+    # The 3D view's OpenGL figures need an X server for the offscreen platform's GLX.
+    if [ -z "${DISPLAY:-}" ]; then
+        QT_QPA_PLATFORM=offscreen exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+            build/release/bin/RoamBenchmarks "$@"
+    fi
     QT_QPA_PLATFORM=offscreen exec build/release/bin/RoamBenchmarks "$@"
     ;;
 format)

@@ -17,5 +17,6 @@ void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
 void RegisterExport(ResultTable &table);
+void RegisterView(ResultTable &table);
 
 } // namespace roambench

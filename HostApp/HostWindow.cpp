@@ -42,6 +42,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kWidth = 1200;
@@ -88,6 +89,7 @@ constexpr char kSpeedLabelObjectName[] = "speedLabel";
 constexpr char kFollowText[] = QT_TRANSLATE_NOOP("HostWindow", "&Back to the Fly-Through Camera");
 constexpr char kUnreachableObjectName[] = "unreachableKeyframesLabel";
 constexpr char kTimeLabelObjectName[] = "timeLabel";
+constexpr char kRendererLabelObjectName[] = "rendererLabel";
 constexpr char kShowFailedMessage[] =
     QT_TRANSLATE_NOOP("HostWindow", "The roam panel could not be shown");
 constexpr char kRoadFailedMessage[] = QT_TRANSLATE_NOOP("HostWindow", "No road shown: %1");
@@ -110,6 +112,24 @@ constexpr char kRoadMissingMessage[] =
 constexpr char kNothingToPlay[] =
     QT_TRANSLATE_NOOP("HostWindow", "The current scheme has no keyframes to play");
 
+// The sun and the smoothing of the 3D view, where the settings give sensible ones.
+roamhost::ViewOptions ReadViewOptions(const QSettings &settings)
+{
+    roamhost::ViewOptions options;
+    bool ok = false;
+    const double azimuth =
+        settings.value(QLatin1String(roamhost::settings::kSunAzimuth)).toDouble(&ok);
+    if (ok && std::isfinite(azimuth))
+        options.sunAzimuth = azimuth;
+    const double elevation =
+        settings.value(QLatin1String(roamhost::settings::kSunElevation)).toDouble(&ok);
+    if (ok && std::isfinite(elevation))
+        options.sunElevation = std::clamp(elevation, 0.0, 90.0);
+    options.multisampling =
+        settings.value(QLatin1String(roamhost::settings::kMultisampling), true).toBool();
+    return options;
+}
+
 } // namespace
 
 HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
@@ -124,6 +144,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     setObjectName(QString::fromLatin1(kObjectName));
     resize(kWidth, kHeight);
     m_pViewport = new roamhost::ViewportWidget(this);
+    m_pViewport->SetOptions(ReadViewOptions(m_settings));
     setCentralWidget(m_pViewport);
     m_pSpeedOverlay = new roamhost::SpeedOverlay(m_pViewport);
     m_pKeyframeEdits = new roamhost::KeyframeEdits(this);
@@ -341,6 +362,16 @@ void HostWindow::CreateStatusBar()
     statusBar()->addPermanentWidget(m_pUnreachableLabel);
     statusBar()->addPermanentWidget(m_pSpeedLabel);
     statusBar()->addPermanentWidget(m_pTimeLabel);
+    // Stays for the whole session: every picture of the view is the painter's.
+    if (m_pViewport->Renderer() == roamhost::RendererKind::Painter
+        && !roamhost::RendererNote().isEmpty()) {
+        auto *pRenderer = new QLabel(roamhost::RendererNote(), this);
+        pRenderer->setObjectName(QString::fromLatin1(kRendererLabelObjectName));
+        QString reason;
+        roamhost::OpenGLAvailable(&reason);
+        pRenderer->setToolTip(reason);
+        statusBar()->addPermanentWidget(pRenderer);
+    }
 }
 
 void HostWindow::RestoreLayout()

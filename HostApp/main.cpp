@@ -9,6 +9,7 @@
 #include "Scene/RoadProjectInfo.h"
 #include "Scene/RoadProjectReader.h"
 #include "Startup.h"
+#include "View/RendererChoice.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
@@ -233,9 +234,15 @@ int main(int argc, char *argv[])
         QStringLiteral("road-info"),
         QCoreApplication::translate(
             "main", "Print what the --road file holds as one JSON document, then exit."));
+    const QCommandLineOption rendererOption(
+        QStringLiteral("renderer"),
+        QCoreApplication::translate("main",
+                                    "Draw the 3D view with OpenGL or with the software painter "
+                                    "(default: OpenGL where it is available)."),
+        QStringLiteral("gl|painter"));
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
                        fpsOption, sizeOption, inOption, outOption, overwriteOption, startupOption,
-                       roadOption, roadInfoOption});
+                       roadOption, roadInfoOption, rendererOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(QCoreApplication::arguments() + shielded);
@@ -266,6 +273,29 @@ int main(int argc, char *argv[])
             return 2;
         }
         startTime = seconds;
+    }
+    if (parser.isSet(rendererOption)) {
+        const QString renderer = parser.value(rendererOption);
+        if (renderer == QLatin1String("gl")) {
+            QString reason;
+            if (!roamhost::OpenGLAvailable(&reason)) {
+                std::fprintf(stderr, "RoamHost: --renderer gl: %s\n", qPrintable(reason));
+                return 1;
+            }
+            roamhost::SetRendererRequest(roamhost::RendererKind::OpenGL);
+        } else if (renderer == QLatin1String("painter")) {
+            roamhost::SetRendererRequest(roamhost::RendererKind::Painter);
+        } else {
+            std::fprintf(stderr, "RoamHost: --renderer needs gl or painter\n");
+            return 2;
+        }
+    } else if (!roamhost::RendererNote().isEmpty()
+               && (parser.isSet(exportOption) || parser.isSet(screenshotOption))) {
+        // Headless, the status bar is seen by nobody.
+        QString reason;
+        roamhost::OpenGLAvailable(&reason);
+        std::fprintf(stderr, "RoamHost: %s (%s)\n", qPrintable(roamhost::RendererNote()),
+                     qPrintable(reason));
     }
     roamhost::ExportSettings exportSettings;
     if (parser.isSet(exportOption)) {

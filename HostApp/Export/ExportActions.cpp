@@ -301,7 +301,8 @@ ExportResult ExportActions::ExportFlyThrough(const ExportSettings &chosen,
     auto render = [&](double time, const QSize &size) {
         const PathCamera camera =
             CameraAt(keyframes, attributes, time, interpolation).value_or(fallback);
-        QImage image = ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView);
+        QImage image = ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView,
+                                                   pView->Renderer(), pView->Options());
         const OverlaySwitches &on = chosen.overlays;
         if (on.title || on.chainage || on.northArrow) {
             QPainter painter(&image);

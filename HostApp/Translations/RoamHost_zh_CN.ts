@@ -260,6 +260,25 @@
     </message>
 </context>
 <context>
+    <name>RendererChoice</name>
+    <message>
+        <source>no OpenGL context can be made</source>
+        <translation>无法创建 OpenGL 上下文</translation>
+    </message>
+    <message>
+        <source>the OpenGL context cannot be made current</source>
+        <translation>无法启用 OpenGL 上下文</translation>
+    </message>
+    <message>
+        <source>%1 %2.%3 is older than %2.%4</source>
+        <translation>%1 %2.%3 低于 %2.%4</translation>
+    </message>
+    <message>
+        <source>No OpenGL: the 3D view is painted in software</source>
+        <translation>无 OpenGL：三维视图以软件绘制</translation>
+    </message>
+</context>
+<context>
     <name>drive::DriveThroughActions</name>
     <message>
         <source>Generate &amp;Drive-Through…</source>
@@ -506,6 +525,10 @@
     <message>
         <source>Print what the --road file holds as one JSON document, then exit.</source>
         <translation>以一个 JSON 文档输出 --road 文件的内容，然后退出。</translation>
+    </message>
+    <message>
+        <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
+        <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
     </message>
 </context>
 <context>

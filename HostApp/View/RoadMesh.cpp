@@ -3,6 +3,7 @@
 #include "Scene/RoadModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace roamhost {
@@ -258,7 +259,9 @@ double ChordSpacing(double radius, double tolerance)
 
 SceneGeometry BuildSceneGeometry(const scene::RoadProject &project)
 {
+    static std::atomic<std::uint64_t> lastRevision{0};
     SceneGeometry geometry;
+    geometry.revision = ++lastRevision;
     geometry.origin = LocalOrigin(project);
     geometry.terrainElevation = project.terrainElevation;
     if (const scene::Terrain *pTerrain = scene::ActiveTerrain(project)) {

@@ -47,6 +47,9 @@ struct TerrainMesh
 // lies on it, and the road items on top.
 struct SceneGeometry
 {
+    // Tells one built geometry from another, so a renderer keeps its buffers while it stays;
+    // 0 (a geometry made by hand, perhaps changed since) has them built again for each picture.
+    std::uint64_t revision = 0;
     // A point near the data, on whole hundreds of metres. Renderers draw relative to it, so
     // that map coordinates hundreds of kilometres from 0 keep their precision in single
     // precision; everything here is still in world coordinates.

@@ -1,6 +1,8 @@
 #include "ViewportWidget.h"
 
 #include "CameraNavigation.h"
+#include "GlFrameRenderer.h"
+#include "GlSceneView.h"
 #include "PlanView.h"
 #include "Projection.h"
 #include "SceneRenderer.h"
@@ -43,6 +45,7 @@ ViewportWidget::ViewportWidget(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPlanView = new PlanView(this);
+    SetRenderer(ChosenRenderer());
 }
 
 QSize ViewportWidget::sizeHint() const
@@ -54,6 +57,8 @@ void ViewportWidget::SetScene(std::shared_ptr<const SceneGeometry> scene)
 {
     m_scene = scene ? std::move(scene) : std::make_shared<SceneGeometry>();
     m_pPlanView->SetRoads(m_scene->planRoads);
+    if (m_pGlView)
+        m_pGlView->SetScene(m_scene);
     update();
 }
 
@@ -61,6 +66,8 @@ void ViewportWidget::SetCamera(const quilo::CameraPositionParam &camera)
 {
     m_camera = camera;
     m_pPlanView->SetCamera(camera);
+    if (m_pGlView)
+        m_pGlView->SetCamera(camera, m_fieldOfView);
     update();
 }
 
@@ -69,6 +76,8 @@ void ViewportWidget::SetFieldOfView(double degrees)
     if (!(degrees > 0.0 && degrees < 180.0) || degrees == m_fieldOfView)
         return;
     m_fieldOfView = degrees;
+    if (m_pGlView)
+        m_pGlView->SetCamera(m_camera, m_fieldOfView);
     update();
 }
 
@@ -80,15 +89,58 @@ void ViewportWidget::SetLeftDragLooks(bool looks)
     emit LeftDragLooksChanged(looks);
 }
 
+void ViewportWidget::SetRenderer(RendererKind renderer)
+{
+    m_renderer = renderer;
+    delete m_pGlView;
+    m_pGlView = nullptr;
+    if (renderer == RendererKind::OpenGL && OpenGLWidgetsSupported()) {
+        m_pGlView = new GlSceneView(this, m_options.multisampling);
+        m_pGlView->SetScene(m_scene);
+        m_pGlView->SetCamera(m_camera, m_fieldOfView);
+        m_pGlView->SetOptions(m_options);
+        m_pGlView->setGeometry(rect());
+        m_pGlView->lower();
+        m_pGlView->show();
+    }
+    update();
+}
+
+void ViewportWidget::SetOptions(const ViewOptions &options)
+{
+    const bool samplesChanged = options.multisampling != m_options.multisampling;
+    m_options = options;
+    if (m_pGlView && samplesChanged)
+        SetRenderer(m_renderer);
+    else if (m_pGlView)
+        m_pGlView->SetOptions(options);
+    update();
+}
+
 QImage ViewportWidget::RenderImage(const QSize &size) const
 {
-    return RenderFrame(*m_scene, m_camera, size, m_fieldOfView);
+    return RenderFrame(*m_scene, m_camera, size, m_fieldOfView, m_renderer, m_options);
 }
 
 QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
                                    const quilo::CameraPositionParam &camera, const QSize &size,
                                    double fieldOfView)
 {
+    return RenderFrame(scene, camera, size, fieldOfView, ChosenRenderer());
+}
+
+QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
+                                   const quilo::CameraPositionParam &camera, const QSize &size,
+                                   double fieldOfView, RendererKind renderer,
+                                   const ViewOptions &options)
+{
+    if (renderer == RendererKind::OpenGL) {
+        if (GlFrameRenderer *pGl = GlFrameRenderer::Shared()) {
+            QImage image = pGl->Render(scene, camera, fieldOfView, size, options);
+            if (!image.isNull())
+                return image;
+        }
+    }
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     RenderScene(painter, Projection(LocalCamera(camera, scene.origin), size, fieldOfView), scene);
@@ -97,7 +149,18 @@ QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
 
 void ViewportWidget::paintEvent(QPaintEvent *)
 {
+    if (m_pGlView)
+        return; // the child draws the picture
     QPainter painter(this);
+    if (m_renderer == RendererKind::OpenGL) {
+        // OpenGL without a widget of its own: its picture drawn as an image.
+        const qreal ratio = devicePixelRatioF();
+        QImage image =
+            RenderFrame(*m_scene, m_camera, size() * ratio, m_fieldOfView, m_renderer, m_options);
+        image.setDevicePixelRatio(ratio);
+        painter.drawImage(0, 0, image);
+        return;
+    }
     RenderScene(painter, Projection(LocalCamera(m_camera, m_scene->origin), size(), m_fieldOfView),
                 *m_scene);
 }
@@ -105,6 +168,8 @@ void ViewportWidget::paintEvent(QPaintEvent *)
 void ViewportWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_pGlView)
+        m_pGlView->setGeometry(rect());
     PlacePlanView();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Projection.h"
+#include "RendererChoice.h"
 #include "SceneGeometry.h"
 
 #include <QuiloRoam/CameraPositionParam.h>
@@ -12,6 +13,7 @@
 
 namespace roamhost {
 
+class GlSceneView;
 class PlanView;
 
 // The 3D view in the middle of the host window: the road as the view camera sees it, with the
@@ -43,12 +45,24 @@ public:
     // The plan view small in its corner, or large (about half the view) for editing paths.
     void SetPlanViewLarge(bool large);
     bool IsPlanViewLarge() const { return m_planViewLarge; }
+    // OpenGL (a child widget under the overlays where the platform has them) or the painter;
+    // the program's choice at first.
+    void SetRenderer(RendererKind renderer);
+    RendererKind Renderer() const { return m_renderer; }
+    void SetOptions(const ViewOptions &options);
+    const ViewOptions &Options() const { return m_options; }
+    GlSceneView *GetGlView() const { return m_pGlView; }
 
     // The view at size as it would paint, without the plan view.
     QImage RenderImage(const QSize &size) const;
+    // With the program's renderer and the default options.
     static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
                               const QSize &size,
                               double fieldOfView = Projection::kDefaultFieldOfView);
+    // With the painter where OpenGL fails.
+    static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
+                              const QSize &size, double fieldOfView, RendererKind renderer,
+                              const ViewOptions &options = ViewOptions());
 
 signals:
     // The user moved the view camera.
@@ -74,6 +88,9 @@ private:
     bool m_leftDragLooks = false;
     bool m_planViewLarge = false;
     PlanView *m_pPlanView = nullptr;
+    RendererKind m_renderer = RendererKind::Painter;
+    GlSceneView *m_pGlView = nullptr;
+    ViewOptions m_options;
     QPoint m_lastMousePos;
     Qt::MouseButton m_dragButton = Qt::NoButton;
 };

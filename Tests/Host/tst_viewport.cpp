@@ -71,6 +71,7 @@ private slots:
     void lookingAroundKeepsTheEyeWhereItStands();
     void wAndSFlyAlongTheLineOfSight();
     void fieldOfViewWidensWhatTheViewSees();
+    void withoutOpenGLTheViewPaintsAndSaysWhy();
 };
 
 void TestViewport::cleanup()
@@ -330,6 +331,26 @@ void TestViewport::fieldOfViewWidensWhatTheViewSees()
     view.SetCamera(camera);
     view.SetFieldOfView(90.0);
     QCOMPARE(view.RenderImage(size), wide);
+}
+
+void TestViewport::withoutOpenGLTheViewPaintsAndSaysWhy()
+{
+    // The tests run offscreen without an X server: no OpenGL context can be made.
+    QString reason;
+    QVERIFY(!roamhost::OpenGLAvailable(&reason));
+    QCOMPARE(reason, QStringLiteral("no OpenGL context can be made"));
+    QCOMPARE(roamhost::RendererNote(),
+             QStringLiteral("No OpenGL: the 3D view is painted in software"));
+    roamhost::ViewportWidget view;
+    QCOMPARE(view.Renderer(), roamhost::RendererKind::Painter);
+    QVERIFY(!view.GetGlView());
+    // Asked for OpenGL all the same, a frame still comes, from the painter.
+    const CameraPositionParam camera = Camera({0, 0, 2}, {100, 0, 2});
+    const QImage forced = roamhost::ViewportWidget::RenderFrame(
+        roamhost::SceneGeometry(), camera, QSize(64, 36), 45.0, roamhost::RendererKind::OpenGL);
+    QCOMPARE(forced,
+             roamhost::ViewportWidget::RenderFrame(roamhost::SceneGeometry(), camera, QSize(64, 36),
+                                                   45.0, roamhost::RendererKind::Painter));
 }
 
 QTEST_MAIN(TestViewport)
