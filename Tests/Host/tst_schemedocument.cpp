@@ -221,6 +221,7 @@ void TestSchemeDocument::aRewriteOfTheSameSizeAndTimeIsSeenByItsContent()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
         QCOMPARE(file.write(theirs), qint64(theirs.size()));
+        QVERIFY(file.flush()); // written before the time is set back, not on close
         QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }
     QCOMPARE(QFileInfo(path).lastModified(), modified);
