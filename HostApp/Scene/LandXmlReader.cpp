@@ -245,6 +245,48 @@ bool WholeNumber(QStringView text, long long *pNumber)
     return true;
 }
 
+// Point indices by whole-number id: a table for the small ids files mostly use (1, 2, 3...),
+// a hash for the rest.
+class NumberedIds
+{
+public:
+    // False when the id is taken.
+    bool Insert(long long id, uint32_t index)
+    {
+        if (id >= 0 && id < kDenseLimit) {
+            const size_t at = static_cast<size_t>(id);
+            if (at >= m_dense.size())
+                m_dense.resize(std::max(at + 1, 2 * m_dense.size()), kNone);
+            if (m_dense[at] != kNone)
+                return false;
+            m_dense[at] = index;
+            return true;
+        }
+        return m_sparse.emplace(id, index).second;
+    }
+    bool Find(long long id, uint32_t *pIndex) const
+    {
+        if (id >= 0 && id < kDenseLimit) {
+            const size_t at = static_cast<size_t>(id);
+            if (at >= m_dense.size() || m_dense[at] == kNone)
+                return false;
+            *pIndex = m_dense[at];
+            return true;
+        }
+        const auto it = m_sparse.find(id);
+        if (it == m_sparse.end())
+            return false;
+        *pIndex = it->second;
+        return true;
+    }
+
+private:
+    static constexpr long long kDenseLimit = 1 << 22; // 16 MB of table at most
+    static constexpr uint32_t kNone = 0xffffffffu;
+    std::vector<uint32_t> m_dense;
+    std::unordered_map<long long, uint32_t> m_sparse;
+};
+
 void Parser::Skip()
 {
     ++m_project.report.skipped[m_xml.name().toString()];
@@ -1107,7 +1149,7 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
                             std::vector<Terrain::Face> *pFaces)
 {
     // Point ids are mostly whole numbers; others are looked up by their text.
-    std::unordered_map<long long, uint32_t> numberedIds;
+    NumberedIds numberedIds;
     QHash<QString, uint32_t> namedIds;
     int invisible = 0;
     int pointIndex = 0;
@@ -1137,7 +1179,7 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
                     long long number = 0;
                     bool duplicate = false;
                     if (WholeNumber(id, &number)) {
-                        duplicate = !numberedIds.emplace(number, index).second;
+                        duplicate = !numberedIds.Insert(number, index);
                     } else {
                         const QString name = id.toString();
                         duplicate = namedIds.contains(name);
@@ -1203,9 +1245,7 @@ bool Parser::ReadDefinition(const QString &where, std::vector<TerrainPoint> *pPo
                     long long number = 0;
                     bool found = false;
                     if (WholeNumber(word, &number)) {
-                        const auto it = numberedIds.find(number);
-                        if ((found = it != numberedIds.end()))
-                            face[corners] = it->second;
+                        found = numberedIds.Find(number, &face[corners]);
                     }
                     if (!found) {
                         const auto it = namedIds.constFind(word.toString());

@@ -14,15 +14,16 @@
 
 #include <pelta/DebugMessageMgr.h>
 
-#include <QDockWidget>
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QLineEdit>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -32,9 +33,9 @@
 #include <memory>
 
 using namespace quilo;
+using testsupport::MessageBoxDriver;
 using testsupport::Over;
 using testsupport::SameColour;
-using testsupport::MessageBoxDriver;
 
 namespace {
 
@@ -272,7 +273,6 @@ QList<double> Keys(const Keyframes &keyframes)
     return keys;
 }
 
-
 // Undoes and redoes the last step, checking the agreement after each.
 #define VERIFY_UNDO_REDO_AGREE(fixture, before, after, name)                                       \
     do {                                                                                           \
@@ -337,6 +337,13 @@ private slots:
     void retimeRefuses_data();
     void retimeRefuses();
     void retimeFromTheSchemeRowsContextMenu();
+    void keyboardOpensTheSchemeMenuAtTheCurrentRow_data();
+    void altArrowsMoveTheFocusedMarkersKeyframeByTicks_data();
+    void altArrowsMoveTheFocusedMarkersKeyframeByTicks();
+    void altArrowOntoAKeyframeIsRefused();
+    void enterOnAMarkerSetsTheTimeToItsKeyframe();
+    void withEditingOffMarkerKeysDoNothing();
+    void keyboardOpensTheSchemeMenuAtTheCurrentRow();
 
     void hostMovesAKeyframeAsOneUndoStep();
     void hostKeyframeMoveRefuses_data();
@@ -938,7 +945,8 @@ void TestKeyframeEditing::currentSchemeChangesAreBroadcast()
 void TestKeyframeEditing::speedStripPaintsEachSpanInItsSpeedColour()
 {
     // 8 m/s over 0..2 s, then 4 m/s over 2..5 s: no jump.
-    Fixture fixture(SchemeP({{0.0, EyeAt(0.0)}, {2.0, EyeAt(16.0)}, {5.0, EyeAt(16.0, 12.0)}}, true));
+    Fixture fixture(
+        SchemeP({{0.0, EyeAt(0.0)}, {2.0, EyeAt(16.0)}, {5.0, EyeAt(16.0, 12.0)}}, true));
     fixture.MakeCurrent(1); // P without the highlight
 
     QVERIFY(RoamWidgetUtils::SetSpeedStripShown(true));
@@ -952,9 +960,10 @@ void TestKeyframeEditing::speedStripPaintsEachSpanInItsSpeedColour()
     VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f) + 1, y, slow);
     VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) - 10, y, slow);
     VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f) + 10, y,
-                 QColor(Qt::white));
+                      QColor(Qt::white));
     // The marker stays on top, blue.
-    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f), 9, QColor(82, 145, 221));
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(2.0, 1.0f), 9,
+                      QColor(82, 145, 221));
     QVERIFY(!SameColour(fast, slow));
 
     RoamWidgetUtils::SetSpeedStripShown(false);
@@ -974,7 +983,8 @@ void TestKeyframeEditing::speedStripMarksASpeedJump()
     const QColor highlight = Over(QColor(204, 232, 255, 179), Qt::white);
     const QColor mark = Over(kSpeedJumpColor, Over(SpeedStripColour(2.0), highlight));
     VERIFY_PIXEL_NEAR(image, x + 10, 9, mark);
-    VERIFY_PIXEL_NEAR(image, x - 10, 9, Over(kSpeedJumpColor, Over(SpeedStripColour(20.0), highlight)));
+    VERIFY_PIXEL_NEAR(image, x - 10, 9,
+                      Over(kSpeedJumpColor, Over(SpeedStripColour(20.0), highlight)));
     VERIFY_PIXEL_NEAR(image, x + 14, 9, Over(SpeedStripColour(2.0), highlight));
     VERIFY_PIXEL_NEAR(image, x, 9, QColor(82, 145, 221));
 }
@@ -991,19 +1001,21 @@ void TestKeyframeEditing::speedStripFollowsAMoveAndItsUndo()
     Drag(fixture.Marker(QStringLiteral("P"), 2.0), PixelsTo(2.0, 3.0));
     const double moved = fixture.Data(QStringLiteral("P")).rbegin()->first - kTick30;
     VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")), x, 0,
-                 Over(SpeedStripColour(8.0 / moved), Qt::white));
+                      Over(SpeedStripColour(8.0 / moved), Qt::white));
 
     fixture.Stack()->undo();
-    VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")), x, 0, Over(SpeedStripColour(4.0), Qt::white));
+    VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")), x, 0,
+                      Over(SpeedStripColour(4.0), Qt::white));
     fixture.Page()->SetZoomLevel(2.0f);
     VERIFY_PIXEL_NEAR(fixture.Grab(QStringLiteral("P")),
-                 RoamWidgetUtils::GetTimeLocalPosition(3.5, 2.0f), 0,
-                 Over(SpeedStripColour(4.0), Qt::white));
+                      RoamWidgetUtils::GetTimeLocalPosition(3.5, 2.0f), 0,
+                      Over(SpeedStripColour(4.0), Qt::white));
 }
 
 void TestKeyframeEditing::retimeToADrivingSpeedGivesKnownTimes()
 {
-    Fixture fixture(SchemeP({{2.0, EyeAt(0.0)}, {2.5, EyeAt(150.0)}, {3.0, EyeAt(150.0, 200.0)}}, false));
+    Fixture fixture(
+        SchemeP({{2.0, EyeAt(0.0)}, {2.5, EyeAt(150.0)}, {3.0, EyeAt(150.0, 200.0)}}, false));
 
     QVERIFY(RoamWidgetUtils::RetimeScheme(QStringLiteral("P"), 25.0));
 
@@ -1022,7 +1034,9 @@ void TestKeyframeEditing::retimeToADrivingSpeedGivesKnownTimes()
 
 void TestKeyframeEditing::retimeIsOneUndoStepThatRestoresTheTimesExactly()
 {
-    Fixture fixture(SchemeP({{0.1, EyeAt(0.0)}, {1.0 / 3.0, EyeAt(10.0)}, {kTick12, EyeAt(10.0)}, {7.7, EyeAt(50.0)}}, false));
+    Fixture fixture(SchemeP(
+        {{0.1, EyeAt(0.0)}, {1.0 / 3.0, EyeAt(10.0)}, {kTick12, EyeAt(10.0)}, {7.7, EyeAt(50.0)}},
+        false));
     const Keyframes before = fixture.Data(QStringLiteral("P"));
 
     QVERIFY(RoamWidgetUtils::RetimeScheme(QStringLiteral("P"), 60.0 / 3.6));
@@ -1139,6 +1153,130 @@ void TestKeyframeEditing::retimeFromTheSchemeRowsContextMenu()
     QCOMPARE(dialogDefault, 60.0);
     QCOMPARE(dialogLabel, QStringLiteral("Driving speed (km/h):"));
     QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, 6.0}));
+}
+
+void TestKeyframeEditing::altArrowsMoveTheFocusedMarkersKeyframeByTicks_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QList<double>>("after"); // P's keyframes
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+    QTest::newRow("Alt+Right: a tick later")
+        << 1.0 << int(Qt::Key_Right) << alt << QList<double>{kTick12, 2.0};
+    QTest::newRow("Alt+Left: a tick earlier")
+        << 1.0 << int(Qt::Key_Left) << alt << QList<double>{4 * double(0.2f), 2.0};
+    QTest::newRow("Alt+Shift+Right: a long tick later")
+        << 2.0 << int(Qt::Key_Right) << altShift << QList<double>{1.0, kTick30};
+}
+
+void TestKeyframeEditing::altArrowsMoveTheFocusedMarkersKeyframeByTicks()
+{
+    QFETCH(double, from);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QList<double>, after);
+    Fixture fixture;
+    CKeyframeWidget *marker = fixture.Marker(QStringLiteral("P"), from);
+    marker->setFocus();
+
+    QTest::keyClick(marker, Qt::Key(key), modifiers);
+
+    QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), after);
+    QCOMPARE(fixture.Stack()->count(), 1);
+    // The same marker, still focused, stands on its keyframe's new time.
+    QVERIFY(marker->hasFocus());
+    QVERIFY(after.contains(marker->GetTime()));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    VERIFY_UNDO_REDO_AGREE(fixture, (QList<double>{1.0, 2.0}), after, QStringLiteral("P"));
+}
+
+void TestKeyframeEditing::altArrowOntoAKeyframeIsRefused()
+{
+    Fixture fixture(SchemeP({{1.0, EyeAt(0.0)}, {kTick12, EyeAt(10.0)}}, false));
+    CKeyframeWidget *marker = fixture.Marker(QStringLiteral("P"), 1.0);
+    marker->setFocus();
+
+    QTest::keyClick(marker, Qt::Key_Right, Qt::AltModifier);
+
+    QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, kTick12}));
+    QCOMPARE(fixture.Stack()->count(), 0);
+    QCOMPARE(marker->GetTime(), 1.0);
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestKeyframeEditing::enterOnAMarkerSetsTheTimeToItsKeyframe()
+{
+    Fixture fixture;
+    // Off the ruler's ticks: the exact time, not the nearest tick.
+    CKeyframeWidget *marker = fixture.Marker(QStringLiteral("Q"), 0.5);
+    marker->setFocus();
+
+    QTest::keyClick(marker, Qt::Key_Return);
+
+    QCOMPARE(fixture.Page()->GetCurrentTime(), 0.5);
+    QCOMPARE(fixture.Stack()->count(), 0);
+}
+
+void TestKeyframeEditing::withEditingOffMarkerKeysDoNothing()
+{
+    Fixture fixture(ThreeSchemes, false);
+    CKeyframeWidget *marker = fixture.Marker(QStringLiteral("Q"), 0.5);
+    marker->setFocus();
+    const double time = fixture.Page()->GetCurrentTime();
+
+    QTest::keyClick(marker, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(marker, Qt::Key_Return);
+
+    QCOMPARE(Keys(fixture.Data(QStringLiteral("Q"))), QList<double>{0.5});
+    QCOMPARE(fixture.Page()->GetCurrentTime(), time);
+}
+
+void TestKeyframeEditing::keyboardOpensTheSchemeMenuAtTheCurrentRow_data()
+{
+    QTest::addColumn<int>("key"); // 0: the keyboard context-menu event a platform sends
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("platform's keyboard menu event") << 0 << Qt::KeyboardModifiers();
+}
+
+void TestKeyframeEditing::keyboardOpensTheSchemeMenuAtTheCurrentRow()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Fixture fixture;
+    QTreeView *pTree = fixture.Tree();
+    pTree->setCurrentIndex(fixture.Model()->index(1, 0));
+    pTree->setFocus();
+    QPoint menuAt;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *pMenu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuAt = pMenu->pos();
+            pMenu->close();
+        }
+    });
+    closer.start(10);
+
+    if (key == 0) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                pTree->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(pTree, &event);
+    } else {
+        QTest::keyClick(pTree, Qt::Key(key), modifiers);
+    }
+
+    // Opened on the row (the screen may nudge the menu in).
+    const QRect row = pTree->visualRect(fixture.Model()->index(1, 0));
+    const QPoint rowCentre = pTree->viewport()->mapToGlobal(row.center());
+    QVERIFY2(!menuAt.isNull(), "no menu opened");
+    QCOMPARE(menuAt.x(), rowCentre.x());
+    QVERIFY2(
+        std::abs(menuAt.y() - rowCentre.y()) <= row.height() / 2,
+        qPrintable(
+            QStringLiteral("menu at y %1, row centred at %2").arg(menuAt.y()).arg(rowCentre.y())));
 }
 
 void TestKeyframeEditing::schemeWithKeyframesShowsAtOnceAndBecomesCurrent()

@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QTreeView>
@@ -301,12 +302,17 @@ private slots:
     void clickingTheRulerOrTheIndicatorFocusesTheTimeline();
 
     void tabGoesFromListToPlayerBarToTimeline();
+    void tabAndBacktabPassThroughThePanelAndLeaveIt();
+    void keyboardFocusIsFramedOnFlatButtons_data();
+    void keyboardFocusIsFramedOnFlatButtons();
 
     void controlsHaveAccessibleNames_data();
     void controlsHaveAccessibleNames();
     void markersAreReadWithTheirTime_data();
     void markersAreReadWithTheirTime();
     void markerShowsItsTimeInAToolTipWhenHoveredAndDragged();
+    void accessibleTreeNamesAndValuesThePanel();
+    void markersArePressedAndHiddenForAssistiveTools();
 };
 
 void TestTimelineNavigation::cleanup()
@@ -527,15 +533,15 @@ void TestTimelineNavigation::wheelStepDrawsOnlyTheRowsScrolledIntoView()
     QVERIFY(panel.RowBar()->value() > 0);
 
     // What the steps left on screen is what drawing the whole window afresh draws.
-    const QImage afterSteps =
-        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
-                            area.height())
-            .toImage();
+    const QImage afterSteps = pScreen
+                                  ->grabWindow(panel.host.Window().winId(), area.x(), area.y(),
+                                               area.width(), area.height())
+                                  .toImage();
     panel.host.Window().repaint();
-    const QImage afresh =
-        pScreen->grabWindow(panel.host.Window().winId(), area.x(), area.y(), area.width(),
-                            area.height())
-            .toImage();
+    const QImage afresh = pScreen
+                              ->grabWindow(panel.host.Window().winId(), area.x(), area.y(),
+                                           area.width(), area.height())
+                              .toImage();
     QVERIFY(!afresh.isNull());
     QCOMPARE(afterSteps, afresh);
 }
@@ -757,6 +763,80 @@ void TestTimelineNavigation::tabGoesFromListToPlayerBarToTimeline()
     }
 }
 
+void TestTimelineNavigation::tabAndBacktabPassThroughThePanelAndLeaveIt()
+{
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    // A control of the host's own, outside the panel.
+    auto *pOutside = new QLineEdit(&panel.host.Window());
+    panel.host.Window().setCentralWidget(pOutside);
+    Settle();
+    CRoamPanel *pPanel = panel.Panel();
+    const auto named = [pPanel](const char *name) {
+        return pPanel->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    const QList<QWidget *> inPanel = {
+        panel.Tree(),          named("AddAnimationBtn"), named("RemoveAnimationBtn"),
+        named("TimeEditTemp"), named("PlayBtn"),         named("PauseBtn"),
+        named("StopBtn"),      panel.Slider(),           panel.Chart(),
+        named("CaptureBtn"),   named("SnapBtn")};
+    QVERIFY(!inPanel.contains(nullptr));
+    const auto walk = [](QWidget *pFrom, Qt::Key key, int steps) {
+        pFrom->setFocus();
+        QList<QWidget *> reached;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            reached.append(QApplication::focusWidget());
+        }
+        return reached;
+    };
+    QList<QWidget *> forward = inPanel;
+    forward.append(pOutside);
+    QCOMPARE(walk(pOutside, Qt::Key_Tab, forward.size()), forward);
+    QList<QWidget *> backward(inPanel.crbegin(), inPanel.crend());
+    backward.append(pOutside);
+    QCOMPARE(walk(pOutside, Qt::Key_Backtab, backward.size()), backward);
+}
+
+void TestTimelineNavigation::keyboardFocusIsFramedOnFlatButtons_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+}
+
+void TestTimelineNavigation::keyboardFocusIsFramedOnFlatButtons()
+{
+    QFETCH(QString, style);
+    const std::unique_ptr<QStyle> pStyle(QStyleFactory::create(style));
+    QVERIFY(pStyle);
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    CRoamPanel *pPanel = panel.Panel();
+    QList<QWidget *> buttons;
+    for (const char *name : {"AddAnimationBtn", "PlayBtn", "PauseBtn", "StopBtn", "CaptureBtn"}) {
+        buttons.append(pPanel->findChild<QWidget *>(QString::fromLatin1(name)));
+        QVERIFY2(buttons.last(), name);
+        buttons.last()->setStyle(pStyle.get());
+    }
+    pPanel->findChild<QWidget *>(QStringLiteral("TimeEditTemp"))->setFocus();
+    for (QWidget *pButton : buttons) {
+        const QImage unfocused = pButton->grab().toImage();
+        // Reached from the keyboard, as a user tabs to it.
+        QWidget *pBefore = pButton->previousInFocusChain();
+        while (!(pBefore->focusPolicy() & Qt::TabFocus) || !pBefore->isVisible())
+            pBefore = pBefore->previousInFocusChain();
+        pBefore->setFocus();
+        QTest::keyClick(pBefore, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), pButton);
+        QVERIFY2(pButton->grab().toImage() != unfocused,
+                 qPrintable(pButton->objectName() + QStringLiteral(" shows no focus")));
+    }
+    for (QWidget *pButton : buttons)
+        pButton->setStyle(nullptr);
+}
+
 void TestTimelineNavigation::controlsHaveAccessibleNames_data()
 {
     QTest::addColumn<QString>("objectName");
@@ -834,6 +914,86 @@ void TestTimelineNavigation::markersAreReadWithTheirTime()
     // The chart lists its rows, and a row its markers, to assistive tools.
     QAccessibleInterface *pChart = QAccessible::queryAccessibleInterface(panel.Chart());
     QVERIFY(pChart->childCount() >= 1);
+}
+
+// Every interface below root, depth first.
+QList<QAccessibleInterface *> AccessibleTree(QAccessibleInterface *pRoot)
+{
+    QList<QAccessibleInterface *> all;
+    for (int i = 0; pRoot && i < pRoot->childCount(); ++i) {
+        QAccessibleInterface *pChild = pRoot->child(i);
+        all.append(pChild);
+        all.append(AccessibleTree(pChild));
+    }
+    return all;
+}
+
+QAccessibleInterface *AccessibleOf(QObject *pObject)
+{
+    return QAccessible::queryAccessibleInterface(pObject);
+}
+
+void TestTimelineNavigation::accessibleTreeNamesAndValuesThePanel()
+{
+    ShownPanel panel(3);
+    QVERIFY(panel.ready);
+    const QList<QAccessibleInterface *> all = AccessibleTree(AccessibleOf(panel.Panel()));
+
+    // The list's hidden header reads as what the list holds, not as a column number.
+    bool headerFound = false;
+    for (QAccessibleInterface *pInterface : all) {
+        if (pInterface->role() == QAccessible::ColumnHeader) {
+            headerFound = true;
+            QCOMPARE(pInterface->text(QAccessible::Name), QStringLiteral("漫游方案"));
+        }
+    }
+    QVERIFY(headerFound);
+
+    // Each Gantt row is read by its scheme's name, also after a rename.
+    const QList<CGanttChartRowWidget *> rows = panel.Rows();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        QAccessibleInterface *pRow = AccessibleOf(rows[i]);
+        QVERIFY(all.contains(pRow));
+        QCOMPARE(pRow->role(), QAccessible::Row);
+        QCOMPARE(pRow->text(QAccessible::Name), QStringLiteral("方案%1").arg(i));
+    }
+    panel.Tree()->model()->setData(panel.Tree()->model()->index(1, 0), QStringLiteral("匝道"));
+    QCOMPARE(AccessibleOf(rows[1])->text(QAccessible::Name), QStringLiteral("匝道"));
+
+    // The chart and the playhead hold the current time. (Qt hands the change events to no
+    // one while no assistive tool listens, so here they cannot be seen.)
+    QAccessibleInterface *pChart = AccessibleOf(panel.Chart());
+    QAccessibleInterface *pPlayhead = AccessibleOf(testsupport::Indicator(*panel.Page()));
+    QVERIFY(all.contains(pChart) && all.contains(pPlayhead));
+    QCOMPARE(pPlayhead->text(QAccessible::Name), QStringLiteral("当前时间"));
+    QVERIFY(pChart->valueInterface() && pPlayhead->valueInterface());
+    QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(2.4, true));
+    QCOMPARE(pChart->valueInterface()->currentValue().toDouble(), 2.4);
+    QCOMPARE(pPlayhead->valueInterface()->currentValue().toDouble(), 2.4);
+    QCOMPARE(pPlayhead->text(QAccessible::Value), QStringLiteral("2.40"));
+}
+
+void TestTimelineNavigation::markersArePressedAndHiddenForAssistiveTools()
+{
+    ShownPanel panel(QList<double>{1.3, 900.0});
+    QVERIFY(panel.ready);
+    QList<CKeyframeWidget *> markers;
+    panel.Rows().first()->GetKeyframeWidgets(markers);
+    QCOMPARE(markers.size(), 2);
+    QAccessibleInterface *pNear = AccessibleOf(markers[0]);
+    QAccessibleInterface *pFar = AccessibleOf(markers[1]);
+
+    // 900 s lies far past the view: not showing; 1.3 s is.
+    QVERIFY(!pNear->state().invisible);
+    QVERIFY(pFar->state().invisible);
+
+    // Pressed, a marker sets the time to its keyframe's, off the ruler's ticks as it is.
+    QAccessibleActionInterface *pActions = pNear->actionInterface();
+    QVERIFY(pActions);
+    QVERIFY(pActions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    pActions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(panel.Page()->GetCurrentTime(), 1.3);
 }
 
 void TestTimelineNavigation::markerShowsItsTimeInAToolTipWhenHoveredAndDragged()

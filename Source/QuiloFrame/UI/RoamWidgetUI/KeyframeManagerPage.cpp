@@ -1,10 +1,11 @@
 #include "KeyframeManagerPage.h"
 
+#include "Editing/RoamPanelHooks.h"
 #include "GanttChartWidget.h"
 #include "KeyframeToolsWidget.h"
+#include "Navigation/TimelineAccessible.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
-#include "Editing/RoamPanelHooks.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
 #include "TimelineWidget.h"
@@ -122,6 +123,8 @@ void ContainerScrollBar::hideEvent(QHideEvent *event)
 CKeyframeManagerPage::CKeyframeManagerPage(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QLatin1String(kObjectName));
+    // Before the timeline's widgets exist: Qt keeps the first interface it makes of each.
+    InstallTimelineAccessibility();
 }
 
 CKeyframeManagerPage::~CKeyframeManagerPage() = default;
@@ -292,6 +295,7 @@ void CKeyframeManagerPage::SetCurrentTime(double time)
     // A scroll repositions the indicator through HorizontalScrollBarValueChanged.
     if (!EnsureCurrentTimeVisible())
         UpdateTimeIndicatorPosition();
+    AnnounceCurrentTime(m_pGanttChartWidget, m_pTimeIndicatorWidget, time);
     if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
         pHooks->OnCurrentTimeChanged(time);
 }

@@ -1,5 +1,6 @@
 #include "KeyframeToolsWidget.h"
 
+#include "Navigation/FlatButton.h"
 #include "PlayStatusManager.h"
 
 #include <pelta/ChildCreation.h>
@@ -37,7 +38,7 @@ CKeyframeToolsWidget::~CKeyframeToolsWidget() = default;
 bool CKeyframeToolsWidget::Initialize()
 {
     // SnapBtn is made first but laid out second.
-    auto *pSnapBtn = PELTA_NEW_CHILD(QPushButton, this);
+    auto *pSnapBtn = PELTA_NEW_CHILD(CFlatButton, this);
     if (!pSnapBtn) {
         PELTA_DEBUG_WARN(L"pSnapBtn为空");
         return false;
@@ -50,7 +51,7 @@ bool CKeyframeToolsWidget::Initialize()
         return false;
     }
 
-    auto *pCaptureBtn = PELTA_NEW_CHILD(QPushButton, this);
+    auto *pCaptureBtn = PELTA_NEW_CHILD(CFlatButton, this);
     if (!pCaptureBtn) {
         PELTA_DEBUG_WARN(L"pCaptureBtn为空");
         return false;

@@ -1,9 +1,9 @@
 #include "KeyframeWidget.h"
 
-#include "Navigation/KeyframeAccessible.h"
-#include "KeyframeManagerPage.h"
-#include "PlayStatusManager.h"
 #include "Editing/RoamPanelHooks.h"
+#include "KeyframeManagerPage.h"
+#include "Navigation/KeyframeAccessible.h"
+#include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 
 #include <pelta/DebugMessageMgr.h>
@@ -240,6 +240,8 @@ void CKeyframeWidget::keyPressEvent(QKeyEvent *event)
         return;
     if (event->key() == Qt::Key_Delete)
         OnDeletePressed();
+    else if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnKeyframeKeyPressed(this, event);
 }
 
 void CKeyframeWidget::focusOutEvent(QFocusEvent *event)

@@ -1,5 +1,7 @@
 #include "PlayerWidget.h"
 
+#include "Navigation/FlatButton.h"
+
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
 
@@ -40,7 +42,7 @@ constexpr int kSliderWidth = 100;
 // A flat button with a fixed size and an icon from the resources.
 QPushButton *CreateButton(QWidget *parent, const char *objectName, const char *icon)
 {
-    auto *pButton = PELTA_NEW_CHILD(QPushButton, parent);
+    auto *pButton = PELTA_NEW_CHILD(quilo::CFlatButton, parent);
     if (!pButton)
         return nullptr;
     pButton->setObjectName(QLatin1String(objectName));

@@ -694,6 +694,42 @@ void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, 
         pKeyframe->UpdatePosition();
 }
 
+bool CRoamPanel::OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEvent *event)
+{
+    if (!pKeyframe || !event || !m_pEditor->CanEdit())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return modifiers == Qt::NoModifier && OnKeyframeActivated(pKeyframe);
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (modifiers != Qt::AltModifier && modifiers != (Qt::AltModifier | Qt::ShiftModifier))
+            return false;
+        float zoom = 1.0f;
+        double toTime = 0.0;
+        const double fromTime = pKeyframe->GetTime();
+        if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
+            && CTimelineNavigator::TickTimeFrom(fromTime, event->key() == Qt::Key_Right ? 1 : -1,
+                                                modifiers & Qt::ShiftModifier, zoom, toTime)) {
+            // Refused onto a keyframe's time: the marker stays where it is.
+            m_pEditor->MoveKeyframe(SchemeRows::NameOf(pKeyframe), fromTime, toTime);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CRoamPanel::OnKeyframeActivated(CKeyframeWidget *pKeyframe)
+{
+    if (!pKeyframe || RoamWidgetUtils::IsPlaying())
+        return false;
+    return SetTimeAndUpdate(pKeyframe->GetTime(), false);
+}
+
 void CRoamPanel::OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe)
 {
     if (!pKeyframe || !m_pEditor->CanEdit())

@@ -87,6 +87,10 @@ public:
     // IRoamPanelHooks
     void OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag) override;
     void OnKeyframeDeletePressed(CKeyframeWidget *pKeyframe) override;
+    // With editing on: Alt+Left/Right moves the keyframe a tick (Shift: a long tick), Enter
+    // sets the current time to it.
+    bool OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEvent *event) override;
+    bool OnKeyframeActivated(CKeyframeWidget *pKeyframe) override;
     bool GetKeyFrameTransactionTimeSpans(
         CGanttChartRowWidget *pRow,
         std::vector<std::tuple<double, double, QColor>> &spans) override;

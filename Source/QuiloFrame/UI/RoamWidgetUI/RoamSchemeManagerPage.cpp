@@ -1,7 +1,7 @@
 #include "RoamSchemeManagerPage.h"
 
-#include "RoamSchemeToolsWidget.h"
 #include "Navigation/SchemeTreeView.h"
+#include "RoamSchemeToolsWidget.h"
 
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
@@ -90,6 +90,8 @@ bool CRoamSchemeManagerPage::InitTreeModel()
     }
     m_pTreeModel->clear();
     m_pTreeModel->setColumnCount(1);
+    // The header is hidden, but assistive tools still read its one label.
+    m_pTreeModel->setHorizontalHeaderLabels({tr("漫游方案")});
     if (m_pTreeView)
         m_pTreeView->setModel(m_pTreeModel);
     return true;

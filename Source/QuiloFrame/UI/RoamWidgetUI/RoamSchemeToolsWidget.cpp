@@ -1,5 +1,6 @@
 #include "RoamSchemeToolsWidget.h"
 
+#include "Navigation/FlatButton.h"
 #include "RoamPanel.h"
 
 #include <pelta/ChildCreation.h>
@@ -36,7 +37,7 @@ CRoamSchemeToolsWidget::~CRoamSchemeToolsWidget() = default;
 
 bool CRoamSchemeToolsWidget::Initialize()
 {
-    auto *pAddBtn = PELTA_NEW_CHILD(QPushButton, this);
+    auto *pAddBtn = PELTA_NEW_CHILD(CFlatButton, this);
     if (!pAddBtn) {
         PELTA_DEBUG_WARN(L"pAddBtn为空");
         return false;
@@ -57,7 +58,7 @@ bool CRoamSchemeToolsWidget::Initialize()
         return false;
     }
 
-    auto *pRemoveBtn = PELTA_NEW_CHILD(QPushButton, this);
+    auto *pRemoveBtn = PELTA_NEW_CHILD(CFlatButton, this);
     if (!pRemoveBtn) {
         PELTA_DEBUG_WARN(L"pRemoveBtn为空");
         return false;

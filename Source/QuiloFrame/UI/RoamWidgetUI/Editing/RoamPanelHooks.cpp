@@ -13,4 +13,17 @@ IRoamPanelHooks *IRoamPanelHooks::Find(const QWidget *pWidget)
     return nullptr;
 }
 
+bool IRoamPanelHooks::OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEvent *event)
+{
+    Q_UNUSED(pKeyframe)
+    Q_UNUSED(event)
+    return false;
+}
+
+bool IRoamPanelHooks::OnKeyframeActivated(CKeyframeWidget *pKeyframe)
+{
+    Q_UNUSED(pKeyframe)
+    return false;
+}
+
 } // namespace quilo

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 
 namespace quilo {
@@ -29,6 +30,11 @@ public:
     virtual bool GetKeyFrameTransactionTimeSpans(
         CGanttChartRowWidget *pRow, std::vector<std::tuple<double, double, QColor>> &spans) = 0;
     virtual void OnCurrentTimeChanged(double time) = 0;
+    // A key pressed on a marker, Delete aside; true when the panel took it.
+    virtual bool OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEvent *event);
+    // Sets the current time to the marker's, as an assistive tool's press asks; false when
+    // refused.
+    virtual bool OnKeyframeActivated(CKeyframeWidget *pKeyframe);
 
 protected:
     ~IRoamPanelHooks() = default;

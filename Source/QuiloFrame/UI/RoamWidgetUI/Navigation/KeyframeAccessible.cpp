@@ -1,5 +1,6 @@
 #include "KeyframeAccessible.h"
 
+#include "Editing/RoamPanelHooks.h"
 #include "KeyframeWidget.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,32 @@ QString CKeyframeAccessible::text(QAccessible::Text t) const
             return Describe(pMarker->GetTime());
     }
     return QAccessibleWidget::text(t);
+}
+
+QAccessible::State CKeyframeAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (widget()->visibleRegion().isEmpty())
+        state.invisible = true;
+    return state;
+}
+
+QStringList CKeyframeAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    names.prepend(pressAction());
+    return names;
+}
+
+void CKeyframeAccessible::doAction(const QString &actionName)
+{
+    if (actionName != pressAction()) {
+        QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    auto *pMarker = qobject_cast<CKeyframeWidget *>(object());
+    if (IRoamPanelHooks *pHooks = pMarker ? IRoamPanelHooks::Find(pMarker) : nullptr)
+        pHooks->OnKeyframeActivated(pMarker);
 }
 
 void CKeyframeAccessible::Install()

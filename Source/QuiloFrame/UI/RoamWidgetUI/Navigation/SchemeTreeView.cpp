@@ -2,6 +2,8 @@
 
 #include "GanttChartWidget.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -72,6 +74,42 @@ void CSchemeTreeView::updateGeometries()
     const int maximum = qMax(m_naturalScrollMaximum, m_minimumScrollMaximum);
     if (pBar->maximum() != maximum)
         pBar->setRange(0, maximum);
+}
+
+bool CSchemeTreeView::event(QEvent *event)
+{
+    // A context menu asked for from the keyboard belongs to the current row, wherever the
+    // platform puts the point.
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard
+        && RequestMenuAtCurrentRow()) {
+        event->accept();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
+void CSchemeTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+                         || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (menuKey && RequestMenuAtCurrentRow()) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+bool CSchemeTreeView::RequestMenuAtCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (contextMenuPolicy() != Qt::CustomContextMenu || !current.isValid())
+        return false;
+    scrollTo(current);
+    // In the viewport's coordinates, as for a click on the row.
+    Q_EMIT customContextMenuRequested(visualRect(current).center());
+    return true;
 }
 
 } // namespace quilo

@@ -24,8 +24,13 @@ public:
 
 protected:
     void updateGeometries() override;
+    // The Menu key and Shift+F10 open a custom context menu at the current row.
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool RequestMenuAtCurrentRow();
+
     int m_topMargin = 0;
     int m_minimumScrollMaximum = 0;
     int m_naturalScrollMaximum = 0;

@@ -84,20 +84,25 @@ CTimelineNavigator::CTimelineNavigator(CRoamSchemeManagerPage *pSchemePage,
         pRowArea->setFocusPolicy(Qt::NoFocus);
         pRowArea->viewport()->installEventFilter(this);
     }
-    if (CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget()) {
+    CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget();
+    if (pTimeline) {
         if (QWidget *pRulerArea =
                 pTimeline->parentWidget() ? pTimeline->parentWidget()->parentWidget() : nullptr) {
             pRulerArea->setFocusPolicy(Qt::NoFocus);
         }
         pTimeline->setFocusPolicy(Qt::ClickFocus);
-        pTimeline->setFocusProxy(pChart);
         pTimeline->installEventFilter(this);
     }
-    if (auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>()) {
-        pIndicator->setFocusProxy(pChart);
+    auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>();
+    if (pIndicator)
         pIndicator->installEventFilter(this);
-    }
+    // Ordered before the ruler and the indicator hand their focus to the chart: Qt orders a
+    // widget with a focus proxy in its proxy's place.
     SetTabOrder();
+    if (pTimeline)
+        pTimeline->setFocusProxy(pChart);
+    if (pIndicator)
+        pIndicator->setFocusProxy(pChart);
 }
 
 CTimelineNavigator::~CTimelineNavigator() = default;
@@ -170,25 +175,37 @@ bool CTimelineNavigator::StepToKeyframe(KeyframeStep step)
 
 bool CTimelineNavigator::StepTicks(int ticks, bool longTicks)
 {
-    if (!m_pKeyframePage || IsPlaying() || ticks == 0)
+    if (!m_pKeyframePage || IsPlaying())
+        return false;
+    double target = 0.0;
+    if (!TickTimeFrom(m_pKeyframePage->GetCurrentTime(), ticks, longTicks,
+                      m_pKeyframePage->GetZoomLevel(), target)) {
+        return false;
+    }
+    return RoamWidgetUtils::SetTimeAndUpdate(target, false);
+}
+
+bool CTimelineNavigator::TickTimeFrom(double time, int ticks, bool longTicks, float zoomLevel,
+                                      double &target)
+{
+    if (ticks == 0)
         return false;
     TimeRulerConfiguration config;
-    RoamWidgetUtils::GetTimeRulerConfiguration(m_pKeyframePage->GetZoomLevel(), config);
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoomLevel, config);
     const double tick = double(config.tickDuration);
     const int size = longTicks ? std::max(1, config.longTickInterval) : 1;
-    const double current = m_pKeyframePage->GetCurrentTime();
     // Off a tick (a typed 12.34 s), the first step lands on the nearest tick that way.
-    const double index = current / tick;
+    const double index = time / tick;
     double base = std::round(index);
     if (std::fabs(index - base) > 1e-6)
         base = ticks > 0 ? std::floor(index) : std::ceil(index);
     const double step = double(ticks) * size;
-    double target = std::max(0.0, (base + step) * tick);
     // Multiples of a tick as the ruler computes them, so a drag finds them equal.
-    target = std::round(target / tick) * tick;
-    if (target > kLatestTime || target == current)
+    const double found = std::round(std::max(0.0, (base + step) * tick) / tick) * tick;
+    if (found > kLatestTime || found == time)
         return false;
-    return RoamWidgetUtils::SetTimeAndUpdate(target, false);
+    target = found;
+    return true;
 }
 
 bool CTimelineNavigator::ZoomAround(int steps, const QPoint &globalPos)
@@ -281,12 +298,26 @@ void CTimelineNavigator::SetTabOrder()
         CollectTabStops(m_pSchemePage->layout(), stops);
     if (CPlayerWidget *pPlayer = m_pKeyframePage->GetPlayerWidget())
         CollectTabStops(pPlayer->layout(), stops);
+    // The ruler and the indicator hand their focus to the chart. Qt skips them while the
+    // chart has focus, so just before it in the chain they lead Tab into the chart; anywhere
+    // else they would draw Tab back into it from the keyframe tools.
+    if (CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget())
+        stops.append(pTimeline);
+    auto *pIndicator = m_pKeyframePage->findChild<CTimeIndicatorWidget *>();
+    if (pIndicator)
+        stops.append(pIndicator);
     if (CGanttChartWidget *pChart = m_pKeyframePage->GetGanttChartWidget())
         stops.append(pChart);
     if (CKeyframeToolsWidget *pTools = m_pKeyframePage->GetKeyframeToolsWidget())
         CollectTabStops(pTools->layout(), stops);
+    // Qt orders no widget without a focus policy; the indicator keeps none of its own.
+    const Qt::FocusPolicy indicatorPolicy = pIndicator ? pIndicator->focusPolicy() : Qt::NoFocus;
+    if (pIndicator)
+        pIndicator->setFocusPolicy(Qt::ClickFocus);
     for (int i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+    if (pIndicator)
+        pIndicator->setFocusPolicy(indicatorPolicy);
 }
 
 std::vector<double> CTimelineNavigator::CurrentKeyframeTimes() const

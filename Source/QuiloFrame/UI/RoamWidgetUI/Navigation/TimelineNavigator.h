@@ -39,6 +39,11 @@ public:
     bool StepToKeyframe(KeyframeStep step);
     // Moves the current time by ticks of the ruler (long ticks when asked).
     bool StepTicks(int ticks, bool longTicks);
+    // The time that many ruler ticks (long ticks when asked) from time at the zoom level;
+    // off a tick, the first step lands on the nearest tick that way. False when that time
+    // is time itself or outside the editor's reach.
+    static bool TickTimeFrom(double time, int ticks, bool longTicks, float zoomLevel,
+                             double &target);
     // Steps the slider's zoom level by steps around the global point; false when refused.
     bool ZoomAround(int steps, const QPoint &globalPos);
 

@@ -157,6 +157,13 @@
     </message>
 </context>
 <context>
+    <name>quilo::CTimeIndicatorWidget</name>
+    <message>
+        <source>当前时间</source>
+        <translation>当前时间</translation>
+    </message>
+</context>
+<context>
     <name>quilo::CTimelineWidget</name>
     <message>
         <source>时间标尺</source>
