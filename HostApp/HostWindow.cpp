@@ -125,7 +125,9 @@ roamhost::ViewOptions ReadViewOptions(const QSettings &settings)
     if (ok && std::isfinite(elevation))
         options.sunElevation = std::clamp(elevation, 0.0, 90.0);
     options.multisampling =
-        settings.value(QLatin1String(roamhost::settings::kMultisampling), true).toBool();
+        settings
+            .value(QLatin1String(roamhost::settings::kMultisampling), !roamhost::SoftwareOpenGL())
+            .toBool();
     return options;
 }
 

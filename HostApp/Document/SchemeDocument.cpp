@@ -5,11 +5,23 @@
 #include <QuiloRoam/RoamSchemeManager.h>
 #include <pelta/DebugMessageMgr.h>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 namespace roamhost {
 
 namespace {
+
+// SHA-256 of the file's bytes; empty when it cannot be read.
+QByteArray ContentHash(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
 
 constexpr char kUntitled[] = QT_TRANSLATE_NOOP("roamhost::SchemeDocument", "Untitled");
 constexpr char kNoStore[] =
@@ -148,7 +160,10 @@ bool SchemeDocument::IsChangedOnDisk() const
     const QFileInfo info(m_filePath);
     if (!info.exists())
         return false; // nothing there to overwrite
-    return !m_diskExists || info.lastModified() != m_diskTime || info.size() != m_diskSize;
+    if (!m_diskExists || info.size() != m_diskSize)
+        return true;
+    // By content: another program may keep the size and set the old modification time back.
+    return ContentHash(m_filePath) != m_diskHash;
 }
 
 void SchemeDocument::Refresh()
@@ -178,8 +193,8 @@ void SchemeDocument::RememberDiskState()
 {
     const QFileInfo info(m_filePath);
     m_diskExists = HasFile() && info.exists();
-    m_diskTime = m_diskExists ? info.lastModified() : QDateTime();
     m_diskSize = m_diskExists ? info.size() : -1;
+    m_diskHash = m_diskExists ? ContentHash(m_filePath) : QByteArray();
 }
 
 } // namespace roamhost

@@ -66,8 +66,8 @@ private:
     QString m_filePath;
     QString m_lastError;
     QString m_lastFailureReason;
-    QDateTime m_diskTime;
     qint64 m_diskSize = -1;
+    QByteArray m_diskHash; // of the content last read or written here
     bool m_diskExists = false;
     bool m_modified = false;
     std::unique_ptr<StoreChanges> m_pChanges;

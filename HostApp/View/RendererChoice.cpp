@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <cmath>
 
@@ -26,6 +27,7 @@ struct Probe
 {
     bool available = false;
     QString reason;
+    bool software = false; // Mesa's or another rasteriser on the processor
 };
 
 Probe RunProbe()
@@ -45,6 +47,11 @@ Probe RunProbe()
     const int wantedMinor = es ? 0 : 3;
     const bool recent =
         made.majorVersion() > 3 || (made.majorVersion() == 3 && made.minorVersion() >= wantedMinor);
+    const QByteArray renderer =
+        reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+    bool software = false;
+    for (const char *name : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        software = software || renderer.contains(name);
     context.doneCurrent();
     if (!recent) {
         return {false, QCoreApplication::translate(kContext, kTooOld)
@@ -53,7 +60,13 @@ Probe RunProbe()
                            .arg(made.minorVersion())
                            .arg(wantedMinor)};
     }
-    return {true, QString()};
+    return {true, QString(), software};
+}
+
+const Probe &TheProbe()
+{
+    static const Probe probe = RunProbe();
+    return probe;
 }
 
 std::optional<RendererKind> g_request;
@@ -92,10 +105,15 @@ QSurfaceFormat SceneSurfaceFormat(bool multisampling)
 
 bool OpenGLAvailable(QString *reason)
 {
-    static const Probe probe = RunProbe();
+    const Probe &probe = TheProbe();
     if (reason)
         *reason = probe.reason;
     return probe.available;
+}
+
+bool SoftwareOpenGL()
+{
+    return TheProbe().available && TheProbe().software;
 }
 
 bool OpenGLWidgetsSupported()

@@ -34,6 +34,9 @@ QSurfaceFormat SceneSurfaceFormat(bool multisampling);
 // Whether an OpenGL context of that kind can be made here (asked once, then remembered);
 // otherwise why not, in the user's words.
 bool OpenGLAvailable(QString *reason = nullptr);
+// Whether that OpenGL draws on the processor (Mesa's llvmpipe, say): smooth edges cost it
+// several times a frame there, so they are off unless the settings ask for them.
+bool SoftwareOpenGL();
 
 // Whether the platform composes OpenGL widgets into its windows (Qt 6's offscreen platform
 // does not; there the OpenGL renderer's pictures are drawn as images).

@@ -28,6 +28,11 @@ namespace {
 
 using SchemeList = std::vector<std::shared_ptr<CRoamScheme>>;
 
+// From this many keyframes in one scheme its keyframes are read on several threads, in
+// chunks of half as many.
+constexpr int kParallelReadKeyframes = 8192;
+constexpr int kMaxReadThreads = 4;
+
 // Why value does not have type ("is missing", "is not a number"...), or null when it has.
 const char *TypeMismatch(const QJsonValue &value, QJsonValue::Type type)
 {
@@ -69,6 +74,13 @@ private:
                     AttributeMap &attributes);
     bool ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe, KeyframeMap &data,
                       AttributeMap &attributes);
+    // The values of one keyframe, without putting them anywhere.
+    bool ParseKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe, double &time,
+                       CameraPositionParam &param, KeyframeAttributes &attributes);
+    // Reads a long keyframe list on several threads; false, with data and attributes empty,
+    // when any keyframe is refused: the one-thread read then names the first problem.
+    static bool ReadKeyframesInParallel(const QJsonArray &keyframes, int nScheme, KeyframeMap &data,
+                                        AttributeMap &attributes);
     bool ReadAttributes(const QJsonObject &keyframe, int nScheme, int nKeyframe,
                         KeyframeAttributes &attributes);
     bool ReadEase(const QJsonObject &keyframe, const char *key, int nScheme, int nKeyframe,
@@ -152,9 +164,12 @@ bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList
         return Fail(WithReason(SchemeWhere(nScheme) + QStringLiteral(".keyframes"), pReason));
     const QJsonArray keyframes = keyframesValue.toArray();
     KeyframeMap data;
-    for (int nKeyframe = 0; nKeyframe < keyframes.size(); ++nKeyframe) {
-        if (!ReadKeyframe(keyframes, nScheme, nKeyframe, data, attributes))
-            return false;
+    if (keyframes.size() < kParallelReadKeyframes
+        || !ReadKeyframesInParallel(keyframes, nScheme, data, attributes)) {
+        for (int nKeyframe = 0; nKeyframe < keyframes.size(); ++nKeyframe) {
+            if (!ReadKeyframe(keyframes, nScheme, nKeyframe, data, attributes))
+                return false;
+        }
     }
 
     auto pScheme = std::make_shared<CRoamScheme>(name);
@@ -163,40 +178,55 @@ bool DocumentReader::ReadScheme(const QJsonValue &value, int nScheme, SchemeList
     return true;
 }
 
+bool DocumentReader::ReadKeyframesInParallel(const QJsonArray &keyframes, int nScheme,
+                                             KeyframeMap &data, AttributeMap &attributes)
+{
+    struct Parsed
+    {
+        double time = 0.0;
+        CameraPositionParam camera;
+        KeyframeAttributes attributes;
+    };
+    const int count = keyframes.size();
+    std::vector<Parsed> parsed(static_cast<size_t>(count));
+    const int chunkCount = (count + kParallelReadKeyframes / 2 - 1) / (kParallelReadKeyframes / 2);
+    const int chunkSize = (count + chunkCount - 1) / chunkCount;
+    std::atomic<bool> refused{false};
+    // Only const reads of the document, which Qt's shared data allows from several threads.
+    RunInParallel(chunkCount, kMaxReadThreads, [&](int nChunk) {
+        DocumentReader reader;
+        const int end = std::min(count, (nChunk + 1) * chunkSize);
+        for (int n = nChunk * chunkSize; n < end && !refused; ++n) {
+            Parsed &keyframe = parsed[static_cast<size_t>(n)];
+            if (!reader.ParseKeyframe(keyframes, nScheme, n, keyframe.time, keyframe.camera,
+                                      keyframe.attributes)) {
+                refused = true;
+            }
+        }
+    });
+    if (refused)
+        return false;
+    for (const Parsed &keyframe : parsed) {
+        const size_t sizeBefore = data.size();
+        data.emplace_hint(data.end(), keyframe.time, keyframe.camera);
+        if (data.size() == sizeBefore) {
+            data.clear();
+            attributes.clear();
+            return false;
+        }
+        if (keyframe.attributes != KeyframeAttributes())
+            attributes.emplace_hint(attributes.end(), keyframe.time, keyframe.attributes);
+    }
+    return true;
+}
+
 bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe,
                                   KeyframeMap &data, AttributeMap &attributes)
 {
-    const QJsonValue value = keyframes.at(nKeyframe);
-    if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
-        return Fail(WithReason(KeyframeWhere(nScheme, nKeyframe), pReason));
-    const QJsonObject object = value.toObject();
-
-    const QJsonValue timeValue = object.value(QLatin1String("time"));
-    if (const char *pReason = TypeMismatch(timeValue, QJsonValue::Double))
-        return Fail(
-            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time"), pReason));
-    const double time = timeValue.toDouble();
-    // Qt's parser already refuses numbers that overflow; this guards the rest.
-    if (!std::isfinite(time))
-        return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is not finite"));
-    if (time < 0.0)
-        return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is negative"));
-
-    const QJsonValue cameraValue = object.value(QLatin1String("camera"));
-    if (const char *pReason = TypeMismatch(cameraValue, QJsonValue::Object))
-        return Fail(
-            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera"), pReason));
-    const QJsonObject camera = cameraValue.toObject();
+    double time = 0.0;
     CameraPositionParam param;
-    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye)
-        || !ReadVector(camera, "target", nScheme, nKeyframe, param.target)
-        || !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
-        return false;
-    }
-    // With "time" and "camera" its only members (the scan refused keys given twice), a keyframe
-    // has no attributes to look up: most keyframes, and a tenth of a large Load.
     KeyframeAttributes keyframeAttributes;
-    if (object.size() > 2 && !ReadAttributes(object, nScheme, nKeyframe, keyframeAttributes))
+    if (!ParseKeyframe(keyframes, nScheme, nKeyframe, time, param, keyframeAttributes))
         return false;
 
     // Saved documents list times in ascending order, so the end is the usual place.
@@ -213,6 +243,41 @@ bool DocumentReader::ReadKeyframe(const QJsonArray &keyframes, int nScheme, int 
     if (keyframeAttributes != KeyframeAttributes())
         attributes.emplace_hint(attributes.end(), time, keyframeAttributes);
     return true;
+}
+
+bool DocumentReader::ParseKeyframe(const QJsonArray &keyframes, int nScheme, int nKeyframe,
+                                   double &time, CameraPositionParam &param,
+                                   KeyframeAttributes &keyframeAttributes)
+{
+    const QJsonValue value = keyframes.at(nKeyframe);
+    if (const char *pReason = TypeMismatch(value, QJsonValue::Object))
+        return Fail(WithReason(KeyframeWhere(nScheme, nKeyframe), pReason));
+    const QJsonObject object = value.toObject();
+
+    const QJsonValue timeValue = object.value(QLatin1String("time"));
+    if (const char *pReason = TypeMismatch(timeValue, QJsonValue::Double))
+        return Fail(
+            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time"), pReason));
+    time = timeValue.toDouble();
+    // Qt's parser already refuses numbers that overflow; this guards the rest.
+    if (!std::isfinite(time))
+        return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is not finite"));
+    if (time < 0.0)
+        return Fail(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".time is negative"));
+
+    const QJsonValue cameraValue = object.value(QLatin1String("camera"));
+    if (const char *pReason = TypeMismatch(cameraValue, QJsonValue::Object))
+        return Fail(
+            WithReason(KeyframeWhere(nScheme, nKeyframe) + QStringLiteral(".camera"), pReason));
+    const QJsonObject camera = cameraValue.toObject();
+    if (!ReadVector(camera, "eye", nScheme, nKeyframe, param.eye)
+        || !ReadVector(camera, "target", nScheme, nKeyframe, param.target)
+        || !ReadVector(camera, "up", nScheme, nKeyframe, param.up)) {
+        return false;
+    }
+    // With "time" and "camera" its only members (the scan refused keys given twice), a keyframe
+    // has no attributes to look up: most keyframes, and a tenth of a large Load.
+    return object.size() <= 2 || ReadAttributes(object, nScheme, nKeyframe, keyframeAttributes);
 }
 
 // Each attribute is optional; a keyframe without it has the default.

@@ -166,33 +166,6 @@ private:
     bool m_overflowed = false;
 };
 
-// Runs task(0), ..., task(count - 1) on up to kMaxSaveThreads threads, the calling one
-// among them. A save formats about ten numbers a keyframe; spread over the cores, a large
-// store costs little more than writing its file. Threads that cannot be started leave
-// their share to the others.
-template <typename Task>
-void RunInParallel(int count, const Task &task)
-{
-    std::atomic<int> next{0};
-    const auto work = [&next, count, &task] {
-        for (int n = next++; n < count; n = next++)
-            task(n);
-    };
-    const int threadCount =
-        std::min({static_cast<int>(std::thread::hardware_concurrency()), kMaxSaveThreads, count});
-    std::vector<std::thread> threads;
-    for (int n = 1; n < threadCount; ++n) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
-}
-
 bool WriteVector(const pelta::Vector3d &vector, const char *name, int nScheme, int nKeyframe,
                  ByteWriter &writer, QString &problem)
 {
@@ -381,7 +354,7 @@ bool DocumentWriter::Write(const std::vector<SchemeToWrite> &schemes, const QByt
         overflowed[n] = schemeOverflowed;
     };
     if (keyframeCount >= kParallelSaveKeyframes) {
-        RunInParallel(schemeCount, writeScheme);
+        RunInParallel(schemeCount, kMaxSaveThreads, writeScheme);
     } else {
         for (int nScheme = 0; nScheme < schemeCount; ++nScheme)
             writeScheme(nScheme);

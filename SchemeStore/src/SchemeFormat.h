@@ -12,8 +12,13 @@
 #include <sys/types.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace quilo {
 
@@ -55,5 +60,32 @@ QString NotRegular(mode_t mode);
 #endif
 QString TooLarge(qint64 size);
 QString SymbolicLinkLoop();
+
+// Runs task(0), ..., task(count - 1) on up to maxThreads threads, the calling one among them.
+// A save formats about ten numbers a keyframe, a load reads as many; spread over the cores,
+// a large store costs little more than its file. Threads that cannot be started leave their
+// share to the others.
+template <typename Task>
+void RunInParallel(int count, int maxThreads, const Task &task)
+{
+    std::atomic<int> next{0};
+    const auto work = [&next, count, &task] {
+        for (int n = next++; n < count; n = next++)
+            task(n);
+    };
+    const int threadCount =
+        std::min({static_cast<int>(std::thread::hardware_concurrency()), maxThreads, count});
+    std::vector<std::thread> threads;
+    for (int n = 1; n < threadCount; ++n) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+}
 
 } // namespace quilo

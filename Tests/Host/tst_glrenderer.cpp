@@ -727,6 +727,8 @@ void TestGlRenderer::sunDirectionShadesWallsNotTheRoad()
 void TestGlRenderer::viewWidgetDrawsWhatTheFrameRendererDraws()
 {
     RequireOpenGL();
+    // Xvfb has no graphics card: Mesa draws on the processor, and says so.
+    QVERIFY(roamhost::SoftwareOpenGL());
     roamhost::ViewportWidget view;
     QCOMPARE(view.Renderer(), RendererKind::OpenGL);
     QCOMPARE(view.GetGlView() != nullptr, roamhost::OpenGLWidgetsSupported());

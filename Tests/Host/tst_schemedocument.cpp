@@ -67,6 +67,7 @@ private slots:
     void editsAreHeardWithoutPollingOncePerBurst();
     void failureReasonComesFromTheStoreWithoutItsSentence();
     void aFileChangedOnDiskIsNotOverwrittenWithoutBeingAsked();
+    void aRewriteOfTheSameSizeAndTimeIsSeenByItsContent();
     void saveAsMovesTheDocumentToTheNewFile();
     void newDocumentIsEmptyUntitledAndNeedsAFileToSave();
     void saveUnderAFileSizeLimitFailsWithTheReason();
@@ -197,6 +198,37 @@ void TestSchemeDocument::aFileChangedOnDiskIsNotOverwrittenWithoutBeingAsked()
     QCOMPARE(document.Save(true), SchemeDocument::SaveResult::Saved);
     QVERIFY(Read(path).contains("mine"));
     QVERIFY(!document.IsChangedOnDisk());
+}
+
+void TestSchemeDocument::aRewriteOfTheSameSizeAndTimeIsSeenByItsContent()
+{
+    QTemporaryDir dir;
+    InstalledStore installed;
+    const QString path = Write(dir, QStringLiteral("one.json"), kOneScheme);
+    SchemeDocument document;
+    QVERIFY(document.Open(path));
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    // Another program rewrites it: one character other, the same size, the old time set back.
+    QByteArray theirs = Read(path);
+    const int at = theirs.lastIndexOf('}');
+    QVERIFY(at > 0);
+    theirs.insert(at, ' ');
+    theirs.remove(theirs.indexOf(' '), 1);
+    QVERIFY(theirs != Read(path));
+    QCOMPARE(theirs.size(), Read(path).size());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(file.write(theirs), qint64(theirs.size()));
+        QVERIFY(file.flush()); // written before the time is set back, not on close
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QFileInfo(path).lastModified(), modified);
+    QCOMPARE(QFileInfo(path).size(), qint64(theirs.size()));
+    QVERIFY(document.IsChangedOnDisk());
+    QCOMPARE(document.Save(), SchemeDocument::SaveResult::ChangedOnDisk);
+    QCOMPARE(Read(path), theirs);
 }
 
 void TestSchemeDocument::saveAsMovesTheDocumentToTheNewFile()

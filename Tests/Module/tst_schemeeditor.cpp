@@ -4,6 +4,8 @@
 
 #include <QuiloRoam/RoamScheme.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -90,7 +92,44 @@ std::function<void(CRoamScheme *)> Writes(testsupport::ScopedStore &store, doubl
     };
 }
 
+// What an edit of the editor does; whether it was done.
+using EditorEdit = std::function<bool(RoamSchemeEditor &)>;
+
+// The main line as another program left it: attributes and members this program does not read
+// on the keyframes at 5 s and 6 s, in that program's order.
+const QByteArray kShapedFile = R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [
+    {"name": "主线", "keyframes": [
+        {"time": 0, "camera": {"eye": [0, 0, 1.2], "target": [100, 0, 1.2], "up": [0, 0, 1]}},
+        {"interpolation": "hold", "time": 5, "tag": 1, "fieldOfView": 30, "camera": {"eye": [10, 0, 1.2],
+         "target": [110, 0, 1.2], "up": [0, 0, 1], "lens": "wide"}},
+        {"time": 6, "easeIn": 0.5, "camera": {"eye": [40, 0, 1.2], "target": [140, 0, 1.2],
+         "up": [0, 0, 1]}, "note": "x"}]}]})";
+
+// The saved line of the keyframe that was at 5 s, now at time.
+QByteArray TaggedLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [10, 0, 1.2], "target": [110, 0, 1.2], "up": [0, 0, 1], )"
+             R"("lens": "wide" }, "fieldOfView": 30, "interpolation": "hold", "tag": 1 })";
+}
+
+// The saved line of the keyframe that was at 6 s, now at time.
+QByteArray EasedLine(const QByteArray &time)
+{
+    return R"({ "time": )" + time
+           + R"(, "camera": { "eye": [40, 0, 1.2], "target": [140, 0, 1.2], "up": [0, 0, 1] }, )"
+             R"("easeIn": 0.5, "note": "x" })";
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(EditorEdit)
 
 class TestSchemeEditor : public QObject
 {
@@ -113,6 +152,8 @@ private slots:
     void aDeletedKeyframeComesBackWithItsCamera();
 
     void retimingReplacesTheKeyframesAsOneStep();
+    void editsAndTheirUndoKeepEachKeyframeWhole_data();
+    void editsAndTheirUndoKeepEachKeyframeWhole();
     void retimingRefusesWhatCannotBeRetimed_data();
     void retimingRefusesWhatCannotBeRetimed();
 
@@ -279,6 +320,66 @@ void TestSchemeEditor::retimingReplacesTheKeyframesAsOneStep()
     QCOMPARE(Times(fixture.Scheme(kMain)), (QList<double>{0.0, 5.0, 6.0}));
     QCOMPARE(fixture.Take(),
              (QStringList{QStringLiteral("replaced 主线"), QStringLiteral("replaced 主线")}));
+}
+
+void TestSchemeEditor::editsAndTheirUndoKeepEachKeyframeWhole_data()
+{
+    QTest::addColumn<EditorEdit>("edit");      // on the main line of kShapedFile
+    QTest::addColumn<QByteArrayList>("saved"); // lines the save holds after it
+    QTest::addColumn<QByteArrayList>("gone");  // and what it no longer holds
+
+    QTest::newRow("delete") << EditorEdit([](RoamSchemeEditor &editor) {
+        return editor.DeleteKeyframe(kMain, 5.0);
+    }) << QByteArrayList{EasedLine("6")}
+                            << QByteArrayList{R"("tag")", R"("lens")", "fieldOfView"};
+    QTest::newRow("move") << EditorEdit([](RoamSchemeEditor &editor) {
+        return editor.MoveKeyframe(kMain, 5.0, 5.5);
+    }) << QByteArrayList{TaggedLine("5.5"), EasedLine("6")}
+                          << QByteArrayList{R"("time": 5,)"};
+    // 10 m and then 30 m between the eyes at 10 m/s: 1 s and 4 s, where no keyframe was.
+    QTest::newRow("retime") << EditorEdit([](RoamSchemeEditor &editor) {
+        return editor.RetimeScheme(kMain, 10.0);
+    }) << QByteArrayList{TaggedLine("1"), EasedLine("4")}
+                            << QByteArrayList{R"("time": 5,)", R"("time": 6,)"};
+}
+
+void TestSchemeEditor::editsAndTheirUndoKeepEachKeyframeWhole()
+{
+    QFETCH(EditorEdit, edit);
+    QFETCH(QByteArrayList, saved);
+    QFETCH(QByteArrayList, gone);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shaped.json"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kShapedFile) == kShapedFile.size());
+    }
+    EditorFixture fixture;
+    fixture.store.SetFilePath(path);
+    QVERIFY(fixture.store.Load());
+    QVERIFY(fixture.store.Save());
+    const QByteArray original = ReadBytes(path);
+    QVERIFY(original.contains(TaggedLine("5")));
+    QVERIFY(original.contains(EasedLine("6")));
+
+    QVERIFY(edit(fixture.editor));
+    QVERIFY(fixture.store.Save());
+    const QByteArray edited = ReadBytes(path);
+    for (const QByteArray &line : saved)
+        QVERIFY2(edited.contains(line), edited.constData());
+    for (const QByteArray &text : gone)
+        QVERIFY2(!edited.contains(text), text.constData());
+
+    fixture.editor.Undo();
+    QVERIFY(fixture.store.Save());
+    QCOMPARE(ReadBytes(path), original);
+    fixture.editor.Redo();
+    QVERIFY(fixture.store.Save());
+    QCOMPARE(ReadBytes(path), edited);
+    fixture.editor.Undo();
+    QVERIFY(fixture.store.Save());
+    QCOMPARE(ReadBytes(path), original);
 }
 
 void TestSchemeEditor::retimingRefusesWhatCannotBeRetimed_data()

@@ -318,6 +318,8 @@ private slots:
     void keyframeAttributesSaveBesideTheCameraOnlyWhenNotTheDefaults();
     void fileWithoutAttributesStaysByteIdenticalOnSave();
     void keyframeAttributesFollowTheirKeyframe();
+    void longSchemeLoadsAndRefusesAsAShortOneDoes_data();
+    void longSchemeLoadsAndRefusesAsAShortOneDoes();
     void keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit_data();
     void keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit();
     void documentMembersAreSetBesideForeignOnesAndLoadBack();
@@ -2307,6 +2309,77 @@ void TestSchemeStore::fileWithoutAttributesStaysByteIdenticalOnSave()
     QVERIFY(pStore->Item(QStringLiteral("方案3"))->GetKeyframeAttributeMap().empty());
     QVERIFY(pStore->Save());
     QCOMPARE(ReadBytes(path), original);
+}
+
+void TestSchemeStore::longSchemeLoadsAndRefusesAsAShortOneDoes_data()
+{
+    QTest::addColumn<QByteArray>("content"); // keyframe n at time n, 20,000 of them, with changes
+    QTest::addColumn<QString>("problem");    // the whole reason, or empty when it loads
+
+    constexpr int kCount = 20000;
+    const auto document = [](const std::function<QByteArray(int)> &keyframe) {
+        QByteArray keyframes;
+        for (int n = 0; n < kCount; ++n)
+            keyframes += (n > 0 ? "," : "") + keyframe(n);
+        return Document(Scheme("A", keyframes));
+    };
+    const auto plain = [](int n) { return Keyframe(QByteArray::number(n)); };
+    QTest::newRow("plain") << document(plain) << QString();
+    QTest::newRow("negative time deep in")
+        << document([&](int n) { return n == 17001 ? Keyframe("-1") : plain(n); })
+        << QStringLiteral("schemes[0].keyframes[17001].time is negative");
+    QTest::newRow("two problems, the first named") << document([&](int n) {
+        return n == 3000 ? Keyframe("\"3000\"") : n == 15000 ? Keyframe("-1") : plain(n);
+    }) << QStringLiteral("schemes[0].keyframes[3000].time is not a number");
+    QTest::newRow("a time twice, far apart")
+        << document([&](int n) { return n == 16000 ? Keyframe("2000") : plain(n); })
+        << QStringLiteral("schemes[0].keyframes[16000].time 2000 is also the time of "
+                          "schemes[0].keyframes[2000]");
+    QTest::newRow("a bad attribute deep in") << document([&](int n) {
+        return n == 19999 ? QByteArray(R"({"time": 19999, "easeIn": 2, "camera": {"eye": [0, 0, )"
+                                       R"(0], "target": [1, 0, 0], "up": [0, 0, 1]}})")
+                          : plain(n);
+    }) << QStringLiteral("schemes[0].keyframes[19999].easeIn 2 is not between 0 and 1");
+    QTest::newRow("attributes and foreign members across the list") << document([&](int n) {
+        return n % 4999 == 0 ? R"({"time": )" + QByteArray::number(n)
+                                   + R"(, "fieldOfView": 30, "tag": )" + QByteArray::number(n)
+                                   + R"(, "camera": {"eye": [0, 0, 0], "target": [1, 0, 0], )"
+                                     R"("up": [0, 0, 1]}})"
+                             : plain(n);
+    }) << QString();
+}
+
+void TestSchemeStore::longSchemeLoadsAndRefusesAsAShortOneDoes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.json"));
+    QVERIFY(WriteBytes(path, content));
+    auto pStore = StoreAt(path);
+    pelta::DebugWarningCapture warnings;
+    QCOMPARE(pStore->Load(), problem.isEmpty());
+    QCOMPARE(pStore->GetLastFailureReason(), problem);
+    if (!problem.isEmpty()) {
+        QCOMPARE(warnings.Texts(), QStringList{kLoadFailurePrefix.arg(path) + problem});
+        return;
+    }
+    const auto pScheme = pStore->Item(QStringLiteral("A"));
+    QCOMPARE(pScheme->GetSchemeData().size(), size_t(20000));
+    QCOMPARE(pScheme->GetSchemeData().rbegin()->first, 19999.0);
+    for (const auto &attributes : pScheme->GetKeyframeAttributeMap()) {
+        QCOMPARE(int(attributes.first) % 4999, 0);
+        QCOMPARE(attributes.second.fieldOfView, 30.0);
+    }
+    // The foreign members stay with their keyframe, as in a short scheme.
+    QVERIFY(pStore->Save());
+    const QByteArray saved = ReadBytes(path);
+    QCOMPARE(saved.count("\"tag\""), content.count("\"tag\""));
+    if (content.contains("\"tag\""))
+        QVERIFY(saved.contains(R"({ "time": 14997, "camera": { "eye": [0, 0, 0], "target": [1, 0, )"
+                               R"(0], "up": [0, 0, 1] }, "fieldOfView": 30, "tag": 14997 })"));
+    QCOMPARE(warnings.Texts(), QStringList());
 }
 
 void TestSchemeStore::keyframeAttributesFollowTheirKeyframe()

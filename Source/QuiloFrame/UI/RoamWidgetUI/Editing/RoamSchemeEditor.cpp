@@ -176,15 +176,15 @@ bool RoamSchemeEditor::DeleteKeyframe(const QString &name, double time)
     const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
     if (!CanEdit() || !pRoamScheme)
         return false;
-    const auto found = pRoamScheme->GetSchemeData().find(time);
-    if (found == pRoamScheme->GetSchemeData().end())
+    // Whole, so that the undo gives back its attributes and the members of its file entry too.
+    const std::optional<KeyframeRecord> record = pRoamScheme->GetKeyframeRecord(time);
+    if (!record)
         return false;
-    const CameraPositionParam camera = found->second;
     m_pUndoStack->push(new CRoamEditCommand(
         QCoreApplication::translate("quilo::CRoamPanel", "Delete keyframe at %1 s")
             .arg(TimeText(time)),
         [this, name, time] { ApplyRemoveKeyframe(name, time); },
-        [this, name, time, camera] { ApplySetKeyframe(name, time, camera); }, false));
+        [this, name, time, record] { ApplySetKeyframeRecord(name, time, *record); }, false));
     return true;
 }
 
@@ -205,9 +205,19 @@ bool RoamSchemeEditor::RetimeScheme(const QString &name, double metresPerSecond)
         QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\" to %2 km/h")
             .arg(name)
             .arg(metresPerSecond * kKilometresPerHourPerMetrePerSecond, 0, 'f', 1);
+    // Each keyframe keeps its place in the order: its record goes whole to its new time, so
+    // that attributes and foreign members stay with it rather than with the old time.
+    const std::map<double, KeyframeRecord> recordsBefore = pRoamScheme->GetKeyframeRecords();
+    std::map<double, KeyframeRecord> recordsAfter;
+    auto itRecord = recordsBefore.begin();
+    for (const auto &keyframe : after) {
+        KeyframeRecord record = (itRecord++)->second;
+        record.SetCamera(keyframe.second);
+        recordsAfter.emplace_hint(recordsAfter.end(), keyframe.first, std::move(record));
+    }
     m_pUndoStack->push(new CRoamEditCommand(
-        text, [this, name, after] { ApplyKeyframes(name, after); },
-        [this, name, before] { ApplyKeyframes(name, before); }, false));
+        text, [this, name, recordsAfter] { ApplyKeyframeRecords(name, recordsAfter); },
+        [this, name, recordsBefore] { ApplyKeyframeRecords(name, recordsBefore); }, false));
     return FindScheme(name) && FindScheme(name)->GetSchemeData() == after;
 }
 
@@ -319,11 +329,21 @@ bool RoamSchemeEditor::ApplyMoveKeyframe(const QString &name, double fromTime, d
     return true;
 }
 
-bool RoamSchemeEditor::ApplyKeyframes(const QString &name,
-                                      const std::map<double, CameraPositionParam> &keyframes)
+bool RoamSchemeEditor::ApplySetKeyframeRecord(const QString &name, double time,
+                                              const KeyframeRecord &record)
 {
     CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
-    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframes(name, keyframes))
+    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframeRecord(name, time, record))
+        return false;
+    Q_EMIT KeyframeSet(name, time);
+    return true;
+}
+
+bool RoamSchemeEditor::ApplyKeyframeRecords(const QString &name,
+                                            const std::map<double, KeyframeRecord> &records)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframeRecords(name, records))
         return false;
     Q_EMIT KeyframesReplaced(name);
     return true;

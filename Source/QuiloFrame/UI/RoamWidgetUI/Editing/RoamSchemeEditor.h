@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QuiloRoam/CameraPositionParam.h>
+#include <QuiloRoam/KeyframeRecord.h>
 
 #include <QObject>
 #include <QString>
@@ -99,10 +100,10 @@ private:
     // The edits the steps are made of. Each changes the store and then tells what
     // changed; a store refusal changes nothing.
     bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
+    bool ApplySetKeyframeRecord(const QString &name, double time, const KeyframeRecord &record);
+    bool ApplyKeyframeRecords(const QString &name, const std::map<double, KeyframeRecord> &records);
     bool ApplyRemoveKeyframe(const QString &name, double time);
     bool ApplyMoveKeyframe(const QString &name, double fromTime, double toTime);
-    bool ApplyKeyframes(const QString &name,
-                        const std::map<double, CameraPositionParam> &keyframes);
     bool ApplyInsertScheme(SchemePlace place, const std::shared_ptr<CRoamScheme> &pRoamScheme);
     bool ApplyRemoveScheme(const QString &name);
     bool ApplyRenameScheme(const QString &fromName, const QString &toName);
