@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Set-up, build and run on a Debian machine.
 #   ./build.sh run [host options]  build, then show the host window on the sample schemes
 #                                  (an offscreen screenshot, roamhost.png, without a display)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Generating a drive-through along a 10 km road, against sampling its eye path.
 #include "Fixtures.h"
 #include "ResultTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Editing one keyframe and painting the speed strip, against bare widgets and map operations.
 #include "Fixtures.h"
 #include "ResultTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The export of a fly-through at 1280 x 720 with every overlay into an MP4, against encoding
 // the same frames alone.
 #include "Fixtures.h"

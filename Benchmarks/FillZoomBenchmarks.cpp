@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Filling the panel from the store and zooming it, against bare widgets in rows.
 #include "Fixtures.h"
 #include "ResultTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Fixtures.h"
 
 #include "KeyframeManagerPage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One drive-through at 1,000, 10,000 and 100,000 keyframes, through the whole life of its
 // row in a shown window: generated, its row filled, the scheme deleted, the delete undone and
 // the window closed. Each step's cost should grow with the size, not with its square.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Dragging the time indicator one tick, and the hit test of its press.
 #include "Fixtures.h"
 #include "ResultTable.h"

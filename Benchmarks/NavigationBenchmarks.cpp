@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Ctrl+wheel zoom against the slider's zoom step, and a wheel step that scrolls
 // the scheme list and the Gantt rows together against one bare scroll area.
 #include "Fixtures.h"

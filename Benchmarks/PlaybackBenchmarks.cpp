@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One playback frame of the workbench, the module's share of it, and the host's start.
 #include "Fixtures.h"
 #include "ResultTable.h"
@@ -5,9 +6,9 @@
 
 #include "HostWindow.h"
 #include "KeyframeManagerPage.h"
+#include "Path/CameraPath.h"
 #include "RoamWidgetUtils.h"
 #include "TimeIndicatorWidget.h"
-#include "Path/CameraPath.h"
 #include "View/ViewportWidget.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One paint of a 1,000-pixel strip of the ruler as the timeline grows.
 #include "Fixtures.h"
 #include "ResultTable.h"

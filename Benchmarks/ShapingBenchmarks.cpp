@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The keyframe inspector following a change of the keyframes it shows.
 #include "Fixtures.h"
 #include "ResultTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loading and saving the JSON scheme store, against parsing and writing the same bytes;
 // keyframe writes, against finding the scheme and changing its map by hand.
 #include "Fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading a LandXML design with a large TIN, against walking the same file with the XML reader
 // alone; a terrain elevation query on 100,000 faces, against interpolating in a known face.
 #include "Fixtures.h"

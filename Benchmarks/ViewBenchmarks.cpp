@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One playback frame of the 3D view drawn with OpenGL against the same frame painted by
 // QPainter, on the sample, a 50 km road and a 200,000-triangle terrain; and export frames.
 #include "Fixtures.h"

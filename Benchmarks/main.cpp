@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // RoamBenchmarks: fill, zoom, ruler paint, indicator drag, store and memory at
 // scale, each figure against a floor measured in the same run.
 #include "MemoryProbe.h"

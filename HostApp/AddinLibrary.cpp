@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "AddinLibrary.h"
 
 AddinLibrary::AddinLibrary(const QString &fileName) : m_library(fileName) {}

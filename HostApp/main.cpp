@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "AddinLibrary.h"
 #include "Document/FileActions.h"
 #include "Drive/DriveCommandLine.h"

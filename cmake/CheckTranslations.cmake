@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs lupdate over SOURCES on copies of TS_FILES (cmake -P) and fails when it
 # finds a text without a finished translation or an entry the sources no longer have.
 cmake_minimum_required(VERSION 3.20)

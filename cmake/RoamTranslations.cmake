@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Translations built with Qt's LinguistTools: roam_add_translations(target ts...)
 # compiles the .ts files into .qm files in ${ROAM_TRANSLATIONS_OUTPUT_DIR} (the
 # translations folder beside the programs) and lists them in <target>_QM_FILES.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Install rules and the CMake package ${ROAM_PACKAGE_NAME} (RoamWidgetUI for Qt 5,
 # RoamWidgetUIQt6 for Qt 6): the module, our pelta layer and our scheme store, their public
 # headers under ${ROAM_INSTALL_INCLUDEDIR}, targets named as in the build tree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "StoreChanges.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "KeyframeEdits.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>

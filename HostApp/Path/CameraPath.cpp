@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "CameraPath.h"
 
 #include "View/Vec3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "CameraNavigation.h"
 
 #include "Vec3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "PlanMapping.h"
 
 #include <algorithm>

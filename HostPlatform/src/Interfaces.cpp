@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "pelta/IDock.h"
 #include "pelta/IDockManager.h"
 #include "pelta/IDocument.h"

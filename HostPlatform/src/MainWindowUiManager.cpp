@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "pelta/MainWindowUiManager.h"
 
 #include "pelta/MainWindowDockManager.h"

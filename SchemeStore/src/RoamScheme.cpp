@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "QuiloRoam/RoamScheme.h"
 
 #include "QuiloRoam/RoamSchemeManager.h"

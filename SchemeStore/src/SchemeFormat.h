@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #pragma once
 // Internal, not installed: what the scheme file's reader, writer and the store share.
 

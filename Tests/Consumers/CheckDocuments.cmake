@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The documents an integrator reads agree with the tree (cmake -P, from CTest):
 #   CHANGELOG   its newest release is VERSION, the project's version
 #   README      holds MINIMAL_HOST, the minimal host the consumer tests build, word for word

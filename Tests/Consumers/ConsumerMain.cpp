@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A host of its own around the module: shows the roam panel in a main window and
 // checks that the module's generated code (moc, resources) came along with it, and that the
 // version header names the Qt the host runs on. Strict hosts compile it with QT_NO_KEYWORDS.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs build trees of RoamWidgetUI into one prefix (cmake -P, from CTest), after building
 # one afresh when asked, and checks what was installed.
 #   PREFIX                     the prefix, emptied first

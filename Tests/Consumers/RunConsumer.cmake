@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Configures, builds and runs one consumer project (cmake -P, from CTest).
 #   SOURCE_DIR, BINARY_DIR   the consumer project and its build folder
 #   GENERATOR, BUILD_TYPE, CXX_COMPILER   as in the tree under test

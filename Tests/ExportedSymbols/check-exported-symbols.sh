@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-3-Clause
 # Compares what a shared library exports with a reviewed, sorted list.
 #   check-exported-symbols.sh NM CXXFILT LIBRARY LIST [--update]
 # Counted: the library's own definitions (strong symbols) and the vtables and

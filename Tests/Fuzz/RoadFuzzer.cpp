@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reads arbitrary bytes as a road project (as LandXML when built with ROAM_FUZZ_LANDXML)
 // and drives each road it takes, forward and in reverse, with the default settings. Nothing may
 // crash, leak or run away; a refusal must say why. The drive covers the first kilometres of a road

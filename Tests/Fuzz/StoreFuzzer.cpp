@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loads arbitrary bytes as a scheme file. Whatever loads must save, load back to the same
 // schemes bit for bit, and save again to the same bytes; nothing may crash or leak.
 #include <QuiloRoam/RoamSchemeManager.h>

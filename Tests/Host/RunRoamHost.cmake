@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs RoamHost on fresh copies of the samples and checks how it ends:
 #   cmake -DROAMHOST=exe -DEXAMPLES=dir -DWORK=dir "-DARGS=a|b" -DEXIT=0|nonzero|N
 #         -DOUTPUT=regex [-DSCHEMES=sample|broken|absent] [-DROAD=sample|broken|absent]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Path/CameraPath.h"
 #include "TestSupportWindows.h"
 #include "View/CameraNavigation.h"

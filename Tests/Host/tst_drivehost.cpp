@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Drive/ChainageOverlay.h"
 #include "Drive/DriveThroughActions.h"
 #include "Drive/DriveThroughDialog.h"

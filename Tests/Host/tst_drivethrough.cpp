@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Drive/DriveThrough.h"
 #include "Drive/DriveTimeline.h"
 #include "Scene/LandXmlReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Document/FileSizeLimit.h"
 #include "Export/FrameExport.h"
 #include "TestSupportWindows.h"

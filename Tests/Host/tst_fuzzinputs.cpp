@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Drive/DriveThrough.h"
 #include "Scene/LandXmlReader.h"
 #include "Scene/RoadProjectReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 3D view's OpenGL renderer beside the painter, on an X server of its own (Xvfb) with
 // Mesa's software rasteriser, and its tiles, culling and terrain levels as plain geometry.
 #include "Scene/RoadModel.h"

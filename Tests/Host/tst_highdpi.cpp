@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host on a screen of device pixel ratio 2 (QT_SCALE_FACTOR=2, set by the build).
 #include "HostWindow.h"
 #include "RoamPanel.h"

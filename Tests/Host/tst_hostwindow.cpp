@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Document/FileActions.h"
 #include "Export/ExportActions.h"
 #include "HostWindow.h"

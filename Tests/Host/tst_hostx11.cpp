@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host on a real X server: Xvfb, the xcb platform, a window manager-free display.
 #include "TestSupportWindows.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Editing/KeyframeEdits.h"
 #include "Editing/PlanEditing.h"
 #include "RoamWidgetUtils.h"

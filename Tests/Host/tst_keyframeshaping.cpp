@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Export/FrameExport.h"
 #include "GanttChartRowWidget.h"
 #include "HostWindow.h"

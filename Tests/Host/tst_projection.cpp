@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "TestSupport.h"
 #include "View/Projection.h"
 #include "View/SceneGeometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Scene/RoadModel.h"
 #include "Scene/RoadProjectReader.h"
 #include "TestSupportWindows.h"

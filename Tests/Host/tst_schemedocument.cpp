@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
 #include "Document/SchemeDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "HostTranslations.h"
 #include "RoamPanel.h"
 #include "RoamWidgetUtils.h"
@@ -176,8 +177,8 @@ void TestTranslations::localeChoosesLanguage_data()
     QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom)
                            << int(roamhost::Language::English);
     // One language for the whole window: English where we ship none of the system's.
-    QTest::newRow("de_DE is English") << QLocale(QLocale::German, QLocale::Germany)
-                                      << int(roamhost::Language::English);
+    QTest::newRow("de_DE is English")
+        << QLocale(QLocale::German, QLocale::Germany) << int(roamhost::Language::English);
     QTest::newRow("C is English") << QLocale::c() << int(roamhost::Language::English);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Scene/RoadProjectReader.h"
 #include "TestSupport.h"
 #include "View/PlanView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
@@ -29,7 +30,6 @@ testsupport::HookedPage MakePage()
 {
     return testsupport::HookedKeyframeManagerPage(600, 300);
 }
-
 
 } // namespace
 

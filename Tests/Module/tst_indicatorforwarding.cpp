@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "RoamWidgetUtils.h"
-#include "TimeIndicatorWidget.h"
 #include "TestSupportWindows.h"
+#include "TimeIndicatorWidget.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

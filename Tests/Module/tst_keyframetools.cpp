@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
@@ -213,8 +214,7 @@ void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
     testsupport::ScopedStore store;
     store.AddScheme("P", {1.0, 2.0});
     auto panel = testsupport::MakeShownPanel(nullptr, true);
-    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(),
-             std::size_t(2));
+    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(), std::size_t(2));
     pelta::DebugWarningCapture warnings;
     MessageBoxDriver driver({QMessageBox::Ok});
 
@@ -225,13 +225,10 @@ void TestKeyframeTools::captureWithCurrentSchemeChangesNothing()
     QVERIFY(driver.boxes.isEmpty());
     QCOMPARE(warnings.Texts(), QStringList());
     QCOMPARE(store.Item("P")->GetSchemeData().size(), std::size_t(2));
-    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(),
-             std::size_t(2));
-    QCOMPARE(KeyframePage(*panel)
-                 ->GetGanttChartWidget()
-                 ->findChildren<CGanttChartRowWidget *>()
-                 .size(),
-             1);
+    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(), std::size_t(2));
+    QCOMPARE(
+        KeyframePage(*panel)->GetGanttChartWidget()->findChildren<CGanttChartRowWidget *>().size(),
+        1);
 }
 
 void TestKeyframeTools::captureWhilePlayingShowsNothing()
@@ -262,8 +259,7 @@ void TestKeyframeTools::snapThroughThePanelChangesNothing()
     QCOMPARE(deleteSpy.count(), 1);
     QVERIFY(driver.boxes.isEmpty());
     QCOMPARE(store.Item("P")->GetSchemeData().size(), std::size_t(1));
-    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(),
-             std::size_t(1));
+    QCOMPARE(RoamWidgetUtils::GetAllKeyFrameWidget(KeyframePage(*panel)).size(), std::size_t(1));
 }
 
 void TestKeyframeTools::allMarkersComeRowByRow()

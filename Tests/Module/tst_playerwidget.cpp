@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "KeyframeManagerPage.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"

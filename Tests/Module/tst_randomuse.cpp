@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Seeded random use of the whole roam panel, standing in a host main window.
 //
 // The store is filled from the seed, then a list of user actions generated from

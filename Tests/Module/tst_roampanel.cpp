@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "KeyframeManagerPage.h"
 #include "KeyframeToolsWidget.h"
 #include "RoamPanel.h"
@@ -21,10 +22,10 @@ using quilo::CKeyframeManagerPage;
 using quilo::CKeyframeToolsWidget;
 using quilo::CRoamPanel;
 using quilo::CRoamSchemeManagerPage;
-using testsupport::OpenUiDocument;
 using testsupport::KeyframePage;
-using testsupport::ScopedCreationFailure;
+using testsupport::OpenUiDocument;
 using testsupport::SchemePage;
+using testsupport::ScopedCreationFailure;
 
 namespace {
 

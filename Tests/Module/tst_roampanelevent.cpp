@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "RoamPanel.h"
 #include "RoamPanelEvent.h"
 #include "TestSupportWindows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "AddinEntry.h"
 #include "PlayStatusManager.h"
 #include "RoamPanel.h"

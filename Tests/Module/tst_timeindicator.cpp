@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "KeyframeManagerPage.h"
 #include "RoamWidgetUtils.h"
 #include "TestSupport.h"
@@ -62,7 +63,6 @@ private:
     QPoint m_start;
     QPoint m_cursor = m_start;
 };
-
 
 } // namespace
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "RoamWidgetUtils.h"
@@ -52,7 +53,6 @@ QImage PaintedOnly(CTimeRulerWidget *ruler, const QRect &rect)
     return image;
 }
 
-
 bool HasInk(const QImage &image, const QRect &area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -102,10 +102,9 @@ void TestTimeRuler::rulerNarrowerThanOneTickShowsLongTickAndZeroLabel()
     const QImage image = PaintedOnly(RulerOf(*page), QRect(0, 0, 12, 20));
     for (int y = 0; y < 15; ++y) {
         const QColor color = image.pixelColor(0, y);
-        QVERIFY2(
-            color == kBlack,
-            qPrintable(
-                QStringLiteral("tick pixel (0, %1) is %2, not black").arg(y).arg(testsupport::DescribeColour(color))));
+        QVERIFY2(color == kBlack, qPrintable(QStringLiteral("tick pixel (0, %1) is %2, not black")
+                                                 .arg(y)
+                                                 .arg(testsupport::DescribeColour(color))));
     }
     QVERIFY2(HasInk(image, QRect(2, 4, 10, 12)), "no label ink right of the tick at x = 0");
 }
@@ -154,7 +153,8 @@ void TestTimeRuler::quarterZoomHasMediumAndLongTicks()
                                 .arg(QLatin1String(probe.what))
                                 .arg(probe.x)
                                 .arg(probe.y)
-                                .arg(testsupport::DescribeColour(color), testsupport::DescribeColour(probe.expected))));
+                                .arg(testsupport::DescribeColour(color),
+                                     testsupport::DescribeColour(probe.expected))));
     }
     QVERIFY2(HasInk(image, QRect(82, 4, 14, 12)), "tick 10 has no label");
     QVERIFY2(!HasInk(image, QRect(42, 6, 5, 10)), "medium tick 5 has a label");

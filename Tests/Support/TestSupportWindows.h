@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #pragma once
 
 // The check every test program's cleanup() makes: no top-level widget outlives its

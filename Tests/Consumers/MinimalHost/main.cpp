@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A host of its own around the module, small enough to copy: a main window with the roam panel
 // docked in it, on the scheme file named on the command line.
 #include <AddinEntry.h>

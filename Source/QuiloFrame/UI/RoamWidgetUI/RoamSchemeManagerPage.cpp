@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "RoamSchemeManagerPage.h"
 
 #include "Navigation/SchemeTreeView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "RoamSchemeToolsWidget.h"
 
 #include "Navigation/FlatButton.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "RoamWidgetUtils.h"
 
 #include "Editing/RoamPanelHooks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "TimelineAccessible.h"
 
 #include "GanttChartRowWidget.h"
