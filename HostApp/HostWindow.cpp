@@ -12,6 +12,8 @@
 #include "HostSettings.h"
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
+#include "Sight/SightActions.h"
+#include "Sight/SightProfile.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
 #include "View/SpeedOverlay.h"
@@ -177,7 +179,15 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     CreateMenus();
     CreateInspector();
-    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
+    QMenu *pRoamMenu = AddMenu(tr(kRoamMenuText));
+    m_pDriveThrough->AddActionsTo(pRoamMenu);
+    m_pSightProfiles = new sight::SightProfiles(this);
+    m_pSightProfiles->SetStandard(sight::ReadStandard(m_settings));
+    m_pSight = new sight::SightActions(*this, *m_pSightProfiles, m_settings);
+    pRoamMenu->addSeparator();
+    m_pSight->AddRoamActionsTo(pRoamMenu);
+    m_pViewMenu->addSeparator();
+    m_pSight->AddViewActionsTo(m_pViewMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -231,6 +241,7 @@ bool HostWindow::ShowRoamPanel()
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
+        m_pSight->PlaceBelow(pDock);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
         restoreState(
@@ -249,6 +260,7 @@ bool HostWindow::ShowRoamPanel()
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
+        m_pSight->ApplyStrip();
         m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
@@ -582,6 +594,8 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
+    m_pSightProfiles->SetRoadProject(m_roadProject);
+    m_pSight->Refresh();
     UpdateTerrainMenu();
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
@@ -615,6 +629,9 @@ void HostWindow::UpdateTerrainMenu()
                 m_roadProject.terrainElevation = pTerrain->MinElevation();
             m_pViewport->SetScene(std::make_shared<roamhost::SceneGeometry>(
                 roamhost::BuildSceneGeometry(m_roadProject)));
+            // Another ground hides other stretches.
+            m_pSightProfiles->SetRoadProject(m_roadProject);
+            m_pSight->Refresh();
         });
     };
     for (size_t i = 0; i < m_roadProject.surfaces.size(); ++i)
@@ -684,6 +701,7 @@ void HostWindow::OnPanelTime(double time)
     m_currentTime = time;
     UpdateTimeLabel();
     ApplyCamera();
+    m_pSight->ShowTime(time);
 }
 
 void HostWindow::OnCurrentSchemeChanged(const QString &name)
@@ -799,6 +817,7 @@ void HostWindow::OnSchemesChanged()
     UpdateTimeLabel();
     m_pInspector->Refresh();
     ApplyCamera();
+    m_pSight->Refresh();
 }
 
 // The view shows the fly-through's camera at the current time; without keyframes it stays.

@@ -28,6 +28,11 @@ namespace drive {
 class DriveThroughActions;
 }
 
+namespace sight {
+class SightActions;
+class SightProfiles;
+} // namespace sight
+
 namespace roamhost {
 class ExportActions;
 class FileActions;
@@ -103,6 +108,10 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
+    // The sight distance check: the profiles and what shows them (dock, strip, view, Roam menu).
+    sight::SightProfiles *SightProfiles() const { return m_pSightProfiles; }
+    sight::SightActions *Sight() const { return m_pSight; }
+
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
     // Renders the current scheme over the settings' range into numbered frames, and an MP4
@@ -164,6 +173,8 @@ private:
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
+    sight::SightProfiles *m_pSightProfiles = nullptr;
+    sight::SightActions *m_pSight = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
