@@ -243,8 +243,8 @@ bool HostWindow::ShowRoamPanel()
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
-        resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_pSight->PlaceBelow(pDock);
+        resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
         restoreState(
