@@ -312,6 +312,14 @@
         <source>There is no scheme named &quot;%1&quot;.</source>
         <translation>没有名为“%1”的方案。</translation>
     </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
 </context>
 <context>
     <name>drive::DriveThroughActions</name>
@@ -568,6 +576,14 @@
     <message>
         <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
         <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
+    </message>
+    <message>
+        <source>Write the scheme&apos;s sight distance at every metre as CSV, then exit.</source>
+        <translation>将方案每米的视距写为 CSV，然后退出。</translation>
+    </message>
+    <message>
+        <source>The sight distance standard of a report (default: the settings&apos;).</source>
+        <translation>报告采用的视距标准（默认：设置中的）。</translation>
     </message>
 </context>
 <context>
