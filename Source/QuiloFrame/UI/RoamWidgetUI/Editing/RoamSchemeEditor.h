@@ -100,7 +100,6 @@ private:
 
     // The edits the steps are made of. Each changes the store and then tells what
     // changed; a store refusal changes nothing.
-    bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
     bool ApplySetKeyframeRecord(const QString &name, double time, const KeyframeRecord &record);
     bool ApplyKeyframeRecords(const QString &name, const std::map<double, KeyframeRecord> &records);
     bool ApplyRemoveKeyframe(const QString &name, double time);
