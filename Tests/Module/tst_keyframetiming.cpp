@@ -58,9 +58,10 @@ class TestKeyframeTiming : public QObject
 
 private slots:
     void cleanup();
-    void speedColourRunsTheViridisRampOnALogScale_data();
-    void speedColourRunsTheViridisRampOnALogScale();
+    void speedColourRunsTheViridisRampLinearlyInSpeed_data();
+    void speedColourRunsTheViridisRampLinearlyInSpeed();
     void fasterIsAlwaysLighter();
+    void legendGivesTheColourEvery20KilometresPerHour();
 
     void eachPairOfKeyframesGetsOneSpanColouredByTheEyeSpeed();
     void fewerThanTwoKeyframesGiveNoSpans();
@@ -79,23 +80,23 @@ void TestKeyframeTiming::cleanup()
     VERIFY_NO_WINDOW_LEFT();
 }
 
-void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale_data()
+void TestKeyframeTiming::speedColourRunsTheViridisRampLinearlyInSpeed_data()
 {
     QTest::addColumn<double>("speed"); // m/s
     QTest::addColumn<QColor>("expected");
     const int a = kSpeedStripAlpha;
-    QTest::newRow("slow end, 1 m/s") << 1.0 << QColor(68, 1, 84, a);
     QTest::newRow("standing eye") << 0.0 << QColor(68, 1, 84, a);
     QTest::newRow("NaN goes to the slow end") << std::nan("") << QColor(68, 1, 84, a);
-    QTest::newRow("a quarter, 2.83 m/s") << std::sqrt(8.0) << QColor(59, 82, 139, a);
-    QTest::newRow("middle, 8 m/s") << 8.0 << QColor(33, 145, 140, a);
-    QTest::newRow("between stops, 4 m/s") << 4.0 << QColor(50, 103, 139, a);
-    QTest::newRow("fast end, 64 m/s") << 64.0 << QColor(253, 231, 37, a);
+    QTest::newRow("a backward step goes to the slow end") << -5.0 << QColor(68, 1, 84, a);
+    QTest::newRow("an eighth, 15 km/h") << 15.0 / 3.6 << QColor(71, 45, 123, a);
+    QTest::newRow("middle, 60 km/h") << 60.0 / 3.6 << QColor(33, 144, 140, a);
+    QTest::newRow("between stops, 70 km/h") << 70.0 / 3.6 << QColor(37, 163, 133, a);
+    QTest::newRow("fast end, 120 km/h") << 120.0 / 3.6 << QColor(253, 231, 37, a);
     QTest::newRow("beyond the fast end") << 1000.0 << QColor(253, 231, 37, a);
     QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QColor(253, 231, 37, a);
 }
 
-void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale()
+void TestKeyframeTiming::speedColourRunsTheViridisRampLinearlyInSpeed()
 {
     QFETCH(double, speed);
     QFETCH(QColor, expected);
@@ -108,12 +109,29 @@ void TestKeyframeTiming::speedColourRunsTheViridisRampOnALogScale()
 
 void TestKeyframeTiming::fasterIsAlwaysLighter()
 {
+    // Each channel is rounded on its own: a step of one in red or blue (less than a third of
+    // a step of luminance) may go against the ramp; nothing more may.
+    constexpr double kRounding = 0.3 / 255.0;
     double previous = -1.0;
-    for (double speed = kSpeedStripSlowest; speed <= kSpeedStripFastest; speed *= 1.05) {
+    for (double speed = 0.0; speed <= kSpeedStripFastest; speed += 0.05) {
         const double luminance = Luminance(SpeedStripColour(speed));
-        QVERIFY2(luminance >= previous, qPrintable(QString::number(speed)));
-        previous = luminance;
+        QVERIFY2(luminance >= previous - kRounding, qPrintable(QString::number(speed)));
+        previous = std::max(previous, luminance);
     }
+    QVERIFY(Luminance(SpeedStripColour(kSpeedStripFastest))
+            > Luminance(SpeedStripColour(0.0)) + 0.7);
+}
+
+void TestKeyframeTiming::legendGivesTheColourEvery20KilometresPerHour()
+{
+    const std::vector<std::pair<double, QColor>> legend = SpeedStripLegend();
+
+    QCOMPARE(legend.size(), std::size_t(7));
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        QCOMPARE(legend[i].first, 20.0 * double(i));
+        QCOMPARE(legend[i].second, SpeedStripColour(legend[i].first / 3.6));
+    }
+    QCOMPARE(legend.back().second, QColor(253, 231, 37, kSpeedStripAlpha));
 }
 
 void TestKeyframeTiming::eachPairOfKeyframesGetsOneSpanColouredByTheEyeSpeed()

@@ -2,6 +2,8 @@
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
+#include "KeyframeTiming.h"
+#include "KeyframeToolsWidget.h"
 #include "KeyframeWidget.h"
 #include "PlayStatusManager.h"
 #include "PlayerWidget.h"
@@ -9,6 +11,7 @@
 #include "RoamSchemeManagerPage.h"
 #include "RoamTreeItem.h"
 #include "RoamWidgetUtils.h"
+#include "SpeedStripLegend.h"
 #include "TestSupport.h"
 #include "TimeRulerWidget.h"
 #include "TimelineWidget.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -25,6 +29,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace quilo;
@@ -52,13 +57,27 @@ void ShapingSchemes(testsupport::ScopedStore &store)
     store.AddScheme(QStringLiteral("R"));
 }
 
-// The roam panel docked in a host window over ShapingSchemes, editing on unless asked.
+using Filler = std::function<void(testsupport::ScopedStore &)>;
+
+// P and Q as ShapingSchemes has them, then S driven at 60 km/h for 10 s and at 100 km/h for
+// the next 10 s.
+void SixtyThenHundred(testsupport::ScopedStore &store)
+{
+    ShapingSchemes(store);
+    store.Create(QStringLiteral("S"));
+    const double sixty = 60.0 / 3.6 * 10.0;
+    store.SetKeyframes(
+        QStringLiteral("S"),
+        {{0.0, EyeAt(0.0)}, {10.0, EyeAt(sixty)}, {20.0, EyeAt(sixty + 100.0 / 3.6 * 10.0)}});
+}
+
+// The roam panel docked in a host window over the schemes fill makes, editing on unless asked.
 class Fixture
 {
 public:
-    explicit Fixture(bool editing = true)
+    explicit Fixture(bool editing = true, const Filler &fill = ShapingSchemes)
     {
-        ShapingSchemes(store);
+        fill(store);
         host.Window().resize(1000, 400);
         host.Window().show();
         RoamWidgetUtils::ShowRoamPanel(&document);
@@ -156,6 +175,9 @@ private slots:
     void buttonsAndZoomSliderTellWhatTheyDo();
     void rowBetweenTwoMarkersTellsTheSegmentsSpeed_data();
     void rowBetweenTwoMarkersTellsTheSegmentsSpeed();
+
+    void speedStripTellsSixtyFromAHundredByHue();
+    void speedStripLegendComesAndGoesWithTheStrip();
 };
 
 void TestPanelShaping::cleanup()
@@ -338,6 +360,56 @@ void TestPanelShaping::rowBetweenTwoMarkersTellsTheSegmentsSpeed()
         QCOMPARE(ShownToolTip(), QString());
     else
         QTRY_COMPARE(ShownToolTip(), expected);
+}
+
+void TestPanelShaping::speedStripTellsSixtyFromAHundredByHue()
+{
+    Fixture fixture(true, SixtyThenHundred);
+    QVERIFY(fixture.exposed);
+    QVERIFY(RoamWidgetUtils::SetSpeedStripShown(true));
+    CGanttChartRowWidget *pRow = fixture.Row(QStringLiteral("S"));
+
+    const QImage image = fixture.Page()->GetGanttChartWidget()->grab(pRow->geometry()).toImage();
+    const QColor sixty = image.pixelColor(RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f), 4);
+    const QColor hundred = image.pixelColor(RoamWidgetUtils::GetTimeLocalPosition(15.0, 1.0f), 4);
+    RoamWidgetUtils::SetSpeedStripShown(false);
+
+    // Over white each keeps its hue; a quarter of the colour wheel at least between them.
+    const double difference = std::fabs(sixty.hueF() - hundred.hueF()) * 360.0;
+    QVERIFY2(std::min(difference, 360.0 - difference) >= 60.0,
+             qPrintable(
+                 QStringLiteral("%1 and %2 differ by %3 degrees of hue")
+                     .arg(testsupport::DescribeColour(sixty), testsupport::DescribeColour(hundred))
+                     .arg(difference)));
+    VERIFY_PIXEL_NEAR(image, RoamWidgetUtils::GetTimeLocalPosition(5.0, 1.0f), 4,
+                      testsupport::Over(SpeedStripColour(60.0 / 3.6), Qt::white));
+}
+
+void TestPanelShaping::speedStripLegendComesAndGoesWithTheStrip()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    CKeyframeToolsWidget *pTools = fixture.Page()->GetKeyframeToolsWidget();
+    QCOMPARE(pTools->layout()->count(), 2);
+    QVERIFY(!pTools->findChild<CSpeedStripLegend *>());
+
+    QVERIFY(RoamWidgetUtils::SetSpeedStripShown(true));
+    auto *pLegend = pTools->findChild<CSpeedStripLegend *>();
+    QVERIFY(pLegend);
+    QTRY_VERIFY(pLegend->isVisible());
+    QVERIFY(!pLegend->geometry().intersects(
+        pTools->findChild<QWidget *>(QStringLiteral("SnapBtn"))->geometry()));
+    QVERIFY(pLegend->width() >= pLegend->sizeHint().width());
+    const QImage image = pLegend->grab().toImage();
+    const QRect ramp = pLegend->RampRect();
+    for (const auto &stop : SpeedStripLegend()) {
+        VERIFY_PIXEL_NEAR(image, pLegend->RampPosition(stop.first), ramp.center().y(),
+                          testsupport::Over(stop.second, Qt::white));
+    }
+
+    QVERIFY(RoamWidgetUtils::SetSpeedStripShown(false));
+    QTRY_VERIFY(!pTools->findChild<CSpeedStripLegend *>());
+    QCOMPARE(pTools->layout()->count(), 2);
 }
 
 QTEST_MAIN(TestPanelShaping)

@@ -198,6 +198,17 @@
     </message>
 </context>
 <context>
+    <name>quilo::CSpeedStripLegend</name>
+    <message>
+        <source>Speed strip legend</source>
+        <translation>Speed strip legend</translation>
+    </message>
+    <message>
+        <source>Speed strip: the eye&apos;s speed between two keyframes, in km/h</source>
+        <translation>Speed strip: the eye&apos;s speed between two keyframes, in km/h</translation>
+    </message>
+</context>
+<context>
     <name>quilo::CTimeIndicatorWidget</name>
     <message>
         <source>当前时间</source>

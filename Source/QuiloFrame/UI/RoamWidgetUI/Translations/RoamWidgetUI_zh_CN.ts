@@ -197,6 +197,17 @@
     </message>
 </context>
 <context>
+    <name>quilo::CSpeedStripLegend</name>
+    <message>
+        <source>Speed strip legend</source>
+        <translation>速度条图例</translation>
+    </message>
+    <message>
+        <source>Speed strip: the eye&apos;s speed between two keyframes, in km/h</source>
+        <translation>速度条：两关键帧之间视点的速度（km/h）</translation>
+    </message>
+</context>
+<context>
     <name>quilo::CTimeIndicatorWidget</name>
     <message>
         <source>当前时间</source>
