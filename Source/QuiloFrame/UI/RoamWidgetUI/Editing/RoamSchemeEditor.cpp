@@ -291,6 +291,36 @@ RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fro
     return RenameResult::Renamed;
 }
 
+bool RoamSchemeEditor::ReplaceKeyframes(
+    const std::map<QString, std::map<double, KeyframeRecord>> &records, const QString &text)
+{
+    if (!CanEdit() || records.empty())
+        return false;
+    std::map<QString, std::map<double, KeyframeRecord>> before;
+    for (const auto &scheme : records) {
+        const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(scheme.first);
+        if (!pRoamScheme)
+            return false;
+        before.emplace(scheme.first, pRoamScheme->GetKeyframeRecords());
+    }
+    if (before == records)
+        return true;
+    // Tried first, so that a refusal of one scheme leaves the others as they were.
+    const auto apply = [this](const std::map<QString, std::map<double, KeyframeRecord>> &all) {
+        bool applied = true;
+        for (const auto &scheme : all)
+            applied = ApplyKeyframeRecords(scheme.first, scheme.second) && applied;
+        return applied;
+    };
+    if (!apply(records)) {
+        apply(before);
+        return false;
+    }
+    m_pUndoStack->push(new CRoamEditCommand(
+        text, [apply, records] { apply(records); }, [apply, before] { apply(before); }, true));
+    return true;
+}
+
 void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme,
                                         SchemePlace place, const QString &text)
 {
