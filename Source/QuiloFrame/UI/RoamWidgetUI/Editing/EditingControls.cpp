@@ -92,7 +92,7 @@ EditingControls::EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTr
         pPanel, [this] { m_pEditor->Undo(); }, [this] { m_pEditor->Redo(); });
     m_pTimelinePointer =
         new TimelinePointer(pPanel->findChild<CKeyframeManagerPage *>(), pEditor, this);
-    SetToolTips(true);
+    ShowToolTips();
 }
 
 EditingControls::~EditingControls()
@@ -101,23 +101,30 @@ EditingControls::~EditingControls()
     disconnect();
     delete m_pUndoKeys;
     delete m_pTimelinePointer;
-    SetToolTips(false);
+    for (const QPointer<QWidget> &pWidget : m_toolTipped) {
+        if (pWidget)
+            pWidget->setToolTip(QString());
+    }
     if (m_pTreeView)
         m_pTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-void EditingControls::SetToolTips(bool shown)
+void EditingControls::ShowToolTips()
 {
+    const auto show = [this](QWidget *pWidget, const char *text) {
+        pWidget->setToolTip(PanelText(text));
+        m_toolTipped.emplace_back(pWidget);
+    };
     for (const ToolTip &tip : kToolTips) {
         const QList<QWidget *> widgets =
             m_pPanel->findChildren<QWidget *>(QLatin1String(tip.objectName));
         for (QWidget *pWidget : widgets)
-            pWidget->setToolTip(shown ? PanelText(tip.text) : QString());
+            show(pWidget, tip.text);
     }
     if (CKeyframeManagerPage *pPage = m_pPanel->findChild<CKeyframeManagerPage *>()) {
         if (CPlayerWidget *pPlayer = pPage->GetPlayerWidget()) {
             if (auto *pSlider = pPlayer->findChild<QSlider *>())
-                pSlider->setToolTip(shown ? PanelText(kZoomToolTip) : QString());
+                show(pSlider, kZoomToolTip);
         }
     }
 }

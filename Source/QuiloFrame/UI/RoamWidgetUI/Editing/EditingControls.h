@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <vector>
+
 class QPoint;
 
 namespace quilo {
@@ -43,7 +45,7 @@ public:
 private:
     void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
     void ShowSchemeContextMenu(const QPoint &pos);
-    void SetToolTips(bool shown);
+    void ShowToolTips();
 
     CRoamPanel *m_pPanel = nullptr;
     // Guarded: with the panel, the tree view may go first.
@@ -51,6 +53,8 @@ private:
     RoamSchemeEditor *m_pEditor = nullptr;
     QPointer<UndoKeys> m_pUndoKeys;
     TimelinePointer *m_pTimelinePointer = nullptr;
+    // The widgets given a tool tip; guarded, as the panel deletes them before this on its way.
+    std::vector<QPointer<QWidget>> m_toolTipped;
 };
 
 } // namespace quilo
