@@ -13,7 +13,7 @@
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "Sight/SightActions.h"
-#include "Sight/SightProfile.h"
+#include "Sight/SightViewActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
 #include "View/SpeedOverlay.h"
@@ -166,6 +166,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    m_pSight = new sight::SightActions(*this, m_settings);
     m_pExport = new roamhost::ExportActions(*this, m_settings);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
@@ -179,15 +180,14 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     CreateMenus();
     CreateInspector();
-    QMenu *pRoamMenu = AddMenu(tr(kRoamMenuText));
-    m_pDriveThrough->AddActionsTo(pRoamMenu);
-    m_pSightProfiles = new sight::SightProfiles(this);
-    m_pSightProfiles->SetStandard(sight::ReadStandard(m_settings));
-    m_pSight = new sight::SightActions(*this, *m_pSightProfiles, m_settings);
-    pRoamMenu->addSeparator();
-    m_pSight->AddRoamActionsTo(pRoamMenu);
+    m_pRoamMenu = AddMenu(tr(kRoamMenuText));
+    m_pDriveThrough->AddActionsTo(m_pRoamMenu);
+    m_pSight->AddActionsTo(m_pRoamMenu);
+    m_pSightView = new sight::SightViewActions(*this, *m_pSight->Profiles(), m_settings);
+    m_pRoamMenu->addSeparator();
+    m_pSightView->AddRoamActionsTo(m_pRoamMenu);
     m_pViewMenu->addSeparator();
-    m_pSight->AddViewActionsTo(m_pViewMenu);
+    m_pSightView->AddViewActionsTo(m_pViewMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -243,7 +243,7 @@ bool HostWindow::ShowRoamPanel()
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
-        m_pSight->PlaceBelow(pDock);
+        m_pSightView->PlaceBelow(pDock);
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
@@ -263,7 +263,7 @@ bool HostWindow::ShowRoamPanel()
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
-        m_pSight->ApplyStrip();
+        m_pSightView->ApplyStrip();
         m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
@@ -597,8 +597,8 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
-    m_pSightProfiles->SetRoadProject(m_roadProject);
-    m_pSight->Refresh();
+    m_pSight->SetRoadProject(m_roadProject);
+    m_pSightView->Refresh();
     UpdateTerrainMenu();
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
@@ -633,8 +633,8 @@ void HostWindow::UpdateTerrainMenu()
             m_pViewport->SetScene(std::make_shared<roamhost::SceneGeometry>(
                 roamhost::BuildSceneGeometry(m_roadProject)));
             // Another ground hides other stretches.
-            m_pSightProfiles->SetRoadProject(m_roadProject);
-            m_pSight->Refresh();
+            m_pSight->SetRoadProject(m_roadProject);
+            m_pSightView->Refresh();
         });
     };
     for (size_t i = 0; i < m_roadProject.surfaces.size(); ++i)
@@ -704,7 +704,7 @@ void HostWindow::OnPanelTime(double time)
     m_currentTime = time;
     UpdateTimeLabel();
     ApplyCamera();
-    m_pSight->ShowTime(time);
+    m_pSightView->ShowTime(time);
 }
 
 void HostWindow::OnCurrentSchemeChanged(const QString &name)
@@ -732,6 +732,11 @@ bool HostWindow::SetCurrentSchemeName(const QString &name)
     quilo::RoamWidgetUtils::SetCurrentSchemeName(name);
     OnCurrentSchemeChanged(name);
     return true;
+}
+
+sight::SightProfiles *HostWindow::SightProfiles() const
+{
+    return m_pSight->Profiles();
 }
 
 roamhost::Keyframes HostWindow::CurrentKeyframes() const
@@ -820,7 +825,7 @@ void HostWindow::OnSchemesChanged()
     UpdateTimeLabel();
     m_pInspector->Refresh();
     ApplyCamera();
-    m_pSight->Refresh();
+    m_pSightView->Refresh();
 }
 
 // The view shows the fly-through's camera at the current time; without keyframes it stays.

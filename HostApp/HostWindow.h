@@ -31,6 +31,7 @@ class DriveThroughActions;
 namespace sight {
 class SightActions;
 class SightProfiles;
+class SightViewActions;
 } // namespace sight
 
 namespace roamhost {
@@ -108,9 +109,14 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
-    // The sight distance check: the profiles and what shows them (dock, strip, view, Roam menu).
-    sight::SightProfiles *SightProfiles() const { return m_pSightProfiles; }
+    // The Roam menu, for the features that add to it.
+    QMenu *RoamMenu() const { return m_pRoamMenu; }
+    // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
     sight::SightActions *Sight() const { return m_pSight; }
+    sight::SightProfiles *SightProfiles() const;
+    // What shows the sight distance: the dock, the timeline's strip, the view's sight line
+    // and Roam > Next/Previous Sight Deficiency.
+    sight::SightViewActions *SightView() const { return m_pSightView; }
 
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
@@ -172,9 +178,10 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
-    roamhost::ExportActions *m_pExport = nullptr;
-    sight::SightProfiles *m_pSightProfiles = nullptr;
     sight::SightActions *m_pSight = nullptr;
+    QMenu *m_pRoamMenu = nullptr;
+    roamhost::ExportActions *m_pExport = nullptr;
+    sight::SightViewActions *m_pSightView = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;

@@ -1,327 +1,128 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "SightActions.h"
 
-#include "HostSettings.h"
 #include "HostWindow.h"
-#include "Scene/RoadModel.h"
-#include "Sight/SightDisplay.h"
-#include "Sight/SightPlot.h"
 #include "Sight/SightProfile.h"
-#include "View/ViewportWidget.h"
-
-#include <QuiloRoam/RoamSchemeManager.h>
-#include <RoamWidgetUtils.h>
+#include "Sight/SightReport.h"
+#include "Sight/SightStandard.h"
 
 #include <QAction>
-#include <QDockWidget>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QSettings>
-#include <QStatusBar>
 
 namespace sight {
 
 namespace {
-constexpr char kDockTitle[] = QT_TRANSLATE_NOOP("sight::SightActions", "Sight Distance");
-constexpr char kDockObjectName[] = "SightDistanceDock";
-constexpr char kStripObjectName[] = "sightStripAction";
-constexpr char kLineObjectName[] = "sightLineAction";
-constexpr char kNextObjectName[] = "nextSightDeficiencyAction";
-constexpr char kPreviousObjectName[] = "previousSightDeficiencyAction";
-constexpr int kMessageTimeout = 5000; // ms
-constexpr int kDockHeight = 200;      // pixels, when first shown
 
-std::vector<QString> SchemeNames()
-{
-    std::vector<QString> names;
-    std::vector<std::shared_ptr<quilo::CRoamScheme>> schemes;
-    if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance())
-        pStore->Items(schemes);
-    for (const auto &pScheme : schemes) {
-        if (pScheme)
-            names.push_back(pScheme->GetName());
-    }
-    return names;
-}
+constexpr char kSaveReportText[] = QT_TRANSLATE_NOOP("sight::SightActions", "Save Sight &Report…");
+constexpr char kSaveReportObjectName[] = "saveSightReportAction";
+constexpr char kReportFilter[] = QT_TRANSLATE_NOOP("sight::SightActions", "CSV files (*.csv)");
+constexpr int kProgressDelay = 300; // ms before the progress dialog shows
+
 } // namespace
 
-SightActions::SightActions(HostWindow &window, SightProfiles &profiles, QSettings &settings)
-    : QObject(&window), m_window(window), m_profiles(profiles), m_settings(settings)
+SightActions::SightActions(HostWindow &window, QSettings &settings)
+    : QObject(&window), m_window(window), m_settings(settings)
 {
-    setObjectName(QStringLiteral("sightActions"));
-    m_pDock = new QDockWidget(tr(kDockTitle), &window);
-    m_pDock->setObjectName(QLatin1String(kDockObjectName));
-    m_pPlot = new SightPlot(m_pDock);
-    m_pDock->setWidget(m_pPlot);
-    // Closed until asked for (the saved layout may open it); below the roam panel once that
-    // is there.
-    window.addDockWidget(Qt::BottomDockWidgetArea, m_pDock, Qt::Vertical);
-    m_pDock->hide();
-    connect(m_pDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (!visible)
-            return;
-        // Room for the plot the first time, wherever the layout put the dock.
-        if (!m_dockSized) {
-            m_dockSized = true;
-            m_window.resizeDocks({m_pDock}, {kDockHeight}, Qt::Vertical);
-        }
-        Refresh();
-    });
-    connect(m_pPlot, &SightPlot::TimeRequested, this, [this](double time) {
-        // As the panel's own controls: the time stays with the clock while it plays.
-        if (!quilo::RoamWidgetUtils::IsPlaying())
-            m_window.SetCurrentTime(time);
-    });
-
-    m_pStripAction = new QAction(tr("Sight S&trip on the Timeline"), this);
-    m_pStripAction->setObjectName(QLatin1String(kStripObjectName));
-    m_pStripAction->setCheckable(true);
-    m_pStripAction->setChecked(
-        m_settings.value(QLatin1String(roamhost::settings::kSightStrip), false).toBool());
-    connect(m_pStripAction, &QAction::toggled, this, [this](bool shown) {
-        m_settings.setValue(QLatin1String(roamhost::settings::kSightStrip), shown);
-        ApplyStrip();
-    });
-    m_pLineAction = new QAction(tr("Sight &Line in the 3D View"), this);
-    m_pLineAction->setObjectName(QLatin1String(kLineObjectName));
-    m_pLineAction->setCheckable(true);
-    m_pLineAction->setChecked(
-        m_settings.value(QLatin1String(roamhost::settings::kSightLine), false).toBool());
-    connect(m_pLineAction, &QAction::toggled, this, [this](bool shown) {
-        m_settings.setValue(QLatin1String(roamhost::settings::kSightLine), shown);
-        Refresh();
-    });
-
-    // F8 as in the programs that step through problems; Shift goes back.
-    m_pNextAction = new QAction(tr("&Next Sight Deficiency"), this);
-    m_pNextAction->setObjectName(QLatin1String(kNextObjectName));
-    m_pNextAction->setShortcut(QKeySequence(Qt::Key_F8));
-    connect(m_pNextAction, &QAction::triggered, this, &SightActions::GoToNextDeficiency);
-    m_pPreviousAction = new QAction(tr("&Previous Sight Deficiency"), this);
-    m_pPreviousAction->setObjectName(QLatin1String(kPreviousObjectName));
-    m_pPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    connect(m_pPreviousAction, &QAction::triggered, this, &SightActions::GoToPreviousDeficiency);
-
-    connect(&m_profiles, &SightProfiles::Ready, this, &SightActions::OnReady);
-    connect(&m_profiles, &SightProfiles::Failed, this, &SightActions::OnFailed);
-    connect(&m_profiles, &SightProfiles::Progress, this, &SightActions::OnProgress);
+    m_pProfiles = new SightProfiles(this);
+    m_pProfiles->SetStandard(ReadStandard(m_settings));
+    m_pSaveReportAction = new QAction(tr(kSaveReportText), this);
+    m_pSaveReportAction->setObjectName(QString::fromLatin1(kSaveReportObjectName));
+    connect(m_pSaveReportAction, &QAction::triggered, this, &SightActions::SaveReportDialog);
 }
 
-void SightActions::AddViewActionsTo(QMenu *pMenu)
+void SightActions::AddActionsTo(QMenu *pMenu)
 {
-    pMenu->addAction(m_pDock->toggleViewAction());
-    pMenu->addAction(m_pStripAction);
-    pMenu->addAction(m_pLineAction);
+    pMenu->addAction(m_pSaveReportAction);
 }
 
-void SightActions::AddRoamActionsTo(QMenu *pMenu)
+void SightActions::SetRoadProject(const scene::RoadProject &project)
 {
-    pMenu->addAction(m_pNextAction);
-    pMenu->addAction(m_pPreviousAction);
-    // The window's shortcuts work with the menu closed, wherever the focus is.
-    m_window.addAction(m_pNextAction);
-    m_window.addAction(m_pPreviousAction);
+    m_pProfiles->SetRoadProject(project);
 }
 
-void SightActions::ShowTime(double time)
+bool SightActions::SaveReport(const QString &file, QString *pProblem, bool interactive)
 {
-    m_pPlot->SetCurrentTime(time);
-    UpdateMark();
-}
-
-void SightActions::Refresh()
-{
-    // A request answers at once from the cache, or computes what changed.
-    const bool strip = m_pStripAction->isChecked();
-    for (const QString &scheme : SchemeNames()) {
-        UpdateStrip(scheme);
-        if (strip)
-            m_profiles.Request(scheme);
+    const QString scheme = m_window.CurrentSchemeName();
+    if (scheme.isEmpty()) {
+        if (pProblem)
+            *pProblem = tr("There is no scheme to report on.");
+        return false;
     }
-    const QString current = m_window.CurrentSchemeName();
-    if (CurrentShown() && !current.isEmpty())
-        m_profiles.Request(current);
-    UpdatePlot();
-    UpdateMark();
-}
-
-void SightActions::ApplyStrip()
-{
-    quilo::RoamWidgetUtils::SetSightStripShown(m_pStripAction->isChecked());
-    Refresh();
-}
-
-void SightActions::PlaceBelow(QDockWidget *pRoamPanelDock)
-{
-    const bool visible = m_pDock->isVisible();
-    m_window.splitDockWidget(pRoamPanelDock, m_pDock, Qt::Vertical);
-    m_pDock->setVisible(visible);
-}
-
-bool SightActions::GoToNextDeficiency()
-{
-    return GoToDeficiency(1);
-}
-
-bool SightActions::GoToPreviousDeficiency()
-{
-    return GoToDeficiency(-1);
-}
-
-void SightActions::OnReady(const QString &scheme)
-{
-    UpdateStrip(scheme);
-    if (scheme != m_window.CurrentSchemeName())
-        return;
-    UpdatePlot(true);
-    UpdateMark();
-    if (m_pendingJump != 0) {
-        const int direction = m_pendingJump;
-        m_pendingJump = 0;
-        JumpToDeficiency(direction);
-    }
-}
-
-void SightActions::OnFailed(const QString &scheme, const QString &problem)
-{
-    UpdateStrip(scheme);
-    if (scheme != m_window.CurrentSchemeName())
-        return;
-    UpdatePlot(true);
-    UpdateMark();
-    if (m_pendingJump != 0) {
-        m_pendingJump = 0;
-        ShowMessage(problem);
-    }
-}
-
-void SightActions::OnProgress(const QString &scheme, int percent)
-{
-    if (scheme == m_window.CurrentSchemeName() && !m_profiles.Profile(scheme))
-        m_pPlot->SetMessage(
-            tr("Computing the sight distances of “%1”… %2 %").arg(scheme).arg(percent));
-}
-
-const SightProfile *SightActions::CurrentProfile() const
-{
-    const QString current = m_window.CurrentSchemeName();
-    return current.isEmpty() ? nullptr : m_profiles.Profile(current);
-}
-
-bool SightActions::CurrentShown() const
-{
-    return m_pDock->isVisible() || m_pLineAction->isChecked();
-}
-
-void SightActions::UpdateStrip(const QString &scheme)
-{
-    const SightProfile *pProfile = m_profiles.Profile(scheme);
-    quilo::RoamWidgetUtils::SetSightStripSpans(
-        scheme,
-        pProfile ? StripSpans(*pProfile) : std::vector<std::tuple<double, double, QColor>>());
-}
-
-void SightActions::UpdatePlot(bool force)
-{
-    if (!m_pDock->isVisible())
-        return;
-    const QString current = m_window.CurrentSchemeName();
-    const SightProfile *pProfile = CurrentProfile();
-    if (!pProfile) {
-        m_plotScheme.clear();
-        QString text;
-        if (current.isEmpty())
-            text = tr("No scheme to check");
-        else if (!m_profiles.Problem(current).isEmpty())
-            text = m_profiles.Problem(current);
-        else
-            text = tr("Computing the sight distances of “%1”…").arg(current);
-        m_pPlot->SetMessage(text);
-        return;
-    }
-    // Only a new profile is copied and drawn again.
-    if (!force && m_plotScheme == current && m_pPlot->HasProfile())
-        return;
-    std::vector<double> elevations;
-    for (const scene::Road &road : m_window.RoadProject().roads) {
-        if (road.name != pProfile->road)
-            continue;
-        elevations.reserve(pProfile->samples.size());
-        for (const SightSample &sample : pProfile->samples)
-            elevations.push_back(scene::ElevationAt(road, sample.chainage));
-        break;
-    }
-    m_plotScheme = current;
-    m_pPlot->SetProfile(*pProfile, std::move(elevations));
-    m_pPlot->SetCurrentTime(m_window.CurrentTime());
-}
-
-void SightActions::UpdateMark()
-{
-    roamhost::ViewportWidget *pView = m_window.Viewport();
-    const SightProfile *pProfile = m_pLineAction->isChecked() ? CurrentProfile() : nullptr;
-    const SightSample *pSample = pProfile ? SampleAt(*pProfile, m_window.CurrentTime()) : nullptr;
-    if (!pSample) {
-        pView->SetSightMark(std::nullopt);
-        return;
-    }
-    // The samples are relative to the origin the view draws from.
-    const roamhost::Vec3 &origin = pView->Scene().origin;
-    const auto world = [&origin](const QVector3D &local) {
-        return origin + roamhost::Vec3(local.x(), local.y(), local.z());
+    bool finished = false;
+    bool cancelled = false;
+    QString problem;
+    QEventLoop loop;
+    QProgressDialog progress(tr("Computing the sight distance of \"%1\"…").arg(scheme),
+                             tr("Cancel"), 0, 100, interactive ? &m_window : nullptr);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(interactive ? kProgressDelay : 1 << 30);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    const auto stop = [&] {
+        finished = true;
+        loop.quit();
     };
-    pView->SetSightMark(roamhost::SightMark{world(pSample->eye), world(pSample->object),
-                                            LineColour(pSample->Class())});
+    const QMetaObject::Connection ready =
+        connect(m_pProfiles, &SightProfiles::Ready, this, [&](const QString &name) {
+            if (name == scheme)
+                stop();
+        });
+    const QMetaObject::Connection failed = connect(m_pProfiles, &SightProfiles::Failed, this,
+                                                   [&](const QString &name, const QString &why) {
+                                                       if (name != scheme)
+                                                           return;
+                                                       problem = why;
+                                                       stop();
+                                                   });
+    const QMetaObject::Connection percent = connect(m_pProfiles, &SightProfiles::Progress,
+                                                    &progress, [&](const QString &name, int value) {
+                                                        if (name == scheme)
+                                                            progress.setValue(value);
+                                                    });
+    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        m_pProfiles->Cancel();
+        loop.quit();
+    });
+    m_pProfiles->Request(scheme);
+    if (!finished)
+        loop.exec();
+    disconnect(ready);
+    disconnect(failed);
+    disconnect(percent);
+    const SightProfile *pProfile = m_pProfiles->Profile(scheme);
+    if (cancelled || (!pProfile && problem.isEmpty())) {
+        if (pProblem)
+            pProblem->clear();
+        return false;
+    }
+    if (!pProfile) {
+        if (pProblem)
+            *pProblem = problem;
+        return false;
+    }
+    return WriteSightReport(file, *pProfile, pProblem);
 }
 
-bool SightActions::GoToDeficiency(int direction)
+void SightActions::SaveReportDialog()
 {
-    const QString current = m_window.CurrentSchemeName();
-    if (current.isEmpty()) {
-        ShowMessage(tr("No scheme to check"));
-        return false;
-    }
-    if (quilo::RoamWidgetUtils::IsPlaying()) {
-        ShowMessage(tr("Pause the playback to step through the sight deficiencies"));
-        return false;
-    }
-    // From the cache at once when nothing changed; otherwise the jump follows the computing.
-    m_pendingJump = direction;
-    m_jumped = false;
-    m_profiles.Request(current);
-    if (m_pendingJump == 0)
-        return m_jumped;
-    ShowMessage(tr("Computing the sight distances of “%1”…").arg(current));
-    return false;
-}
-
-bool SightActions::JumpToDeficiency(int direction)
-{
-    const SightProfile *pProfile = m_profiles.Profile(m_window.CurrentSchemeName());
-    m_jumped = false;
-    if (!pProfile)
-        return false;
-    const double now = m_window.CurrentTime();
-    const std::optional<double> time =
-        direction > 0 ? NextDeficiency(*pProfile, now) : PreviousDeficiency(*pProfile, now);
-    if (!time) {
-        ShowMessage(direction > 0 ? tr("No sight deficiency after %1 s").arg(now, 0, 'f', 2)
-                                  : tr("No sight deficiency before %1 s").arg(now, 0, 'f', 2));
-        return false;
-    }
-    m_window.SetCurrentTime(*time);
-    m_jumped = true;
-    if (const SightSample *pSample = SampleAt(*pProfile, *time)) {
-        ShowMessage(tr("Sight deficiency at %1: %2 m seen, %3 m needed to stop")
-                        .arg(scene::FormatChainage(pSample->chainage))
-                        .arg(pSample->available, 0, 'f', 0)
-                        .arg(pSample->required, 0, 'f', 0));
-    }
-    return true;
-}
-
-void SightActions::ShowMessage(const QString &text)
-{
-    m_window.statusBar()->showMessage(text, kMessageTimeout);
+    const QString scheme = m_window.CurrentSchemeName();
+    const QString folder = QFileInfo(m_window.Document().FilePath()).absolutePath();
+    const QString suggestion = QDir(folder).filePath(tr("%1 sight distance.csv").arg(scheme));
+    const QString file = QFileDialog::getSaveFileName(&m_window, tr("Save Sight Report"),
+                                                      suggestion, tr(kReportFilter));
+    if (file.isEmpty())
+        return;
+    QString problem;
+    if (!SaveReport(file, &problem, true) && !problem.isEmpty())
+        QMessageBox::warning(&m_window, tr("Save Sight Report"), problem);
 }
 
 } // namespace sight

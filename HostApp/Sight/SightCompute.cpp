@@ -24,6 +24,9 @@ class SightText
 constexpr double kPathStep = 0.5;
 // An eye this far outside the paved width still counts as on the road.
 constexpr double kWidthTolerance = 0.05;
+// Between keyframes the straight line from eye to eye may cut a bend: up to the paved width
+// again beside the road.
+constexpr double kChordReach = 2.0;         // paved half-widths from the centreline
 constexpr double kSampleSpacing = 1.0;      // metres of chainage between samples
 constexpr int kMaxSamples = 1000000;        // a thousand kilometres
 constexpr double kSearchStep = 4.0;         // the object steps ahead by this much
@@ -89,7 +92,8 @@ bool PlanSightDrive(const scene::RoadProject &project, const QString &scheme,
             const scene::RoadProjection at = scene::Project(road, p);
             const double time =
                 next == keyframes.end() ? it->first : it->first + u * (next->first - it->first);
-            if (!(at.distance <= half + kWidthTolerance))
+            const bool keyframe = i == 0;
+            if (!(at.distance <= (keyframe ? half + kWidthTolerance : kChordReach * half)))
                 return refuse(SightText::tr("at %1 s its eye is %2 m from the road \"%3\", "
                                             "outside its width of %4 m.")
                                   .arg(time, 0, 'f', 2)

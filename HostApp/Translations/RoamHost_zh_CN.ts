@@ -312,6 +312,14 @@
         <source>There is no scheme named &quot;%1&quot;.</source>
         <translation>没有名为“%1”的方案。</translation>
     </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
 </context>
 <context>
     <name>drive::DriveThroughActions</name>
@@ -568,6 +576,14 @@
     <message>
         <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
         <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
+    </message>
+    <message>
+        <source>Write the scheme&apos;s sight distance at every metre as CSV, then exit.</source>
+        <translation>将方案每米的视距写为 CSV，然后退出。</translation>
+    </message>
+    <message>
+        <source>The sight distance standard of a report (default: the settings&apos;).</source>
+        <translation>报告采用的视距标准（默认：设置中的）。</translation>
     </message>
 </context>
 <context>
@@ -1044,6 +1060,60 @@
 <context>
     <name>sight::SightActions</name>
     <message>
+        <source>Save Sight &amp;Report…</source>
+        <translation>保存视距报告(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>There is no scheme to report on.</source>
+        <translation>没有可报告的方案。</translation>
+    </message>
+    <message>
+        <source>Computing the sight distance of &quot;%1&quot;…</source>
+        <translation>正在计算“%1”的视距…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1 sight distance.csv</source>
+        <translation>%1 视距.csv</translation>
+    </message>
+    <message>
+        <source>Save Sight Report</source>
+        <translation>保存视距报告</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightPlot</name>
+    <message>
+        <source>%1  available %2 m, required %3 m</source>
+        <translation>%1  可用 %2 米，需要 %3 米</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 米</translation>
+    </message>
+    <message>
+        <source>Available sight distance</source>
+        <translation>可用视距</translation>
+    </message>
+    <message>
+        <source>Required (stopping)</source>
+        <translation>所需（停车视距）</translation>
+    </message>
+    <message>
+        <source>Vertical profile</source>
+        <translation>纵断面</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightViewActions</name>
+    <message>
         <source>Sight Distance</source>
         <translation>视距</translation>
     </message>
@@ -1090,29 +1160,6 @@
     <message>
         <source>Sight deficiency at %1: %2 m seen, %3 m needed to stop</source>
         <translation>%1 处视距不足：可见 %2 米，停车需要 %3 米</translation>
-    </message>
-</context>
-<context>
-    <name>sight::SightPlot</name>
-    <message>
-        <source>%1  available %2 m, required %3 m</source>
-        <translation>%1  可用 %2 米，需要 %3 米</translation>
-    </message>
-    <message>
-        <source>%1 m</source>
-        <translation>%1 米</translation>
-    </message>
-    <message>
-        <source>Available sight distance</source>
-        <translation>可用视距</translation>
-    </message>
-    <message>
-        <source>Required (stopping)</source>
-        <translation>所需（停车视距）</translation>
-    </message>
-    <message>
-        <source>Vertical profile</source>
-        <translation>纵断面</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "Scene/RoadModel.h"
 #include "Sight/SightCompute.h"
 #include "Sight/SightProfile.h"
+#include "Sight/SightReport.h"
 #include "Sight/SightStandard.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -176,6 +177,8 @@ private Q_SLOTS:
     void schemeOffTheRoadDoesNotFollowIt();
     void classesAndShortStretches();
     void profilesComputeInTheBackgroundAndCache();
+    void reportRowsMatchTheSamples();
+    void reportIsWrittenWholeOrNotAtAll();
 };
 
 void tst_SightDistance::requiredDistanceFollowsTheStandard_data()
@@ -511,6 +514,71 @@ void tst_SightDistance::profilesComputeInTheBackgroundAndCache()
     QCOMPARE(ready.count(), 3);
     QVERIFY(profiles.Profile(QStringLiteral("drive")) == nullptr);
     quilo::CRoamSchemeManager::SetInstance(nullptr);
+}
+
+void tst_SightDistance::reportRowsMatchTheSamples()
+{
+    // A crest that hides the road short of what 100 km/h asks for.
+    scene::Road road = StraightRoad(2000.0, 100.0);
+    road.profile = {{0, 60.0, 0}, {1000.0, 100.0, 400.0}, {2000.0, 60.0, 0}};
+    const SightProfile profile = ProfileOf(ProjectOf(road, 0.0), sight::JtgStandard());
+    const QList<QByteArray> lines = sight::SightReportCsv(profile).split('\n');
+    QCOMPARE(lines.first(), QByteArray("chainage,time,available,required,blocker,class"));
+    QCOMPARE(lines.last(), QByteArray()); // the last row ends its line
+    QCOMPARE(size_t(lines.size() - 2), profile.samples.size());
+    int shortRows = 0;
+    for (size_t i = 0; i < profile.samples.size(); ++i) {
+        const SightSample &sample = profile.samples[i];
+        const QList<QByteArray> cells = lines[int(i) + 1].split(',');
+        QCOMPARE(cells.size(), 6);
+        QCOMPARE(cells[0].toDouble(), sample.chainage);
+        QVERIFY(std::fabs(cells[1].toDouble() - sample.time) <= 0.0005);
+        QVERIFY(std::fabs(cells[2].toDouble() - sample.available) <= 0.005);
+        QCOMPARE(cells[3].toDouble(), sample.required);
+        QCOMPARE(QString::fromUtf8(cells[4]), sight::BlockerName(sample.blocker));
+        // The strip's colour: the same class.
+        QCOMPARE(QString::fromUtf8(cells[5]), sight::ClassName(sample.Class()));
+        shortRows += sample.Class() == SightClass::Short;
+    }
+    QVERIFY(shortRows > 100);
+    QCOMPARE(int(profile.ShortStretches().size()), 1);
+    QCOMPARE(lines[1], QByteArray("0.00,0.000,320.00,160.00,none,enough"));
+}
+
+void tst_SightDistance::reportIsWrittenWholeOrNotAtAll()
+{
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("sight.csv"));
+    SightProfile profile;
+    SightSample sample;
+    sample.chainage = 12;
+    sample.time = 1.5;
+    sample.available = 80;
+    sample.required = 110;
+    sample.blocker = Blocker::Terrain;
+    profile.samples = {sample};
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));
+    old.close();
+    QString problem;
+    QVERIFY(sight::WriteSightReport(file, profile, &problem));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("chainage,time,available,required,blocker,class\n"
+                                           "12.00,1.500,80.00,110.00,terrain,short\n"));
+    // A folder in the way is no file to replace.
+    QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("folder.csv")));
+    QVERIFY(!sight::WriteSightReport(directory.filePath(QStringLiteral("folder.csv")), profile,
+                                     &problem));
+    QVERIFY2(problem.endsWith(QStringLiteral(": it is not a regular file")), qPrintable(problem));
+    QVERIFY(QFileInfo(directory.filePath(QStringLiteral("folder.csv"))).isDir());
+    QVERIFY(!sight::WriteSightReport(directory.filePath(QStringLiteral("none/sight.csv")), profile,
+                                     &problem));
+    QVERIFY2(problem.startsWith(QStringLiteral("Cannot write ")), qPrintable(problem));
+    // Nothing but the report is left beside it.
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("sight.csv")});
 }
 
 QTEST_GUILESS_MAIN(tst_SightDistance)
