@@ -27,4 +27,11 @@ bool IRoamPanelHooks::OnKeyframeActivated(CKeyframeWidget *pKeyframe)
     return false;
 }
 
+IRoamPanelHooks::KeyframeLook IRoamPanelHooks::GetKeyframeLook(
+    const CKeyframeWidget *pKeyframe) const
+{
+    Q_UNUSED(pKeyframe)
+    return KeyframeLook::Own;
+}
+
 } // namespace quilo

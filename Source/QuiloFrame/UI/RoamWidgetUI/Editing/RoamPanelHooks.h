@@ -37,6 +37,10 @@ public:
     // refused.
     virtual bool OnKeyframeActivated(CKeyframeWidget *pKeyframe);
 
+    // How a marker is drawn: as its own pressed state says, or as the panel's selection says.
+    enum class KeyframeLook { Own, Normal, Selected };
+    virtual KeyframeLook GetKeyframeLook(const CKeyframeWidget *pKeyframe) const;
+
 protected:
     ~IRoamPanelHooks() = default;
 };
