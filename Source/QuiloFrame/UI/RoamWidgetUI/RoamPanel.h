@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Editing/RoamPanelHooks.h"
+#include "Editing/SightStrip.h"
 #include "Editing/SpeedStrip.h"
 #include "RoamPanelEvent.h"
 
@@ -75,6 +76,10 @@ public:
     bool IsKeyframeEditingEnabled() const;
     bool SetSpeedStripShown(bool shown);
     bool IsSpeedStripShown() const;
+    bool SetSightStripShown(bool shown);
+    bool IsSightStripShown() const;
+    bool SetSightStripSpans(const QString &schemeName,
+                            const std::vector<std::tuple<double, double, QColor>> &spans);
     RoamPanelEvent *GetRoamPanelEvent();
     QUndoStack *GetUndoStack() const;
     QString GetCurrentSchemeName() const;
@@ -101,6 +106,8 @@ public:
         std::vector<std::tuple<double, double, QColor>> &spans) override;
     void OnCurrentTimeChanged(double time) override;
     KeyframeLook GetKeyframeLook(const CKeyframeWidget *pKeyframe) const override;
+    bool GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
+                            std::vector<std::tuple<double, double, QColor>> &spans) override;
 
 public Q_SLOTS:
     void OnAddScheme();
@@ -134,6 +141,7 @@ private:
     SchemeRows *m_pRows = nullptr; // the tree and Gantt rows' one writer
     KeyframeSelection *m_pSelection = nullptr;
     SpeedStrip m_speedStrip;
+    SightStrip m_sightStrip;
     // Set while SetTimeAndUpdate moves the page: it reports the time once, itself.
     bool m_settingTime = false;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;
