@@ -13,12 +13,13 @@ KeyframeSelection::KeyframeSelection(const RoamSchemeEditor *pEditor, QObject *p
     connect(pEditor, &RoamSchemeEditor::KeyframeRemoved, this,
             &KeyframeSelection::OnKeyframeRemoved);
     connect(pEditor, &RoamSchemeEditor::KeyframesRemoved, this,
-            &KeyframeSelection::OnKeyframesRemoved);
+            [this](const RemovedKeyframes &removed) { OnKeyframesRemoved(removed.keyframes); });
     connect(pEditor, &RoamSchemeEditor::KeyframeMoved, this,
             [this](const QString &scheme, double fromTime, double toTime) {
                 OnKeyframesMoved({{scheme, {{fromTime, toTime}}}});
             });
-    connect(pEditor, &RoamSchemeEditor::KeyframesMoved, this, &KeyframeSelection::OnKeyframesMoved);
+    connect(pEditor, &RoamSchemeEditor::KeyframesMoved, this,
+            [this](const MovedKeyframes &moved) { OnKeyframesMoved(moved.moves); });
     connect(pEditor, &RoamSchemeEditor::KeyframesReplaced, this,
             &KeyframeSelection::OnKeyframesReplaced);
     connect(pEditor, &RoamSchemeEditor::SchemeRemoved, this,

@@ -462,7 +462,7 @@ void RoamSchemeEditor::ApplyMoveKeyframes(const KeyframeMoves &moves)
                 done[name].emplace_back(from, to);
         }
     }
-    Q_EMIT KeyframesMoved(done);
+    Q_EMIT KeyframesMoved({done});
 }
 
 void RoamSchemeEditor::ApplyRemoveKeyframes(const KeyframeTimes &keyframes)
@@ -477,7 +477,7 @@ void RoamSchemeEditor::ApplyRemoveKeyframes(const KeyframeTimes &keyframes)
                 done[name].push_back(time);
         }
     }
-    Q_EMIT KeyframesRemoved(done);
+    Q_EMIT KeyframesRemoved({done});
 }
 
 bool RoamSchemeEditor::ApplySetKeyframeRecord(const QString &name, double time,

@@ -24,6 +24,16 @@ class CRoamScheme;
 using KeyframeTimes = std::map<QString, std::vector<double>>;
 // Keyframe moves by scheme name: (from, to) pairs.
 using KeyframeMoves = std::map<QString, std::vector<std::pair<double, double>>>;
+// What one edit moved or removed, as a signal carries it: wrapped, so that Qt's meta-types make
+// no container conversions of it that the library would export.
+struct MovedKeyframes
+{
+    KeyframeMoves moves;
+};
+struct RemovedKeyframes
+{
+    KeyframeTimes keyframes;
+};
 
 // The roam panel's editing of the scheme store, and the store's one writer in the
 // module: the keyframe editing switch, the rule of when an edit may happen, and the
@@ -95,8 +105,8 @@ Q_SIGNALS:
     void KeyframeRemoved(const QString &scheme, double time);
     void KeyframeMoved(const QString &scheme, double fromTime, double toTime);
     // Several keyframes, moved or removed in one edit.
-    void KeyframesMoved(const KeyframeMoves &moves);
-    void KeyframesRemoved(const KeyframeTimes &keyframes);
+    void KeyframesMoved(const MovedKeyframes &moved);
+    void KeyframesRemoved(const RemovedKeyframes &removed);
     // Every keyframe of the scheme may have changed.
     void KeyframesReplaced(const QString &scheme);
     // The store took the scheme in; it belongs at row nRow.

@@ -256,20 +256,20 @@ void SchemeRows::OnKeyframeMoved(const QString &name, double fromTime, double to
     }
 }
 
-void SchemeRows::OnKeyframesMoved(const KeyframeMoves &moves)
+void SchemeRows::OnKeyframesMoved(const MovedKeyframes &moved)
 {
-    for (const auto &[name, pairs] : moves) {
+    for (const auto &[name, pairs] : moved.moves) {
         CGanttChartRowWidget *pRow = FindGanttRow(name);
         if (!pRow)
             continue;
         // Found before any moves: the search relies on the markers' time order.
-        std::vector<std::pair<CKeyframeWidget *, double>> moved;
-        moved.reserve(pairs.size());
+        std::vector<std::pair<CKeyframeWidget *, double>> markers;
+        markers.reserve(pairs.size());
         for (const auto &[from, to] : pairs) {
             if (CKeyframeWidget *pKeyframe = pRow->FindKeyframeWidget(from))
-                moved.emplace_back(pKeyframe, to);
+                markers.emplace_back(pKeyframe, to);
         }
-        for (const auto &[pKeyframe, to] : moved) {
+        for (const auto &[pKeyframe, to] : markers) {
             pKeyframe->SetTime(to);
             pKeyframe->UpdatePosition();
         }
@@ -278,9 +278,9 @@ void SchemeRows::OnKeyframesMoved(const KeyframeMoves &moves)
     }
 }
 
-void SchemeRows::OnKeyframesRemoved(const KeyframeTimes &keyframes)
+void SchemeRows::OnKeyframesRemoved(const RemovedKeyframes &removed)
 {
-    for (const auto &[name, times] : keyframes) {
+    for (const auto &[name, times] : removed.keyframes) {
         CGanttChartRowWidget *pRow = FindGanttRow(name);
         if (!pRow)
             continue;

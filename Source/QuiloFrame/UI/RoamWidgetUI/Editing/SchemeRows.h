@@ -85,8 +85,8 @@ Q_SIGNALS:
 private:
     void OnKeyframeRemoved(const QString &name, double time);
     void OnKeyframeMoved(const QString &name, double fromTime, double toTime);
-    void OnKeyframesMoved(const KeyframeMoves &moves);
-    void OnKeyframesRemoved(const KeyframeTimes &keyframes);
+    void OnKeyframesMoved(const MovedKeyframes &moved);
+    void OnKeyframesRemoved(const RemovedKeyframes &removed);
     void OnKeyframesReplaced(const QString &name);
     void OnSchemeInserted(const QString &name, int nRow);
     void OnSchemeRemoved(const QString &name, CRoamScheme *pRoamScheme);
