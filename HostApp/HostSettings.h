@@ -25,8 +25,10 @@ constexpr char kExportQuality[] = "export/quality";
 constexpr char kShowExportFrame[] = "view/exportFrame";
 constexpr char kShowTitle[] = "view/overlayTitle";
 constexpr char kShowNorthArrow[] = "view/overlayNorthArrow";
+constexpr char kShowCaptions[] = "view/overlayCaptions";
 constexpr char kExportTitle[] = "export/overlayTitle";
 constexpr char kExportChainage[] = "export/overlayChainage";
 constexpr char kExportNorthArrow[] = "export/overlayNorthArrow";
+constexpr char kExportCaptions[] = "export/overlayCaptions";
 
 } // namespace roamhost::settings

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "HostWindow.h"
 
+#include "Captions/CaptionEditor.h"
+#include "Captions/SchemeCaptions.h"
 #include "Document/FileActions.h"
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
@@ -83,6 +85,8 @@ constexpr char kInspectorDockName[] = "KeyframeInspector";
 constexpr char kNoKeyframeText[] =
     QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
                                     "to see and type its values.");
+constexpr char kCaptionsTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Captions");
+constexpr char kCaptionsDockName[] = "Captions";
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -164,6 +168,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    // Before the export, whose overlays show them.
+    m_pCaptions = new roamhost::SchemeCaptions(this);
+    m_pCaptions->SetStackSource([] { return quilo::RoamWidgetUtils::GetUndoStack(); });
     m_pExport = new roamhost::ExportActions(*this, m_settings);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
@@ -177,7 +184,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     CreateMenus();
     CreateInspector();
-    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
+    QMenu *pRoamMenu = AddMenu(tr(kRoamMenuText));
+    m_pDriveThrough->AddActionsTo(pRoamMenu);
+    CreateCaptionDock(pRoamMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -210,6 +219,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     LoadRoadFor(schemeFile);
     m_pStoreWatch->MarkClean();
     m_currentScheme = m_panelLink.CurrentSchemeName();
+    m_pCaptions->Sync();
     OnSchemesChanged();
     UpdateTitle();
     RestoreLayout();
@@ -246,6 +256,7 @@ bool HostWindow::ShowRoamPanel()
             LoadRoadFor(m_schemeDocument.FilePath());
         m_pStoreWatch->MarkClean();
         m_currentScheme.clear();
+        m_pCaptions->Sync();
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
@@ -683,6 +694,7 @@ void HostWindow::OnPanelTime(double time)
 {
     m_currentTime = time;
     UpdateTimeLabel();
+    m_pCaptionEditor->SetCurrentTime(time);
     ApplyCamera();
 }
 
@@ -798,6 +810,7 @@ void HostWindow::OnSchemesChanged()
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
     m_pInspector->Refresh();
+    m_pCaptionEditor->SetScheme(m_currentScheme, roamhost::LastKeyframeTime(CurrentKeyframes()));
     ApplyCamera();
 }
 
@@ -865,6 +878,39 @@ void HostWindow::CreateInspector()
     // A typed time moves the keyframe: the time follows it, so that it stays in view.
     connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
             [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The current scheme's captions, docked at the bottom beside the panel until the user moves
+// them; hidden at first. Adding one at the current time shows them.
+void HostWindow::CreateCaptionDock(QMenu *pRoamMenu)
+{
+    auto *pDock = new QDockWidget(tr(kCaptionsTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kCaptionsDockName));
+    m_pCaptionEditor = new roamhost::CaptionEditor(m_pCaptions, pDock);
+    pDock->setWidget(m_pCaptionEditor);
+    addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    pDock->hide();
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    QAction *pAddAtTime = m_pCaptionEditor->AddAtCurrentTimeAction();
+    pRoamMenu->addSeparator();
+    pRoamMenu->addAction(pAddAtTime);
+    connect(pAddAtTime, &QAction::triggered, pDock, [pDock] {
+        pDock->show();
+        pDock->raise();
+    });
+    connect(m_pCaptionEditor, &roamhost::CaptionEditor::TimeRequested, this, [this](double time) {
+        if (!quilo::RoamWidgetUtils::IsPlaying())
+            SetCurrentTime(time);
+    });
+    // Until the next message: the file's captions are fewer than it holds.
+    connect(m_pCaptions, &roamhost::SchemeCaptions::ReadProblems, this,
+            [this](const QStringList &problems) {
+                QString message = problems.first();
+                if (problems.size() > 1)
+                    message += QStringLiteral(" ")
+                               + tr("(and %n more)", nullptr, int(problems.size()) - 1);
+                statusBar()->showMessage(message);
+            });
 }
 
 // The inspector shows the current scheme's keyframe at the current time (as the view snaps to

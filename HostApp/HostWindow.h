@@ -29,11 +29,13 @@ class DriveThroughActions;
 }
 
 namespace roamhost {
+class CaptionEditor;
 class ExportActions;
 class FileActions;
 class KeyframeEdits;
 class KeyframeInspector;
 class PlanEditing;
+class SchemeCaptions;
 class SpeedOverlay;
 class StoreChanges;
 class ViewportWidget;
@@ -103,6 +105,10 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
+    // The schemes' captions, kept in the scheme file, and their editor (the Captions dock).
+    roamhost::SchemeCaptions *Captions() const { return m_pCaptions; }
+    roamhost::CaptionEditor *CaptionEditor() const { return m_pCaptionEditor; }
+
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
     // Renders the current scheme over the settings' range into numbered frames, and an MP4
@@ -150,6 +156,7 @@ private:
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
     void CreateInspector();
+    void CreateCaptionDock(QMenu *pRoamMenu);
     void UpdateInspector();
 
     pelta::MainWindowUiManager m_uiManager;
@@ -177,6 +184,8 @@ private:
     roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
     roamhost::PlanEditing *m_pPlanEditing = nullptr;
     roamhost::KeyframeInspector *m_pInspector = nullptr;
+    roamhost::SchemeCaptions *m_pCaptions = nullptr;
+    roamhost::CaptionEditor *m_pCaptionEditor = nullptr;
     QAction *m_pLargePlanAction = nullptr;
     QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;
