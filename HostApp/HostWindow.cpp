@@ -903,6 +903,9 @@ void HostWindow::CreateCaptionDock(QMenu *pRoamMenu)
             SetCurrentTime(time);
     });
     // Until the next message: the file's captions are fewer than it holds.
+    // A new document's captions are gone with its schemes, and it is still unmodified.
+    connect(&m_schemeDocument, &roamhost::SchemeDocument::SchemesCleared, m_pCaptions,
+            &roamhost::SchemeCaptions::Sync);
     connect(m_pCaptions, &roamhost::SchemeCaptions::ReadProblems, this,
             [this](const QStringList &problems) {
                 QString message = problems.first();

@@ -112,6 +112,7 @@ private slots:
     void typedTimesTakeEitherDecimalSeparator();
     void stripPicksACaptionOrATime();
     void editorFollowsTheCurrentScheme();
+    void newDocumentHasNoCaptionsAndIsUnmodified();
 };
 
 void TestCaptionHost::initTestCase()
@@ -318,6 +319,30 @@ void TestCaptionHost::editorFollowsTheCurrentScheme()
     bench.store.Item(first)->SetName(QStringLiteral("renamed"));
     QTRY_COMPARE(pEditor->Scheme(), QStringLiteral("renamed"));
     QTRY_COMPARE(pList->topLevelItemCount(), 1);
+}
+
+void TestCaptionHost::newDocumentHasNoCaptionsAndIsUnmodified()
+{
+    Workbench bench;
+    const QString scheme = bench.Scheme();
+    QVERIFY(bench.Captions().Add(scheme, MakeCaption(1.0, 2.0)) >= 0);
+    QVERIFY(bench.pWindow->SaveFile());
+    QAction *pNew = nullptr;
+    for (QAction *pAction : bench.pWindow->findChildren<QAction *>()) {
+        if (pAction->text() == QStringLiteral("&New"))
+            pNew = pAction;
+    }
+    QVERIFY(pNew);
+    pNew->trigger();
+    QVERIFY(!bench.pWindow->Document().IsModified());
+    QVERIFY(bench.store.GetDocumentMember(QLatin1String(roamhost::SchemeCaptions::kMember))
+                .isUndefined());
+    // A scheme of the old name is a new scheme, without the old one's captions.
+    QVERIFY(bench.store.Create(scheme));
+    QApplication::processEvents();
+    QVERIFY(bench.Captions().Track(scheme).empty());
+    QVERIFY(bench.store.GetDocumentMember(QLatin1String(roamhost::SchemeCaptions::kMember))
+                .isUndefined());
 }
 
 QTEST_MAIN(TestCaptionHost)
