@@ -240,6 +240,7 @@ bool HostWindow::ShowRoamPanel()
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
+        PlaceCaptionDockOver(pDock);
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
@@ -421,8 +422,10 @@ void HostWindow::ReloadRoamPanel()
     m_pAttachedPanel = nullptr;
     ShowRoamPanel();
     // The new dock takes the old one's place and height.
-    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName)))
+    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName))) {
+        PlaceCaptionDockOver(pDock);
         resizeDocks({pDock}, {height}, Qt::Vertical);
+    }
 }
 
 // Undo and Redo of the panel's edits; each panel has its own stack.
@@ -914,6 +917,18 @@ void HostWindow::CreateCaptionDock(QMenu *pRoamMenu)
                                + tr("(and %n more)", nullptr, int(problems.size()) - 1);
                 statusBar()->showMessage(message);
             });
+}
+
+// The captions' strip belongs with the timeline: right over the panel, as wide, unless the
+// user put the dock elsewhere.
+void HostWindow::PlaceCaptionDockOver(QDockWidget *pPanelDock)
+{
+    auto *pCaptions = findChild<QDockWidget *>(QString::fromLatin1(kCaptionsDockName));
+    if (!pCaptions || pCaptions->isFloating()
+        || dockWidgetArea(pCaptions) != Qt::BottomDockWidgetArea
+        || dockWidgetArea(pPanelDock) != Qt::BottomDockWidgetArea)
+        return;
+    splitDockWidget(pCaptions, pPanelDock, Qt::Vertical);
 }
 
 // The inspector shows the current scheme's keyframe at the current time (as the view snaps to

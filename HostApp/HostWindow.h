@@ -21,6 +21,7 @@
 #include <optional>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 
@@ -157,6 +158,7 @@ private:
     void ApplySpeedStrip();
     void CreateInspector();
     void CreateCaptionDock(QMenu *pRoamMenu);
+    void PlaceCaptionDockOver(QDockWidget *pPanelDock);
     void UpdateInspector();
 
     pelta::MainWindowUiManager m_uiManager;

@@ -244,7 +244,7 @@ void PaintCaptions(QPainter &painter, const QRect &frame, const std::vector<Show
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(CaptionFont(painter, kTextPixels * scale));
-    const QFontMetricsF metrics(painter.font());
+    const QFontMetricsF metrics(painter.font(), painter.device());
     // Where the next caption at each position goes: bottom ones stack up, the others down.
     double bottomEdge = safe.bottom();
     double topEdge = safe.top();
@@ -255,8 +255,9 @@ void PaintCaptions(QPainter &painter, const QRect &frame, const std::vector<Show
         const double textWidth = safe.width() - 2 * padding;
         const QRectF text =
             metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap, caption.text);
-        const QSizeF size(std::min(text.width(), textWidth) + 2 * padding,
-                          text.height() + 2 * padding);
+        // A pixel of slack: drawn with hinting, the measured width may not quite hold the line.
+        const QSizeF size(std::min(std::ceil(text.width()) + 2, textWidth) + 2 * padding,
+                          std::ceil(text.height()) + 2 * padding);
         QRectF box;
         switch (caption.position) {
         case CaptionPosition::Bottom:

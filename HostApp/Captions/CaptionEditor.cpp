@@ -53,9 +53,15 @@ CaptionEditor::CaptionEditor(SchemeCaptions *pCaptions, QWidget *parent)
     m_pList->setUniformRowHeights(true);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setHeaderLabels({tr("Start"), tr("End"), tr("Text"), tr("Position"), tr("Fade")});
+    m_pList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pList->header()->setSectionResizeMode(TextColumn, QHeaderView::Stretch);
     m_pList->header()->setStretchLastSection(false);
-    pLayout->addWidget(m_pList, 1);
+    // The list beside the picked caption's fields, so that the dock stays low over the panel.
+    auto *pBody = new QHBoxLayout;
+    pLayout->addLayout(pBody, 1);
+    pBody->addWidget(m_pList, 3);
+    auto *pFields = new QVBoxLayout;
+    pBody->addLayout(pFields, 2);
 
     auto *pForm = new QFormLayout;
     m_pText = new QLineEdit(this);
@@ -84,12 +90,13 @@ CaptionEditor::CaptionEditor(SchemeCaptions *pCaptions, QWidget *parent)
     for (CaptionPosition position : kPositions)
         m_pPosition->addItem(PositionText(position), int(position));
     pForm->addRow(tr("Position:"), m_pPosition);
-    pLayout->addLayout(pForm);
+    pFields->addLayout(pForm);
     m_pProblem = new QLabel(this);
     m_pProblem->setObjectName(QStringLiteral("captionProblem"));
     m_pProblem->setWordWrap(true);
     m_pProblem->hide();
-    pLayout->addWidget(m_pProblem);
+    pFields->addWidget(m_pProblem);
+    pFields->addStretch();
 
     auto *pButtons = new QHBoxLayout;
     m_pAdd = new QPushButton(tr("&Add"), this);
@@ -104,7 +111,7 @@ CaptionEditor::CaptionEditor(SchemeCaptions *pCaptions, QWidget *parent)
     pButtons->addWidget(m_pAddAtTime);
     pButtons->addStretch();
     pButtons->addWidget(m_pRemove);
-    pLayout->addLayout(pButtons);
+    pFields->addLayout(pButtons);
 
     connect(m_pAdd, &QPushButton::clicked, this, &CaptionEditor::AddAfterLast);
     connect(m_pAddAtTime, &QPushButton::clicked, this, &CaptionEditor::AddAtCurrentTime);

@@ -108,6 +108,7 @@ private slots:
     void exportedFrameShowsCaptionsOnlyWhenSwitchedOn();
     void viewShowsCaptionsByTheViewMenuSwitch();
     void addCaptionAtCurrentTimeIsOneUndoStep();
+    void captionDockOpensOverThePanelAsWide();
     void typedTimesTakeEitherDecimalSeparator_data();
     void typedTimesTakeEitherDecimalSeparator();
     void stripPicksACaptionOrATime();
@@ -236,6 +237,27 @@ void TestCaptionHost::addCaptionAtCurrentTimeIsOneUndoStep()
              0);
     pStack->redo();
     QCOMPARE(bench.Captions().Track(bench.Scheme()), track);
+}
+
+void TestCaptionHost::captionDockOpensOverThePanelAsWide()
+{
+    Workbench bench(true);
+    QVERIFY(bench.exposed);
+    auto *pCaptions = bench.pWindow->findChild<QDockWidget *>(QStringLiteral("Captions"));
+    auto *pPanel = bench.pWindow->findChild<QDockWidget *>(QStringLiteral("RoamPanel"));
+    QVERIFY(pCaptions && pPanel);
+    pCaptions->show();
+    QApplication::processEvents();
+    QCOMPARE(bench.pWindow->dockWidgetArea(pCaptions), Qt::BottomDockWidgetArea);
+    QVERIFY2(pCaptions->geometry().bottom() < pPanel->geometry().top(),
+             "the captions are not over the panel");
+    QCOMPARE(pCaptions->width(), pPanel->width());
+    // A new document's panel goes back under them.
+    QVERIFY(bench.pWindow->OpenFile(bench.path));
+    QApplication::processEvents();
+    pPanel = bench.pWindow->findChild<QDockWidget *>(QStringLiteral("RoamPanel"));
+    QVERIFY(pCaptions->geometry().bottom() < pPanel->geometry().top());
+    QCOMPARE(pCaptions->width(), pPanel->width());
 }
 
 void TestCaptionHost::typedTimesTakeEitherDecimalSeparator_data()

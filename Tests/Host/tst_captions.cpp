@@ -112,6 +112,8 @@ private slots:
     void paintedCaptionsStandWhereTheirPositionSays_data();
     void paintedCaptionsStandWhereTheirPositionSays();
     void paintedCaptionIsFainterMidFade();
+    void paintedCaptionShowsItsWholeLineAtEverySize_data();
+    void paintedCaptionShowsItsWholeLineAtEverySize();
 };
 
 void TestCaptions::alphaRampsInAndOutOverTheFade_data()
@@ -456,6 +458,58 @@ void TestCaptions::paintedCaptionIsFainterMidFade()
     QVERIFY2(full > 200, qPrintable(QStringLiteral("full caption's text at %1").arg(full)));
     QVERIFY2(half > 60 && half < full * 0.7,
              qPrintable(QStringLiteral("half faded at %1, full at %2").arg(half).arg(full)));
+}
+
+void TestCaptions::paintedCaptionShowsItsWholeLineAtEverySize_data()
+{
+    QTest::addColumn<int>("rows"); // of the frame; 16:9 or as wide as a view
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("dpi"); // of the picture
+    for (int dpi : {96, 192}) {
+        const QByteArray at = " at " + QByteArray::number(dpi) + " dpi";
+        QTest::newRow("a small export" + at) << 180 << 320 << dpi;
+        QTest::newRow("a low view" + at) << 225 << 800 << dpi;
+        QTest::newRow("a view" + at) << 300 << 800 << dpi;
+        QTest::newRow("720p" + at) << 720 << 1280 << dpi;
+        QTest::newRow("1080p" + at) << 1080 << 1920 << dpi;
+    }
+}
+
+// The box holds the whole line: a line measured a shade narrower than it draws wraps inside
+// its box and loses its last word below the box's edge.
+void TestCaptions::paintedCaptionShowsItsWholeLineAtEverySize()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QImage image(columns, rows, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QFETCH(int, dpi);
+    image.setDotsPerMeterX(int(dpi / 0.0254));
+    image.setDotsPerMeterY(int(dpi / 0.0254));
+    {
+        QPainter painter(&image);
+        roamhost::PaintCaptions(
+            painter, image.rect(),
+            {{QStringLiteral("New bridge over the river"), CaptionPosition::Bottom, 1.0}});
+    }
+    QRect box;
+    QRect text;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const int value = QColor(image.pixel(x, y)).value();
+            if (value > 0)
+                box |= QRect(x, y, 1, 1);
+            if (value > 160)
+                text |= QRect(x, y, 1, 1);
+        }
+    const double padding = 8.0 * rows / 720.0;
+    QVERIFY2(!text.isEmpty(), "no text");
+    QVERIFY2(box.right() - text.right() <= padding + 4 && text.left() - box.left() <= padding + 4,
+             qPrintable(QStringLiteral("text %1..%2 in a box %3..%4")
+                            .arg(text.left())
+                            .arg(text.right())
+                            .arg(box.left())
+                            .arg(box.right())));
 }
 
 QTEST_MAIN(TestCaptions)
