@@ -29,6 +29,11 @@ namespace drive {
 class DriveThroughActions;
 }
 
+namespace sight {
+class SightActions;
+class SightProfiles;
+} // namespace sight
+
 namespace roamhost {
 class CaptionEditor;
 class ExportActions;
@@ -109,6 +114,11 @@ public:
     // The schemes' captions, kept in the scheme file, and their editor (the Captions dock).
     roamhost::SchemeCaptions *Captions() const { return m_pCaptions; }
     roamhost::CaptionEditor *CaptionEditor() const { return m_pCaptionEditor; }
+    // The Roam menu, for the features that add to it.
+    QMenu *RoamMenu() const { return m_pRoamMenu; }
+    // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
+    sight::SightActions *Sight() const { return m_pSight; }
+    sight::SightProfiles *SightProfiles() const;
 
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
@@ -172,6 +182,8 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    sight::SightActions *m_pSight = nullptr;
+    QMenu *m_pRoamMenu = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
