@@ -15,6 +15,7 @@
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "Sight/SightActions.h"
+#include "Sight/SightViewActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
 #include "View/SpeedOverlay.h"
@@ -189,6 +190,11 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pRoamMenu = AddMenu(tr(kRoamMenuText));
     m_pDriveThrough->AddActionsTo(m_pRoamMenu);
     m_pSight->AddActionsTo(m_pRoamMenu);
+    m_pSightView = new sight::SightViewActions(*this, *m_pSight->Profiles(), m_settings);
+    m_pRoamMenu->addSeparator();
+    m_pSightView->AddRoamActionsTo(m_pRoamMenu);
+    m_pViewMenu->addSeparator();
+    m_pSightView->AddViewActionsTo(m_pViewMenu);
     CreateCaptionDock(m_pRoamMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
@@ -247,6 +253,7 @@ bool HostWindow::ShowRoamPanel()
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
         PlaceCaptionDockOver(pDock);
+        m_pSightView->PlaceBelow(pDock);
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
@@ -267,6 +274,7 @@ bool HostWindow::ShowRoamPanel()
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
+        m_pSightView->ApplyStrip();
         m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
@@ -603,6 +611,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
     m_pSight->SetRoadProject(m_roadProject);
+    m_pSightView->Refresh();
     UpdateTerrainMenu();
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
@@ -636,7 +645,9 @@ void HostWindow::UpdateTerrainMenu()
                 m_roadProject.terrainElevation = pTerrain->MinElevation();
             m_pViewport->SetScene(std::make_shared<roamhost::SceneGeometry>(
                 roamhost::BuildSceneGeometry(m_roadProject)));
+            // Another ground hides other stretches.
             m_pSight->SetRoadProject(m_roadProject);
+            m_pSightView->Refresh();
         });
     };
     for (size_t i = 0; i < m_roadProject.surfaces.size(); ++i)
@@ -707,6 +718,7 @@ void HostWindow::OnPanelTime(double time)
     UpdateTimeLabel();
     m_pCaptionEditor->SetCurrentTime(time);
     ApplyCamera();
+    m_pSightView->ShowTime(time);
 }
 
 void HostWindow::OnCurrentSchemeChanged(const QString &name)
@@ -828,6 +840,7 @@ void HostWindow::OnSchemesChanged()
     m_pInspector->Refresh();
     m_pCaptionEditor->SetScheme(m_currentScheme, roamhost::LastKeyframeTime(CurrentKeyframes()));
     ApplyCamera();
+    m_pSightView->Refresh();
 }
 
 // The view shows the fly-through's camera at the current time; without keyframes it stays.
@@ -941,7 +954,9 @@ void HostWindow::PlaceCaptionDockOver(QDockWidget *pPanelDock)
         || dockWidgetArea(pCaptions) != Qt::BottomDockWidgetArea
         || dockWidgetArea(pPanelDock) != Qt::BottomDockWidgetArea)
         return;
+    const bool visible = pCaptions->isVisible();
     splitDockWidget(pCaptions, pPanelDock, Qt::Vertical);
+    pCaptions->setVisible(visible);
 }
 
 // The inspector shows the current scheme's keyframe at the current time (as the view snaps to
