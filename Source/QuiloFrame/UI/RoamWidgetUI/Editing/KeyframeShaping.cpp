@@ -43,7 +43,9 @@ std::optional<KeyframeRecords> PastedKeyframes(const KeyframeRecords &scheme,
 
 std::optional<KeyframeRecords> ScaledKeyframes(const KeyframeRecords &scheme,
                                                const std::vector<double> &selected, double pivot,
-                                               double factor, double latestTime)
+                                               double factor, double latestTime,
+                                               std::optional<std::pair<double, double>> anchor,
+                                               std::map<double, double> *pMoves)
 {
     if (!std::isfinite(factor) || !(factor > 0.0) || !std::isfinite(pivot)
         || !HoldsAll(scheme, selected))
@@ -55,9 +57,13 @@ std::optional<KeyframeRecords> ScaledKeyframes(const KeyframeRecords &scheme,
             scaled.emplace(time, record);
     }
     for (double time : moving) {
-        const double target = time == pivot ? pivot : pivot + (time - pivot) * factor;
+        double target = time == pivot ? pivot : pivot + (time - pivot) * factor;
+        if (anchor && time == anchor->first)
+            target = anchor->second;
         if (!IsOnTimeline(target, latestTime) || !scaled.emplace(target, scheme.at(time)).second)
             return std::nullopt;
+        if (pMoves)
+            (*pMoves)[time] = target;
     }
     return scaled;
 }
