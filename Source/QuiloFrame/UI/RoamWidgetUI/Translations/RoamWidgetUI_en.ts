@@ -177,6 +177,19 @@
     <message>
         <source>%1 m · %2 s · %3 km/h</source>
         <translation>%1 m · %2 s · %3 km/h</translation>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>Move %n keyframe by %1 s</numerusform>
+            <numerusform>Move %n keyframes by %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>Delete %n keyframe</numerusform>
+            <numerusform>Delete %n keyframes</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -176,6 +176,17 @@
     <message>
         <source>%1 m · %2 s · %3 km/h</source>
         <translation>长 %1 m · 历时 %2 s · 速度 %3 km/h</translation>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>将 %n 个关键帧移动 %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>删除 %n 个关键帧</numerusform>
+        </translation>
     </message>
 </context>
 <context>
