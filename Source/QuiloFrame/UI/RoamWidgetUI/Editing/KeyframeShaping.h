@@ -32,9 +32,11 @@ std::optional<KeyframeRecords> PastedKeyframes(const KeyframeRecords &scheme,
 // selected time the scheme does not hold, and when a keyframe would land outside
 // 0 .. latestTime, on a keyframe that stays, or on another moved one. pMoves, when given,
 // receives each selected time's new one.
-std::optional<KeyframeRecords> ScaledKeyframes(
-    const KeyframeRecords &scheme, const std::vector<double> &selected, double pivot, double factor,
-    double latestTime, std::optional<std::pair<double, double>> anchor = {});
+std::optional<KeyframeRecords> ScaledKeyframes(const KeyframeRecords &scheme,
+                                               const std::vector<double> &selected, double pivot,
+                                               double factor, double latestTime,
+                                               std::optional<std::pair<double, double>> anchor = {},
+                                               std::map<double, double> *pMoves = nullptr);
 
 // Every segment between two consecutive keyframes that are both selected takes the time the
 // eye needs at metresPerSecond along it (coincident eyes keep kRetimeMinimalGap), every other

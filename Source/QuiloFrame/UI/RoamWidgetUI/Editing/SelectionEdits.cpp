@@ -24,8 +24,8 @@ namespace quilo {
 
 namespace {
 constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
-constexpr double kDefaultSpeed = 60.0;  // km/h, when the selection stands still
-constexpr double kMinimumSpeed = 0.1;   // km/h, the dialog's ends
+constexpr double kDefaultSpeed = 60.0; // km/h, when the selection stands still
+constexpr double kMinimumSpeed = 0.1;  // km/h, the dialog's ends
 constexpr double kMaximumSpeed = 1000.0;
 
 constexpr char kCopyText[] = QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Copy Keyframes");
@@ -42,11 +42,6 @@ constexpr char kPasteRefusedText[] =
 QString PanelText(const char *text)
 {
     return QCoreApplication::translate("quilo::CRoamPanel", text);
-}
-
-QString PanelText(const char *text, int count)
-{
-    return QCoreApplication::translate("quilo::CRoamPanel", text, nullptr, count);
 }
 
 // "2.4", "3.0", "12.55": a time as the undo texts show it.
@@ -117,7 +112,9 @@ bool SelectionEdits::Paste()
         return false;
     }
     const int count = int(m_copied.size());
-    const QString text = PanelText("Paste %n keyframe(s) at %1 s", count).arg(TimeText(at));
+    const QString text = QCoreApplication::translate("quilo::CRoamPanel",
+                                                     "Paste %n keyframe(s) at %1 s", nullptr, count)
+                             .arg(TimeText(at));
     if (!m_pEditor->ReplaceKeyframes({{name, *pasted}}, text))
         return false;
     std::vector<double> times;
@@ -163,8 +160,10 @@ bool SelectionEdits::ScaleByDrag(const QString &scheme, double fromTime, double 
             newTimes.push_back(move.second);
         std::sort(newTimes.begin(), newTimes.end());
     }
-    const QString text = PanelText("Scale %n keyframe(s) in time by %1", CountOf(selection))
-                             .arg(factor, 0, 'f', 2);
+    const QString text =
+        QCoreApplication::translate("quilo::CRoamPanel", "Scale %n keyframe(s) in time by %1",
+                                    nullptr, CountOf(selection))
+            .arg(factor, 0, 'f', 2);
     if (!m_pEditor->ReplaceKeyframes(records, text))
         return false;
     Select(scaledSelection);
@@ -190,14 +189,16 @@ bool SelectionEdits::SetConstantSpeed(double metresPerSecond)
         // The keyframes keep their order: the selected ones are where they were in it.
         const std::set<double> chosen(times.begin(), times.end());
         std::vector<double> &newTimes = retimedSelection[name];
-        for (auto from = before.begin(), to = retimed->begin(); from != before.end();
-             ++from, ++to) {
+        auto to = retimed->cbegin();
+        for (auto from = before.cbegin(); from != before.cend(); ++from, ++to) {
             if (chosen.count(from->first))
                 newTimes.push_back(to->first);
         }
         records.emplace(name, std::move(*retimed));
     }
-    const QString text = PanelText("Constant speed %1 km/h for %n keyframe(s)", CountOf(segments))
+    const QString text = QCoreApplication::translate("quilo::CRoamPanel",
+                                                     "Constant speed %1 km/h for %n keyframe(s)",
+                                                     nullptr, CountOf(segments))
                              .arg(metresPerSecond * kKilometresPerHourPerMetrePerSecond, 0, 'f', 1);
     if (!m_pEditor->ReplaceKeyframes(records, text))
         return false;
@@ -211,12 +212,14 @@ void SelectionEdits::AskConstantSpeed()
     if (!m_pEditor->CanEdit() || speed < 0.0)
         return;
     const double kilometresPerHour =
-        speed > 0.0 ? std::clamp(std::round(speed * kKilometresPerHourPerMetrePerSecond * 10.0) / 10.0,
-                                 kMinimumSpeed, kMaximumSpeed)
-                    : kDefaultSpeed;
+        speed > 0.0
+            ? std::clamp(std::round(speed * kKilometresPerHourPerMetrePerSecond * 10.0) / 10.0,
+                         kMinimumSpeed, kMaximumSpeed)
+            : kDefaultSpeed;
     bool accepted = false;
     const double typed = QInputDialog::getDouble(
-        m_pPanel, PanelText("Constant Speed"), PanelText("Driving speed (km/h):"),
+        m_pPanel, QCoreApplication::translate("quilo::CRoamPanel", "Constant Speed"),
+        QCoreApplication::translate("quilo::CRoamPanel", "Driving speed (km/h):"),
         kilometresPerHour, kMinimumSpeed, kMaximumSpeed, 1, &accepted);
     if (accepted)
         SetConstantSpeed(typed / kKilometresPerHourPerMetrePerSecond);
@@ -250,8 +253,8 @@ bool SelectionEdits::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::ShortcutOverride || !m_pEditor->CanEdit())
         return QObject::eventFilter(watched, event);
     auto *pKeyEvent = static_cast<QKeyEvent *>(event);
-    const bool copy = pKeyEvent->matches(QKeySequence::Copy)
-                      && !m_pPanel->GetSelectedKeyframes().empty();
+    const bool copy =
+        pKeyEvent->matches(QKeySequence::Copy) && !m_pPanel->GetSelectedKeyframes().empty();
     const bool paste = pKeyEvent->matches(QKeySequence::Paste) && HasCopy();
     if (!copy && !paste)
         return QObject::eventFilter(watched, event);
