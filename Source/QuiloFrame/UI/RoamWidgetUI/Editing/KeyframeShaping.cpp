@@ -77,22 +77,24 @@ std::optional<KeyframeRecords> ConstantSpeedKeyframes(const KeyframeRecords &sch
     const std::set<double> chosen(selected.begin(), selected.end());
     KeyframeRecords retimed;
     bool anySegment = false;
-    double shift = 0.0; // how far the keyframe in hand moves
+    double shift = 0.0; // how far the keyframes after a retimed segment move
     for (auto it = scheme.begin(); it != scheme.end(); ++it) {
+        double time = it->first + shift;
         if (it != scheme.begin()) {
             const auto previous = std::prev(it);
             if (chosen.count(previous->first) && chosen.count(it->first)) {
                 anySegment = true;
+                // From where the previous keyframe now is, exactly.
+                const double start = retimed.rbegin()->first;
                 double gap = EyeDistance(previous->second.GetCamera(), it->second.GetCamera())
                              / metresPerSecond;
-                const double start = previous->first + shift;
                 // Coincident eyes, or a step too small to tell the times apart.
                 if (!(start + gap > start))
                     gap = kRetimeMinimalGap;
-                shift = start + gap - it->first;
+                time = start + gap;
+                shift = time - it->first;
             }
         }
-        const double time = it->first + shift;
         if (!IsOnTimeline(time, latestTime)
             || (!retimed.empty() && !(time > retimed.rbegin()->first)))
             return std::nullopt;
