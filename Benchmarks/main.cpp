@@ -75,6 +75,7 @@ int main(int argc, char **argv)
     roambench::RegisterSelection(table);
     roambench::RegisterExport(table);
     roambench::RegisterView(table);
+    roambench::RegisterSight(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 

@@ -61,6 +61,8 @@ RoamPanelLink::RoamPanelLink(QObject *parent)
 RoamPanelLink::~RoamPanelLink()
 {
     Detach();
+    quilo::RoamWidgetUtils::SetFineZoom(false);
+    quilo::RoamWidgetUtils::SetLongTimeLabels(false);
 }
 
 void RoamPanelLink::Attach(QWidget *pPanel)
@@ -72,6 +74,9 @@ void RoamPanelLink::Attach(QWidget *pPanel)
         return;
     pEvents->AddHandler(m_pHandler.get());
     m_editing = quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true);
+    // Zoom to fit fills the view, and the ruler reads hours past an hour.
+    quilo::RoamWidgetUtils::SetFineZoom(true);
+    quilo::RoamWidgetUtils::SetLongTimeLabels(true);
     emit CurrentSchemeChanged(CurrentSchemeName());
 }
 

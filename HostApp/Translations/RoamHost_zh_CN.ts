@@ -1087,5 +1087,142 @@
         <source>Save Sight Report</source>
         <translation>保存视距报告</translation>
     </message>
+    <message>
+        <source>Sight Distance &amp;Standard…</source>
+        <translation>视距标准(&amp;S)…</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightPlot</name>
+    <message>
+        <source>%1  available %2 m, required %3 m</source>
+        <translation>%1  可用 %2 米，需要 %3 米</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 米</translation>
+    </message>
+    <message>
+        <source>Available sight distance</source>
+        <translation>可用视距</translation>
+    </message>
+    <message>
+        <source>Required (stopping)</source>
+        <translation>所需（停车视距）</translation>
+    </message>
+    <message>
+        <source>Vertical profile</source>
+        <translation>纵断面</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightStandardDialog</name>
+    <message>
+        <source>Sight Distance Standard</source>
+        <translation>视距标准</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>预设：</translation>
+    </message>
+    <message>
+        <source> m</source>
+        <translation> m</translation>
+    </message>
+    <message>
+        <source>Eye height:</source>
+        <translation>视点高度：</translation>
+    </message>
+    <message>
+        <source>Object height:</source>
+        <translation>物体高度：</translation>
+    </message>
+    <message>
+        <source>Stopping distance from the formula d = 0.278 V t + 0.039 V² / a</source>
+        <translation>停车视距按公式 d = 0.278 V t + 0.039 V² / a</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Reaction time t:</source>
+        <translation>反应时间 t：</translation>
+    </message>
+    <message>
+        <source> m/s²</source>
+        <translation> m/s²</translation>
+    </message>
+    <message>
+        <source>Deceleration a:</source>
+        <translation>减速度 a：</translation>
+    </message>
+    <message>
+        <source>Design speed (km/h)</source>
+        <translation>设计速度 (km/h)</translation>
+    </message>
+    <message>
+        <source>Stopping distance (m)</source>
+        <translation>停车视距 (m)</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Remove Row</source>
+        <translation>删除行</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightViewActions</name>
+    <message>
+        <source>Sight Distance</source>
+        <translation>视距</translation>
+    </message>
+    <message>
+        <source>Sight S&amp;trip on the Timeline</source>
+        <translation>时间轴上的视距条(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Sight &amp;Line in the 3D View</source>
+        <translation>三维视图中的视线(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Next Sight Deficiency</source>
+        <translation>下一处视距不足(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Previous Sight Deficiency</source>
+        <translation>上一处视距不足(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Computing the sight distances of “%1”… %2 %</source>
+        <translation>正在计算“%1”的视距… %2 %</translation>
+    </message>
+    <message>
+        <source>No scheme to check</source>
+        <translation>没有可检查的方案</translation>
+    </message>
+    <message>
+        <source>Computing the sight distances of “%1”…</source>
+        <translation>正在计算“%1”的视距…</translation>
+    </message>
+    <message>
+        <source>Pause the playback to step through the sight deficiencies</source>
+        <translation>请先暂停播放，再逐处查看视距不足</translation>
+    </message>
+    <message>
+        <source>No sight deficiency after %1 s</source>
+        <translation>%1 秒之后没有视距不足</translation>
+    </message>
+    <message>
+        <source>No sight deficiency before %1 s</source>
+        <translation>%1 秒之前没有视距不足</translation>
+    </message>
+    <message>
+        <source>Sight deficiency at %1: %2 m seen, %3 m needed to stop</source>
+        <translation>%1 处视距不足：可见 %2 米，停车需要 %3 米</translation>
+    </message>
 </context>
 </TS>
