@@ -595,8 +595,8 @@ void TestKeyframeSelection::editsOfTheSelectionAreOneStepUndoneAndRedoneExactly_
         << Selection{{P, {1.0}}, {Q, {0.5}}}
         << Edit([](Fixture &f) { Drag(f.Marker(P, 1.0), PixelsTo(1.0, 2.4)); })
         << Selection{{P, {2.0, Tick(12), 3.0, 7.5}}, {Q, {1.1, 0.5 + e, 2.0}}}
-        << Selection{{P, {Tick(12)}}, {Q, {0.5 + e}}} << QStringLiteral("Move 2 keyframe(s) by 1.4 s")
-        << QString();
+        << Selection{{P, {Tick(12)}}, {Q, {0.5 + e}}}
+        << QStringLiteral("Move 2 keyframe(s) by 1.4 s") << QString();
     QTest::newRow("dragging a marker outside the selection moves it alone")
         << Selection{{Q, {0.5}}}
         << Edit([](Fixture &f) { Drag(f.Marker(P, 3.0), PixelsTo(3.0, 3.4)); })
