@@ -7,6 +7,7 @@
 #include "Editing/RoamSchemeEditor.h"
 #include "Editing/SchemeRows.h"
 #include "Editing/SelectionControls.h"
+#include "Editing/SelectionEdits.h"
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
@@ -677,6 +678,12 @@ KeyframeSelection *CRoamPanel::GetKeyframeSelection() const
     return m_pSelection;
 }
 
+bool CRoamPanel::RetimeSelectedKeyframes(double metresPerSecond)
+{
+    return m_pEditingControls
+           && m_pEditingControls->GetSelectionEdits()->SetConstantSpeed(metresPerSecond);
+}
+
 void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag)
 {
     Q_UNUSED(flag)
@@ -734,8 +741,7 @@ bool CRoamPanel::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime)
 {
     if (!m_pEditingControls || !pKeyframe || !m_pEditor->CanEdit())
         return false;
-    m_pEditingControls->GetSelectionControls()->OnKeyframeReleased(pKeyframe, tickTime);
-    return true;
+    return m_pEditingControls->GetSelectionControls()->OnKeyframeReleased(pKeyframe, tickTime);
 }
 
 bool CRoamPanel::OnKeyframeActivated(CKeyframeWidget *pKeyframe)

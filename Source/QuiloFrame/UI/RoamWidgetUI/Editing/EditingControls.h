@@ -21,6 +21,7 @@ class CRoamPanel;
 class RoamPanelEvent;
 class KeyframeSelection;
 class RoamSchemeEditor;
+class SelectionEdits;
 class TimelinePointer;
 class SelectionControls;
 
@@ -47,6 +48,8 @@ public:
     void DeleteKeyframeAt(double now);
     // Clicks, boxes and drags of the selection in the Gantt chart.
     SelectionControls *GetSelectionControls() const;
+    // The selected keyframes as a group: copy and paste, scale, constant speed.
+    SelectionEdits *GetSelectionEdits() const { return m_pSelectionEdits; }
 
 private:
     void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
@@ -59,6 +62,7 @@ private:
     RoamSchemeEditor *m_pEditor = nullptr;
     QPointer<UndoKeys> m_pUndoKeys;
     TimelinePointer *m_pTimelinePointer = nullptr;
+    SelectionEdits *m_pSelectionEdits = nullptr;
     // The widgets given a tool tip; guarded, as the panel deletes them before this on its way.
     std::vector<QPointer<QWidget>> m_toolTipped;
     SelectionControls *m_pSelectionControls = nullptr;

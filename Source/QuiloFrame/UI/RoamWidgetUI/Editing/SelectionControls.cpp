@@ -14,6 +14,7 @@
 #include <pelta/MathUtils.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -135,7 +136,8 @@ void SelectionControls::OnKeyframePressed(CKeyframeWidget *pKeyframe, const QMou
 
 void SelectionControls::OnKeyframeDragged(CKeyframeWidget *pKeyframe)
 {
-    if (pKeyframe != m_pPressed || !IsSelected(pKeyframe))
+    // Alt stretches the selection in time instead (on the drop): the others stay.
+    if (pKeyframe != m_pPressed || !IsSelected(pKeyframe) || IsStretching())
         return;
     if (m_dragged.empty()) {
         for (CKeyframeWidget *pOther : OtherSelectedMarkers(pKeyframe))
@@ -150,7 +152,12 @@ void SelectionControls::OnKeyframeDragged(CKeyframeWidget *pKeyframe)
     }
 }
 
-void SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime)
+bool SelectionControls::IsStretching()
+{
+    return QGuiApplication::keyboardModifiers() & Qt::AltModifier;
+}
+
+bool SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime)
 {
     const bool clicked = pKeyframe == m_pPressed && pKeyframe->x() == m_pressedX;
     const bool pickAlone = m_pickAloneOnClick;
@@ -158,6 +165,13 @@ void SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double ti
     m_dragged.clear();
     m_pPressed = nullptr;
     m_pickAloneOnClick = false;
+    if (!clicked && IsStretching()) {
+        for (const auto &[pOther, startX] : dragged) {
+            if (pOther)
+                pOther->UpdatePosition();
+        }
+        return false;
+    }
     const QString name = SchemeRows::NameOf(pKeyframe);
     const double time = pKeyframe->GetTime();
     if (clicked) {
@@ -167,7 +181,7 @@ void SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double ti
         // shows that scheme's camera at that time.
         m_pPanel->SetCurrentSchemeName(name);
         m_pPanel->SetTimeAndUpdate(time, false);
-        return;
+        return true;
     }
     KeyframeMoves moves;
     if (!pelta::MathUtils::IsEqual(tickTime, time, kSnapBackTolerance)) {
@@ -193,6 +207,7 @@ void SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double ti
     }
     if (m_pPage)
         m_pPage->SetCurrentTime(tickTime);
+    return true;
 }
 
 void SelectionControls::DeletePressedOn(CKeyframeWidget *pKeyframe)

@@ -36,8 +36,9 @@ public:
 
     void OnKeyframePressed(CKeyframeWidget *pKeyframe, const QMouseEvent *event);
     void OnKeyframeDragged(CKeyframeWidget *pKeyframe);
-    // A marker released, tickTime the tick under its centre: a click or a drop.
-    void OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime);
+    // A marker released, tickTime the tick under its centre: a click or a drop. False for a drop
+    // with Alt held, which stretches the selection and is the marker's own.
+    bool OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime);
     // The Delete key on a marker: the selection when the marker is in it, else its keyframe.
     void DeletePressedOn(CKeyframeWidget *pKeyframe);
     void DeleteSelection();
@@ -48,6 +49,7 @@ protected:
 
 private:
     bool IsSelected(const CKeyframeWidget *pKeyframe) const;
+    static bool IsStretching();
     // The markers of the selected keyframes other than pKeyframe.
     std::vector<CKeyframeWidget *> OtherSelectedMarkers(const CKeyframeWidget *pKeyframe) const;
     bool FilterMouse(QWidget *pWatched, QMouseEvent *event);
