@@ -13,6 +13,7 @@
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "Sight/SightActions.h"
+#include "Sight/SightProfile.h"
 #include "Sight/SightViewActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -315,6 +316,7 @@ void HostWindow::CreateMenus()
         m_settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool());
     connect(m_pLinearAction, &QAction::toggled, this, [this](bool linear) {
         m_settings.setValue(QLatin1String(roamhost::settings::kLinearInterpolation), linear);
+        m_pSight->Profiles()->SetInterpolation(Interpolation());
         OnSchemesChanged();
     });
     m_pLoopAction = m_pViewMenu->addAction(tr(kLoopText));

@@ -1104,6 +1104,29 @@
     </message>
 </context>
 <context>
+    <name>sight::SightPlot</name>
+    <message>
+        <source>%1  available %2 m, required %3 m</source>
+        <translation>%1  可用 %2 米，需要 %3 米</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 米</translation>
+    </message>
+    <message>
+        <source>Available sight distance</source>
+        <translation>可用视距</translation>
+    </message>
+    <message>
+        <source>Required (stopping)</source>
+        <translation>所需（停车视距）</translation>
+    </message>
+    <message>
+        <source>Vertical profile</source>
+        <translation>纵断面</translation>
+    </message>
+</context>
+<context>
     <name>sight::SightStandardDialog</name>
     <message>
         <source>Sight Distance Standard</source>
@@ -1160,29 +1183,6 @@
     <message>
         <source>Remove Row</source>
         <translation>删除行</translation>
-    </message>
-</context>
-<context>
-    <name>sight::SightPlot</name>
-    <message>
-        <source>%1  available %2 m, required %3 m</source>
-        <translation>%1  可用 %2 米，需要 %3 米</translation>
-    </message>
-    <message>
-        <source>%1 m</source>
-        <translation>%1 米</translation>
-    </message>
-    <message>
-        <source>Available sight distance</source>
-        <translation>可用视距</translation>
-    </message>
-    <message>
-        <source>Required (stopping)</source>
-        <translation>所需（停车视距）</translation>
-    </message>
-    <message>
-        <source>Vertical profile</source>
-        <translation>纵断面</translation>
     </message>
 </context>
 <context>
