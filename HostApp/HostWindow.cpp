@@ -12,6 +12,7 @@
 #include "HostSettings.h"
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
+#include "Storyboard/StoryboardActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
 #include "View/SpeedOverlay.h"
@@ -165,19 +166,27 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     m_pExport = new roamhost::ExportActions(*this, m_settings);
+    m_pStoryboard = new roamhost::StoryboardActions(*this);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
     connect(m_pFiles, &roamhost::FileActions::DocumentReplaced, this, [this](const QString &path) {
+        m_pStoryboard->DocumentReplaced(path);
         // New keeps the road: new schemes are usually made over the same road.
         if (!path.isEmpty())
             LoadRoadFor(path);
         ReloadRoamPanel();
     });
-    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, &HostWindow::ReloadRoamPanel);
+    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, [this] {
+        m_pStoryboard->DocumentReplaced(QString());
+        ReloadRoamPanel();
+    });
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     CreateMenus();
     CreateInspector();
-    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
+    QMenu *pRoamMenu = AddMenu(tr(kRoamMenuText));
+    m_pDriveThrough->AddActionsTo(pRoamMenu);
+    pRoamMenu->addSeparator();
+    pRoamMenu->addAction(m_pStoryboard->PlayAction());
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -273,6 +282,7 @@ void HostWindow::CreateMenus()
         ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
     pFileMenu->addSeparator();
     m_pExport->AddActionsTo(pFileMenu);
+    pFileMenu->addAction(m_pStoryboard->ExportAction());
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -660,6 +670,9 @@ void HostWindow::Stop()
 
 void HostWindow::OnClockTime(double time)
 {
+    // A storyboard plays through the clock without moving the panel's time.
+    if (m_pStoryboard->ShowTime(time))
+        return;
     SetCurrentTime(time);
 }
 
@@ -862,6 +875,11 @@ void HostWindow::CreateInspector()
     pDock->setWidget(m_pInspector);
     addDockWidget(Qt::RightDockWidgetArea, pDock);
     m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // The storyboard shares the right side with the inspector, which shows first.
+    addDockWidget(Qt::RightDockWidgetArea, m_pStoryboard->Dock());
+    tabifyDockWidget(pDock, m_pStoryboard->Dock());
+    pDock->raise();
+    m_pViewMenu->insertAction(m_pLinearAction, m_pStoryboard->Dock()->toggleViewAction());
     // A typed time moves the keyframe: the time follows it, so that it stays in view.
     connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
             [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });

@@ -36,6 +36,7 @@ class KeyframeInspector;
 class PlanEditing;
 class SpeedOverlay;
 class StoreChanges;
+class StoryboardActions;
 class ViewportWidget;
 } // namespace roamhost
 
@@ -105,6 +106,10 @@ public:
 
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
+    // The storyboard: its dock, Play Storyboard (Roam menu), Export Storyboard… (File menu).
+    roamhost::StoryboardActions *Storyboard() const { return m_pStoryboard; }
+    // The view back on the current scheme's camera at the current time.
+    void ApplyCamera();
     // Renders the current scheme over the settings' range into numbered frames, and an MP4
     // when ffmpeg is installed and withVideo is set; see ExportActions.
     roamhost::ExportResult ExportFlyThrough(const roamhost::ExportSettings &settings,
@@ -145,7 +150,6 @@ private:
     void UpdateTimeLabel();
     void WatchStore();
     void OnSchemesChanged();
-    void ApplyCamera();
     void ShowCamera(const roamhost::PathCamera &camera);
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
@@ -164,6 +168,7 @@ private:
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
+    roamhost::StoryboardActions *m_pStoryboard = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;

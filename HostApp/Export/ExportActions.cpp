@@ -247,6 +247,14 @@ void ExportActions::OpenExportDialog()
     if (dialog.exec() != QDialog::Accepted)
         return;
     chosen = dialog.Settings();
+    RunExport(chosen, [this, &chosen](const ExportProgress &progress) {
+        return ExportFlyThrough(chosen, progress);
+    });
+}
+
+void ExportActions::RunExport(const ExportSettings &chosen,
+                              const std::function<ExportResult(const ExportProgress &)> &run)
+{
     Remember(chosen);
     if (!MayWriteInto(chosen))
         return;
@@ -257,7 +265,7 @@ void ExportActions::OpenExportDialog()
     progress.setMinimumDuration(0);
     QElapsedTimer clock;
     clock.start();
-    const ExportResult result = ExportFlyThrough(chosen, [&progress, &clock](int done, int total) {
+    const ExportResult result = run([&progress, &clock](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         const QString left = RemainingText(clock.elapsed(), done, total);
