@@ -284,8 +284,13 @@ bool StoryboardActions::Play()
 
 void StoryboardActions::OnClockState(PlaybackClock::State state)
 {
-    if (m_playing && state != PlaybackClock::State::Playing)
+    m_swallowTime = false;
+    if (m_playing && state != PlaybackClock::State::Playing) {
         StopShowing();
+        // The time the clock tells as it ends (the storyboard's end, or 0 when stopped) is
+        // the storyboard's, not the panel's.
+        m_swallowTime = true;
+    }
 }
 
 // Back to the scheme the panel shows, where it stands.
@@ -302,6 +307,10 @@ void StoryboardActions::StopShowing()
 
 bool StoryboardActions::ShowTime(double time)
 {
+    if (m_swallowTime) {
+        m_swallowTime = false;
+        return true;
+    }
     if (!m_playing || !m_played)
         return false;
     const Prepared &played = *m_played;

@@ -98,6 +98,7 @@ private:
     QWidget *m_pViewLayer = nullptr;  // over the 3D view while a card or a fade shows
     std::optional<Prepared> m_played; // what plays, read when it started
     bool m_playing = false;
+    bool m_swallowTime = false; // the clock's next time ends the storyboard's playback
     StoryboardMoment m_shown;
     QImage m_nextFrame; // the shot fading in over the view's own picture
 };
