@@ -359,6 +359,7 @@ private slots:
     void terrainOfMixedLevelsHasNoGaps();
     void sunDirectionShadesWallsNotTheRoad();
     void viewWidgetDrawsWhatTheFrameRendererDraws();
+    void sightLineShowsOverTheOpenGLPicture();
 
     // The program.
     void hostDrawsItsWindowWithOpenGL();
@@ -752,6 +753,47 @@ void TestGlRenderer::viewWidgetDrawsWhatTheFrameRendererDraws()
              qPrintable(QString::number(differing)));
     if (view.GetGlView())
         QVERIFY(view.GetGlView()->LastStatistics().tilesDrawn > 0);
+}
+
+// The line and its marker over the OpenGL child's picture, where the camera sees them; gone
+// again with the mark.
+void TestGlRenderer::sightLineShowsOverTheOpenGLPicture()
+{
+    RequireOpenGL();
+    roamhost::ViewportWidget view;
+    if (!view.GetGlView())
+        QSKIP("OpenGL draws without a widget of its own here");
+    const CameraPositionParam camera = OverMainLine(900, 4, 60);
+    view.SetScene(std::make_shared<SceneGeometry>(SampleScene()));
+    view.SetCamera(camera);
+    view.resize(kSmall);
+    view.show();
+    view.GetPlanView()->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const Vec3 eye = Vec3(camera.eye) + Vec3(0, 0, -2.8);
+    const Vec3 object = Vec3(camera.target) + Vec3(0, 0, 0.1);
+    const roamhost::SightMark mark{eye + (object - eye) * 0.02, object, QColor(220, 30, 30)};
+    const roamhost::Projection projection(camera, kSmall, view.FieldOfView());
+    const QPoint end = projection.Project(mark.object)->toPoint();
+    const QPoint middle = projection.Project((mark.eye + mark.object) * 0.5)->toPoint();
+    const auto red = [](QRgb pixel) {
+        return qRed(pixel) > 140 && qGreen(pixel) < qRed(pixel) / 2
+               && qBlue(pixel) < qRed(pixel) / 2;
+    };
+    const QImage before = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!red(before.pixel(end)) && !red(before.pixel(middle)));
+
+    view.SetSightMark(mark);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(red(shown.pixel(end)), qPrintable(Colour(shown.pixel(end))));
+    QVERIFY2(red(shown.pixel(middle)), qPrintable(Colour(shown.pixel(middle))));
+    // The OpenGL picture is still there around it.
+    QCOMPARE(shown.pixel(5, 5), before.pixel(5, 5));
+    QCOMPARE(shown.pixel(end.x(), kSmall.height() / 3), before.pixel(end.x(), kSmall.height() / 3));
+
+    view.SetSightMark(std::nullopt);
+    const QImage after = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!red(after.pixel(end)), qPrintable(Colour(after.pixel(end))));
 }
 
 void TestGlRenderer::hostDrawsItsWindowWithOpenGL()
