@@ -18,6 +18,7 @@ void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
 void RegisterExport(ResultTable &table);
+void RegisterStoryboard(ResultTable &table);
 void RegisterView(ResultTable &table);
 
 } // namespace roambench

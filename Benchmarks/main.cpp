@@ -73,6 +73,7 @@ int main(int argc, char **argv)
     roambench::RegisterGrowth(table);
     roambench::RegisterShaping(table);
     roambench::RegisterExport(table);
+    roambench::RegisterStoryboard(table);
     roambench::RegisterView(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
