@@ -9,6 +9,7 @@
 #include "Limits.h"
 #include "Scene/RoadProjectInfo.h"
 #include "Scene/RoadProjectReader.h"
+#include "Sight/SightReport.h"
 #include "Startup.h"
 #include "Storyboard/StoryboardActions.h"
 #include "Storyboard/StoryboardDocument.h"
@@ -294,6 +295,8 @@ int main(int argc, char *argv[])
                        overwriteOption, startupOption, roadOption, roadInfoOption, rendererOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
+    const sight::SightCommandLine sightCommandLine;
+    sightCommandLine.AddOptions(parser);
     parser.process(QCoreApplication::arguments() + shielded);
 
     if (parser.isSet(roadInfoOption)) {
@@ -426,8 +429,8 @@ int main(int argc, char *argv[])
             if (!parser.positionalArguments().isEmpty() && QFileInfo::exists(schemes.path))
                 window.Files()->AddRecent(schemes.path);
             const QString scheme = parser.value(schemeOption);
-            const bool headless =
-                driveCommandLine.IsSet(parser) || parser.isSet(exportOption) || storyboard;
+            const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption)
+                                  || storyboard || sightCommandLine.IsSet(parser);
             QString roadProblem;
             if (parser.isSet(roadOption)
                 && !window.AttachRoadProject(parser.value(roadOption), &roadProblem, headless)
@@ -442,6 +445,9 @@ int main(int argc, char *argv[])
                     if (startTime)
                         window.SetCurrentTime(*startTime);
                     result = driveCommandLine.Run(parser, *window.DriveThrough(), schemes.path);
+                } else if (sightCommandLine.IsSet(parser)) {
+                    result = sightCommandLine.Run(parser, window.RoadProject(),
+                                                  window.CurrentSchemeName(), window.RoadProblem());
                 } else if (parser.isSet(exportOption)) {
                     if (startTime)
                         window.SetCurrentTime(*startTime);

@@ -279,6 +279,49 @@
     </message>
 </context>
 <context>
+    <name>SightProfile</name>
+    <message>
+        <source>The scheme &quot;%1&quot; does not follow a road: %2</source>
+        <translation>方案“%1”没有沿道路行驶：%2</translation>
+    </message>
+    <message>
+        <source>there is no road project.</source>
+        <translation>没有道路项目。</translation>
+    </message>
+    <message>
+        <source>it has fewer than two keyframes.</source>
+        <translation>它的关键帧少于两个。</translation>
+    </message>
+    <message>
+        <source>the road &quot;%1&quot; has no length.</source>
+        <translation>道路“%1”没有长度。</translation>
+    </message>
+    <message>
+        <source>at %1 s its eye is %2 m from the road &quot;%3&quot;, outside its width of %4 m.</source>
+        <translation>在 %1 s 时视点距道路“%3” %2 m，超出其 %4 m 的宽度。</translation>
+    </message>
+    <message>
+        <source>it does not move along the road &quot;%1&quot;.</source>
+        <translation>它没有沿道路“%1”移动。</translation>
+    </message>
+    <message>
+        <source>it drives more than %1 km.</source>
+        <translation>它行驶超过 %1 km。</translation>
+    </message>
+    <message>
+        <source>There is no scheme named &quot;%1&quot;.</source>
+        <translation>没有名为“%1”的方案。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+</context>
+<context>
     <name>Storyboard</name>
     <message>
         <source>it is not an object</source>
@@ -394,6 +437,10 @@
     <message>
         <source>%1  %2  offset %3  height %4</source>
         <translation>%1  %2  偏距 %3  高度 %4</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a one-way road: this reverse drive runs against its traffic.</source>
+        <translation>“%1”是单向道路：此反向行驶逆着其交通方向。</translation>
     </message>
 </context>
 <context>
@@ -572,6 +619,14 @@
     <message>
         <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
         <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
+    </message>
+    <message>
+        <source>Write the scheme&apos;s sight distance at every metre as CSV, then exit.</source>
+        <translation>将方案每米的视距写为 CSV，然后退出。</translation>
+    </message>
+    <message>
+        <source>The sight distance standard of a report (default: the settings&apos;).</source>
+        <translation>报告采用的视距标准（默认：设置中的）。</translation>
     </message>
     <message>
         <source>Render the scheme file&apos;s storyboard into numbered PNG frames (and an MP4 when ffmpeg is installed) in the folder, then exit.</source>
