@@ -28,6 +28,11 @@ namespace drive {
 class DriveThroughActions;
 }
 
+namespace sight {
+class SightActions;
+class SightProfiles;
+} // namespace sight
+
 namespace roamhost {
 class ExportActions;
 class FileActions;
@@ -104,6 +109,12 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
+    // The Roam menu, for the features that add to it.
+    QMenu *RoamMenu() const { return m_pRoamMenu; }
+    // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
+    sight::SightActions *Sight() const { return m_pSight; }
+    sight::SightProfiles *SightProfiles() const;
+
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
     // The storyboard: its dock, Play Storyboard (Roam menu), Export Storyboard… (File menu).
@@ -167,6 +178,8 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    sight::SightActions *m_pSight = nullptr;
+    QMenu *m_pRoamMenu = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
     roamhost::StoryboardActions *m_pStoryboard = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;

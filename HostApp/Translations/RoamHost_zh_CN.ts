@@ -1242,4 +1242,35 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>sight::SightActions</name>
+    <message>
+        <source>Save Sight &amp;Report…</source>
+        <translation>保存视距报告(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>There is no scheme to report on.</source>
+        <translation>没有可报告的方案。</translation>
+    </message>
+    <message>
+        <source>Computing the sight distance of &quot;%1&quot;…</source>
+        <translation>正在计算“%1”的视距…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1 sight distance.csv</source>
+        <translation>%1 视距.csv</translation>
+    </message>
+    <message>
+        <source>Save Sight Report</source>
+        <translation>保存视距报告</translation>
+    </message>
+</context>
 </TS>

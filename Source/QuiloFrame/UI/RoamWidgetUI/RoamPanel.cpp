@@ -568,7 +568,8 @@ bool CRoamPanel::IsKeyframeEditingEnabled() const
 bool CRoamPanel::SetSpeedStripShown(bool shown)
 {
     m_speedStrip.SetShown(
-        shown, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetGanttChartWidget() : nullptr);
+        shown, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetGanttChartWidget() : nullptr,
+        m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetKeyframeToolsWidget() : nullptr);
     return true;
 }
 

@@ -125,19 +125,17 @@ bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoam
     if (!pRoamScheme)
         return false;
     const QString name = pRoamScheme->GetName();
-    std::optional<CameraPositionParam> before;
-    const auto found = pRoamScheme->GetSchemeData().find(time);
-    if (found != pRoamScheme->GetSchemeData().end())
-        before = found->second;
+    // Whole records: the host may write attributes beside the camera (a new key's field of
+    // view), and an undo of a replacement gives back what the key held, not only its camera.
+    const std::optional<KeyframeRecord> before = pRoamScheme->GetKeyframeRecord(time);
 
     writeCamera(pRoamScheme.get());
 
-    const auto written = pRoamScheme->GetSchemeData().find(time);
-    if (written == pRoamScheme->GetSchemeData().end())
+    const std::optional<KeyframeRecord> after = pRoamScheme->GetKeyframeRecord(time);
+    if (!after)
         return false;
-    const CameraPositionParam after = written->second;
     Q_EMIT KeyframeSet(name, time);
-    if (before && *before == after)
+    if (before == after)
         return true;
     const QString text =
         before ? QCoreApplication::translate("quilo::CRoamPanel", "Replace keyframe at %1 s")
@@ -145,10 +143,10 @@ bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoam
                : QCoreApplication::translate("quilo::CRoamPanel", "Capture keyframe at %1 s")
                      .arg(TimeText(time));
     m_pUndoStack->push(new CRoamEditCommand(
-        text, [this, name, time, after] { ApplySetKeyframe(name, time, after); },
+        text, [this, name, time, after] { ApplySetKeyframeRecord(name, time, *after); },
         [this, name, time, before] {
             if (before)
-                ApplySetKeyframe(name, time, *before);
+                ApplySetKeyframeRecord(name, time, *before);
             else
                 ApplyRemoveKeyframe(name, time);
         },
@@ -293,6 +291,36 @@ RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fro
     return RenameResult::Renamed;
 }
 
+bool RoamSchemeEditor::ReplaceKeyframes(
+    const std::map<QString, std::map<double, KeyframeRecord>> &records, const QString &text)
+{
+    if (!CanEdit() || records.empty())
+        return false;
+    std::map<QString, std::map<double, KeyframeRecord>> before;
+    for (const auto &scheme : records) {
+        const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(scheme.first);
+        if (!pRoamScheme)
+            return false;
+        before.emplace(scheme.first, pRoamScheme->GetKeyframeRecords());
+    }
+    if (before == records)
+        return true;
+    // Tried first, so that a refusal of one scheme leaves the others as they were.
+    const auto apply = [this](const std::map<QString, std::map<double, KeyframeRecord>> &all) {
+        bool applied = true;
+        for (const auto &scheme : all)
+            applied = ApplyKeyframeRecords(scheme.first, scheme.second) && applied;
+        return applied;
+    };
+    if (!apply(records)) {
+        apply(before);
+        return false;
+    }
+    m_pUndoStack->push(new CRoamEditCommand(
+        text, [apply, records] { apply(records); }, [apply, before] { apply(before); }, true));
+    return true;
+}
+
 void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme,
                                         SchemePlace place, const QString &text)
 {
@@ -300,16 +328,6 @@ void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoa
     m_pUndoStack->push(new CRoamEditCommand(
         text, [this, place, pRoamScheme] { ApplyInsertScheme(place, pRoamScheme); },
         [this, name] { ApplyRemoveScheme(name); }, true));
-}
-
-bool RoamSchemeEditor::ApplySetKeyframe(const QString &name, double time,
-                                        const CameraPositionParam &camera)
-{
-    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
-    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframe(name, time, camera))
-        return false;
-    Q_EMIT KeyframeSet(name, time);
-    return true;
 }
 
 bool RoamSchemeEditor::ApplyRemoveKeyframe(const QString &name, double time)

@@ -75,6 +75,11 @@ public:
     enum class RenameResult { Renamed, NameRefused, NoScheme };
     // Renames a scheme, recorded as a step while editing is on.
     RenameResult RenameScheme(const QString &fromName, const QString &toName);
+    // Gives each scheme named in records exactly those keyframes, whole, as one step called
+    // text (nothing is recorded when no scheme changes). False, with nothing changed, when an
+    // edit may not happen, a scheme is missing or the store refuses the records.
+    bool ReplaceKeyframes(const std::map<QString, std::map<double, KeyframeRecord>> &records,
+                          const QString &text);
 
 Q_SIGNALS:
     // The keyframe at time was written.
@@ -100,7 +105,6 @@ private:
 
     // The edits the steps are made of. Each changes the store and then tells what
     // changed; a store refusal changes nothing.
-    bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
     bool ApplySetKeyframeRecord(const QString &name, double time, const KeyframeRecord &record);
     bool ApplyKeyframeRecords(const QString &name, const std::map<double, KeyframeRecord> &records);
     bool ApplyRemoveKeyframe(const QString &name, double time);
