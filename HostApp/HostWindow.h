@@ -31,6 +31,7 @@ class DriveThroughActions;
 namespace sight {
 class SightActions;
 class SightProfiles;
+class SightViewActions;
 } // namespace sight
 
 namespace roamhost {
@@ -114,6 +115,9 @@ public:
     // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
     sight::SightActions *Sight() const { return m_pSight; }
     sight::SightProfiles *SightProfiles() const;
+    // What shows the sight distance: the dock, the timeline's strip, the view's sight line
+    // and Roam > Next/Previous Sight Deficiency.
+    sight::SightViewActions *SightView() const { return m_pSightView; }
 
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
@@ -182,6 +186,7 @@ private:
     QMenu *m_pRoamMenu = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
     roamhost::StoryboardActions *m_pStoryboard = nullptr;
+    sight::SightViewActions *m_pSightView = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;

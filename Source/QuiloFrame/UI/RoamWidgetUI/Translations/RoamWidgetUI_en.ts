@@ -138,6 +138,20 @@
         <source>视点漫游面板</source>
         <translation>Viewpoint Roaming Panel</translation>
     </message>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>Move %n keyframe by %1 s</numerusform>
+            <numerusform>Move %n keyframes by %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>Delete %n keyframe</numerusform>
+            <numerusform>Delete %n keyframes</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Play</source>
         <translation>Play</translation>

@@ -137,6 +137,18 @@
         <source>视点漫游面板</source>
         <translation>视点漫游面板</translation>
     </message>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>将 %n 个关键帧移动 %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>删除 %n 个关键帧</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Play</source>
         <translation>播放</translation>
