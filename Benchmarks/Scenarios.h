@@ -20,5 +20,6 @@ void RegisterShaping(ResultTable &table);
 void RegisterExport(ResultTable &table);
 void RegisterStoryboard(ResultTable &table);
 void RegisterView(ResultTable &table);
+void RegisterSight(ResultTable &table);
 
 } // namespace roambench

@@ -75,6 +75,7 @@ int main(int argc, char **argv)
     roambench::RegisterExport(table);
     roambench::RegisterStoryboard(table);
     roambench::RegisterView(table);
+    roambench::RegisterSight(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 

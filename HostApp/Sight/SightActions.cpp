@@ -5,6 +5,7 @@
 #include "Sight/SightProfile.h"
 #include "Sight/SightReport.h"
 #include "Sight/SightStandard.h"
+#include "Sight/SightStandardDialog.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,6 +24,9 @@ namespace {
 constexpr char kSaveReportText[] = QT_TRANSLATE_NOOP("sight::SightActions", "Save Sight &Report…");
 constexpr char kSaveReportObjectName[] = "saveSightReportAction";
 constexpr char kReportFilter[] = QT_TRANSLATE_NOOP("sight::SightActions", "CSV files (*.csv)");
+constexpr char kStandardText[] =
+    QT_TRANSLATE_NOOP("sight::SightActions", "Sight Distance &Standard…");
+constexpr char kStandardObjectName[] = "sightStandardAction";
 constexpr int kProgressDelay = 300; // ms before the progress dialog shows
 
 } // namespace
@@ -35,11 +39,28 @@ SightActions::SightActions(HostWindow &window, QSettings &settings)
     m_pSaveReportAction = new QAction(tr(kSaveReportText), this);
     m_pSaveReportAction->setObjectName(QString::fromLatin1(kSaveReportObjectName));
     connect(m_pSaveReportAction, &QAction::triggered, this, &SightActions::SaveReportDialog);
+    m_pStandardAction = new QAction(tr(kStandardText), this);
+    m_pStandardAction->setObjectName(QString::fromLatin1(kStandardObjectName));
+    connect(m_pStandardAction, &QAction::triggered, this, &SightActions::EditStandard);
 }
 
 void SightActions::AddActionsTo(QMenu *pMenu)
 {
     pMenu->addAction(m_pSaveReportAction);
+    pMenu->addAction(m_pStandardAction);
+}
+
+void SightActions::SetStandard(const SightStandard &standard)
+{
+    WriteStandard(m_settings, standard);
+    m_pProfiles->SetStandard(standard);
+}
+
+void SightActions::EditStandard()
+{
+    SightStandardDialog dialog(m_pProfiles->Standard(), &m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        SetStandard(dialog.Standard());
 }
 
 void SightActions::SetRoadProject(const scene::RoadProject &project)

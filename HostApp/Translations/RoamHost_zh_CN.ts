@@ -1272,6 +1272,69 @@
         <source>Save Sight Report</source>
         <translation>保存视距报告</translation>
     </message>
+    <message>
+        <source>Sight Distance &amp;Standard…</source>
+        <translation>视距标准(&amp;S)…</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightStandardDialog</name>
+    <message>
+        <source>Sight Distance Standard</source>
+        <translation>视距标准</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>预设：</translation>
+    </message>
+    <message>
+        <source> m</source>
+        <translation> m</translation>
+    </message>
+    <message>
+        <source>Eye height:</source>
+        <translation>视点高度：</translation>
+    </message>
+    <message>
+        <source>Object height:</source>
+        <translation>物体高度：</translation>
+    </message>
+    <message>
+        <source>Stopping distance from the formula d = 0.278 V t + 0.039 V² / a</source>
+        <translation>停车视距按公式 d = 0.278 V t + 0.039 V² / a</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Reaction time t:</source>
+        <translation>反应时间 t：</translation>
+    </message>
+    <message>
+        <source> m/s²</source>
+        <translation> m/s²</translation>
+    </message>
+    <message>
+        <source>Deceleration a:</source>
+        <translation>减速度 a：</translation>
+    </message>
+    <message>
+        <source>Design speed (km/h)</source>
+        <translation>设计速度 (km/h)</translation>
+    </message>
+    <message>
+        <source>Stopping distance (m)</source>
+        <translation>停车视距 (m)</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Remove Row</source>
+        <translation>删除行</translation>
+    </message>
 </context>
 <context>
     <name>sight::SightPlot</name>
