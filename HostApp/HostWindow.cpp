@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "HostWindow.h"
 
+#include "Captions/CaptionEditor.h"
+#include "Captions/SchemeCaptions.h"
 #include "Document/FileActions.h"
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
@@ -13,6 +15,7 @@
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "Sight/SightActions.h"
+#include "Sight/SightProfile.h"
 #include "Sight/SightViewActions.h"
 #include "Storyboard/StoryboardActions.h"
 #include "View/PlanView.h"
@@ -86,6 +89,8 @@ constexpr char kInspectorDockName[] = "KeyframeInspector";
 constexpr char kNoKeyframeText[] =
     QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
                                     "to see and type its values.");
+constexpr char kCaptionsTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Captions");
+constexpr char kCaptionsDockName[] = "Captions";
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -168,6 +173,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     m_pSight = new sight::SightActions(*this, m_settings);
+    // Before the export, whose overlays show them.
+    m_pCaptions = new roamhost::SchemeCaptions(this);
+    m_pCaptions->SetStackSource([] { return quilo::RoamWidgetUtils::GetUndoStack(); });
     m_pExport = new roamhost::ExportActions(*this, m_settings);
     m_pStoryboard = new roamhost::StoryboardActions(*this);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
@@ -194,6 +202,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pSightView->AddRoamActionsTo(m_pRoamMenu);
     m_pViewMenu->addSeparator();
     m_pSightView->AddViewActionsTo(m_pViewMenu);
+    CreateCaptionDock(m_pRoamMenu);
     m_pRoamMenu->addSeparator();
     m_pRoamMenu->addAction(m_pStoryboard->PlayAction());
     CreateStatusBar();
@@ -231,6 +240,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     LoadRoadFor(schemeFile);
     m_pStoreWatch->MarkClean();
     m_currentScheme = m_panelLink.CurrentSchemeName();
+    m_pCaptions->Sync();
     OnSchemesChanged();
     UpdateTitle();
     RestoreLayout();
@@ -251,6 +261,7 @@ bool HostWindow::ShowRoamPanel()
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
+        PlaceCaptionDockOver(pDock);
         m_pSightView->PlaceBelow(pDock);
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
@@ -268,6 +279,7 @@ bool HostWindow::ShowRoamPanel()
             LoadRoadFor(m_schemeDocument.FilePath());
         m_pStoreWatch->MarkClean();
         m_currentScheme.clear();
+        m_pCaptions->Sync();
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
@@ -324,6 +336,7 @@ void HostWindow::CreateMenus()
         m_settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool());
     connect(m_pLinearAction, &QAction::toggled, this, [this](bool linear) {
         m_settings.setValue(QLatin1String(roamhost::settings::kLinearInterpolation), linear);
+        m_pSight->Profiles()->SetInterpolation(Interpolation());
         OnSchemesChanged();
     });
     m_pLoopAction = m_pViewMenu->addAction(tr(kLoopText));
@@ -434,8 +447,10 @@ void HostWindow::ReloadRoamPanel()
     m_pAttachedPanel = nullptr;
     ShowRoamPanel();
     // The new dock takes the old one's place and height.
-    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName)))
+    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName))) {
+        PlaceCaptionDockOver(pDock);
         resizeDocks({pDock}, {height}, Qt::Vertical);
+    }
 }
 
 // Undo and Redo of the panel's edits; each panel has its own stack.
@@ -715,6 +730,7 @@ void HostWindow::OnPanelTime(double time)
 {
     m_currentTime = time;
     UpdateTimeLabel();
+    m_pCaptionEditor->SetCurrentTime(time);
     ApplyCamera();
     m_pSightView->ShowTime(time);
 }
@@ -836,6 +852,7 @@ void HostWindow::OnSchemesChanged()
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
     m_pInspector->Refresh();
+    m_pCaptionEditor->SetScheme(m_currentScheme, roamhost::LastKeyframeTime(CurrentKeyframes()));
     ApplyCamera();
     m_pSightView->Refresh();
 }
@@ -909,6 +926,56 @@ void HostWindow::CreateInspector()
     // A typed time moves the keyframe: the time follows it, so that it stays in view.
     connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
             [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The current scheme's captions, docked at the bottom beside the panel until the user moves
+// them; hidden at first. Adding one at the current time shows them.
+void HostWindow::CreateCaptionDock(QMenu *pRoamMenu)
+{
+    auto *pDock = new QDockWidget(tr(kCaptionsTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kCaptionsDockName));
+    m_pCaptionEditor = new roamhost::CaptionEditor(m_pCaptions, pDock);
+    pDock->setWidget(m_pCaptionEditor);
+    addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    pDock->hide();
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    QAction *pAddAtTime = m_pCaptionEditor->AddAtCurrentTimeAction();
+    pRoamMenu->addSeparator();
+    pRoamMenu->addAction(pAddAtTime);
+    connect(pAddAtTime, &QAction::triggered, pDock, [pDock] {
+        pDock->show();
+        pDock->raise();
+    });
+    connect(m_pCaptionEditor, &roamhost::CaptionEditor::TimeRequested, this, [this](double time) {
+        if (!quilo::RoamWidgetUtils::IsPlaying())
+            SetCurrentTime(time);
+    });
+    // Until the next message: the file's captions are fewer than it holds.
+    // A new document's captions are gone with its schemes, and it is still unmodified.
+    connect(&m_schemeDocument, &roamhost::SchemeDocument::SchemesCleared, m_pCaptions,
+            &roamhost::SchemeCaptions::Sync);
+    connect(m_pCaptions, &roamhost::SchemeCaptions::ReadProblems, this,
+            [this](const QStringList &problems) {
+                QString message = problems.first();
+                if (problems.size() > 1)
+                    message += QStringLiteral(" ")
+                               + tr("(and %n more)", nullptr, int(problems.size()) - 1);
+                statusBar()->showMessage(message);
+            });
+}
+
+// The captions' strip belongs with the timeline: right over the panel, as wide, unless the
+// user put the dock elsewhere.
+void HostWindow::PlaceCaptionDockOver(QDockWidget *pPanelDock)
+{
+    auto *pCaptions = findChild<QDockWidget *>(QString::fromLatin1(kCaptionsDockName));
+    if (!pCaptions || pCaptions->isFloating()
+        || dockWidgetArea(pCaptions) != Qt::BottomDockWidgetArea
+        || dockWidgetArea(pPanelDock) != Qt::BottomDockWidgetArea)
+        return;
+    const bool visible = pCaptions->isVisible();
+    splitDockWidget(pCaptions, pPanelDock, Qt::Vertical);
+    pCaptions->setVisible(visible);
 }
 
 // The inspector shows the current scheme's keyframe at the current time (as the view snaps to

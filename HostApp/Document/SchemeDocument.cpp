@@ -108,6 +108,7 @@ void SchemeDocument::New()
     if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance()) {
         pStore->Clear();
         pStore->SetFilePath(QString());
+        emit SchemesCleared();
     }
     MarkClean(QString());
 }

@@ -57,6 +57,9 @@ public:
 signals:
     void ModifiedChanged(bool modified);
     void FilePathChanged(const QString &path);
+    // New has just emptied the store: what the host keeps about the old schemes in the
+    // document (their captions) goes now, before the new document counts as unmodified.
+    void SchemesCleared();
 
 private:
     // The installed store; null with LastError() saying so.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "SightActions.h"
 
+#include "HostSettings.h"
 #include "HostWindow.h"
 #include "Sight/SightProfile.h"
 #include "Sight/SightReport.h"
@@ -36,6 +37,11 @@ SightActions::SightActions(HostWindow &window, QSettings &settings)
 {
     m_pProfiles = new SightProfiles(this);
     m_pProfiles->SetStandard(ReadStandard(m_settings));
+    // As the window's View > Linear Camera Interpolation, which tells the profiles of changes.
+    m_pProfiles->SetInterpolation(
+        m_settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool()
+            ? roamhost::CameraInterpolation::Linear
+            : roamhost::CameraInterpolation::Smooth);
     m_pSaveReportAction = new QAction(tr(kSaveReportText), this);
     m_pSaveReportAction->setObjectName(QString::fromLatin1(kSaveReportObjectName));
     connect(m_pSaveReportAction, &QAction::triggered, this, &SightActions::SaveReportDialog);

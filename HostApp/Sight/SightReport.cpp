@@ -94,14 +94,19 @@ int SightCommandLine::Run(const QCommandLineParser &parser, const scene::RoadPro
         std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
         return code;
     };
+    const QSettings settings;
     SightStandard standard;
     if (parser.isSet(m_standard)) {
         if (!PresetStandard(parser.value(m_standard), &standard))
             return fail(QStringLiteral("--standard needs JTG or AASHTO"), 2);
     } else {
-        const QSettings settings;
         standard = ReadStandard(settings);
     }
+    // The eye moves as the window flies it.
+    const roamhost::CameraInterpolation smoothAs =
+        settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool()
+            ? roamhost::CameraInterpolation::Linear
+            : roamhost::CameraInterpolation::Smooth;
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     std::shared_ptr<quilo::CRoamScheme> pScheme;
     if (pStore && !scheme.isEmpty())
@@ -118,7 +123,8 @@ int SightCommandLine::Run(const QCommandLineParser &parser, const scene::RoadPro
     SightProfile profile;
     QString problem;
     if (!ComputeProfile(std::make_shared<const scene::RoadProject>(project), scheme,
-                        pScheme->GetSchemeData(), standard, &profile, &problem))
+                        pScheme->GetSchemeData(), standard, &profile, &problem,
+                        pScheme->GetKeyframeAttributeMap(), smoothAs))
         return fail(problem, 1);
     const QString file = QFileInfo(parser.value(m_report)).absoluteFilePath();
     if (!WriteSightReport(file, profile, &problem))

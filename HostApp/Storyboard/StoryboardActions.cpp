@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Storyboard/StoryboardActions.h"
 
+#include "Captions/SchemeCaptions.h"
 #include "Drive/DriveThroughActions.h"
 #include "Export/ExportActions.h"
 #include "Export/ExportDialog.h"
@@ -184,9 +185,11 @@ QImage StoryboardActions::RenderShot(const ShotSource &shot, double time, const 
     QImage image =
         ViewportWidget::RenderFrame(pView->Scene(), camera.camera, size, camera.fieldOfView,
                                     pView->Renderer(), pView->Options());
-    if (overlays.title || overlays.chainage || overlays.northArrow) {
+    if (overlays.title || overlays.chainage || overlays.northArrow || overlays.captions) {
         OverlayContent content;
         content.title = shot.scheme;
+        if (overlays.captions && m_window.Captions())
+            content.captions = m_window.Captions()->ShownAt(shot.scheme, time);
         if (m_window.DriveThrough())
             content.chainage = m_window.DriveThrough()->ChainageText(camera.camera);
         content.heading = Heading(camera.camera.eye.x, camera.camera.eye.y, camera.camera.target.x,
@@ -349,7 +352,31 @@ bool StoryboardActions::ShowTime(double time)
             m_pViewLayer->update();
         }
     }
+    // The overlays over the view (captions among them) follow the moment.
+    m_window.Export()->ShowCamera(m_window.Viewport()->Camera());
     return true;
+}
+
+std::vector<ShownCaption> StoryboardActions::CaptionsShown() const
+{
+    std::vector<ShownCaption> shown;
+    const SchemeCaptions *pCaptions = m_window.Captions();
+    if (!m_playing || !m_played || !pCaptions)
+        return shown;
+    // Each scheme's captions as much as its picture shows.
+    const auto add = [&](int shot, double time, double weight) {
+        if (shot < 0 || shot >= int(m_played->shots.size()) || m_played->shots[size_t(shot)].card)
+            return;
+        for (ShownCaption caption :
+             pCaptions->ShownAt(m_played->shots[size_t(shot)].scheme, time)) {
+            caption.alpha *= weight;
+            shown.push_back(std::move(caption));
+        }
+    };
+    add(m_shown.shot, m_shown.time, m_shown.next >= 0 ? 1.0 - m_shown.blend : 1.0);
+    if (m_shown.next >= 0)
+        add(m_shown.next, m_shown.nextTime, m_shown.blend);
+    return shown;
 }
 
 void StoryboardActions::PaintView(QPainter &painter, const QRect &view) const

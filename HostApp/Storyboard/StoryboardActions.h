@@ -49,6 +49,9 @@ public:
     // no storyboard plays (the time is the scheme's).
     bool ShowTime(double time);
 
+    // The captions of the shots the view shows while the storyboard plays, faded as they are.
+    std::vector<ShownCaption> CaptionsShown() const;
+
     // Why the storyboard cannot be played or exported (no shots, a shot of a scheme without
     // keyframes, no length); empty when it can.
     QString Problem() const;

@@ -239,6 +239,16 @@
             <numerusform>跳过 %n 个元素）</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>字幕</translation>
+    </message>
+    <message numerus="yes">
+        <source>(and %n more)</source>
+        <translation>
+            <numerusform>（另有 %n 条）</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -638,6 +648,124 @@
     </message>
 </context>
 <context>
+    <name>roamhost::CaptionEditor</name>
+    <message>
+        <source>New caption</source>
+        <translation>新字幕</translation>
+    </message>
+    <message>
+        <source>Add Caption at &amp;Current Time</source>
+        <translation>在当前时间添加字幕(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation>淡入淡出</translation>
+    </message>
+    <message>
+        <source>Text:</source>
+        <translation>文字：</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>从：</translation>
+    </message>
+    <message>
+        <source>Fade in/out:</source>
+        <translation>淡入/淡出：</translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>位置：</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>删除(&amp;R)</translation>
+    </message>
+    <message>
+        <source>The end must be after the start.</source>
+        <translation>结束时间必须晚于开始时间。</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::Captions</name>
+    <message>
+        <source>Bottom centre</source>
+        <translation>底部居中</translation>
+    </message>
+    <message>
+        <source>Lower third</source>
+        <translation>下三分之一</translation>
+    </message>
+    <message>
+        <source>Top centre</source>
+        <translation>顶部居中</translation>
+    </message>
+    <message>
+        <source>it is not an object</source>
+        <translation>它不是对象</translation>
+    </message>
+    <message>
+        <source>its text is not a string</source>
+        <translation>其文字不是字符串</translation>
+    </message>
+    <message>
+        <source>its start and end must be seconds from 0 to %1</source>
+        <translation>其开始和结束必须是 0 到 %1 之间的秒数</translation>
+    </message>
+    <message>
+        <source>it ends before it starts</source>
+        <translation>其结束早于开始</translation>
+    </message>
+    <message>
+        <source>its position is not &quot;bottom&quot;, &quot;lowerThird&quot; or &quot;top&quot;</source>
+        <translation>其位置不是 &quot;bottom&quot;、&quot;lowerThird&quot; 或 &quot;top&quot;</translation>
+    </message>
+    <message>
+        <source>its fade is not a number of seconds</source>
+        <translation>其淡入淡出不是秒数</translation>
+    </message>
+    <message>
+        <source>Captions skipped: &quot;captions&quot; is not an object</source>
+        <translation>已跳过字幕：&quot;captions&quot; 不是对象</translation>
+    </message>
+    <message>
+        <source>Captions of &quot;%1&quot; skipped: they are not a list</source>
+        <translation>已跳过“%1”的字幕：它们不是列表</translation>
+    </message>
+    <message>
+        <source>Caption %1 of &quot;%2&quot; skipped: %3</source>
+        <translation>已跳过“%2”的第 %1 条字幕：%3</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::ExportActions</name>
     <message>
         <source>&amp;Export Fly-Through…</source>
@@ -714,6 +842,10 @@
     <message>
         <source>Show &amp;North Arrow</source>
         <translation>显示指北针(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Show &amp;Captions</source>
+        <translation>显示字幕(&amp;C)</translation>
     </message>
 </context>
 <context>
@@ -833,6 +965,10 @@
     <message>
         <source>Burn in:</source>
         <translation>叠加：</translation>
+    </message>
+    <message>
+        <source>Captions</source>
+        <translation>字幕</translation>
     </message>
 </context>
 <context>
@@ -1087,6 +1223,25 @@
     </message>
 </context>
 <context>
+    <name>roamhost::SchemeCaptions</name>
+    <message>
+        <source>Add caption</source>
+        <translation>添加字幕</translation>
+    </message>
+    <message>
+        <source>Remove caption</source>
+        <translation>删除字幕</translation>
+    </message>
+    <message>
+        <source>Edit caption</source>
+        <translation>编辑字幕</translation>
+    </message>
+    <message>
+        <source>Captions of &quot;%1&quot; skipped: the file holds no such scheme</source>
+        <translation>已跳过“%1”的字幕：文件中没有此方案</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::SchemeDocument</name>
     <message>
         <source>Untitled</source>
@@ -1278,6 +1433,29 @@
     </message>
 </context>
 <context>
+    <name>sight::SightPlot</name>
+    <message>
+        <source>%1  available %2 m, required %3 m</source>
+        <translation>%1  可用 %2 米，需要 %3 米</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 米</translation>
+    </message>
+    <message>
+        <source>Available sight distance</source>
+        <translation>可用视距</translation>
+    </message>
+    <message>
+        <source>Required (stopping)</source>
+        <translation>所需（停车视距）</translation>
+    </message>
+    <message>
+        <source>Vertical profile</source>
+        <translation>纵断面</translation>
+    </message>
+</context>
+<context>
     <name>sight::SightStandardDialog</name>
     <message>
         <source>Sight Distance Standard</source>
@@ -1334,29 +1512,6 @@
     <message>
         <source>Remove Row</source>
         <translation>删除行</translation>
-    </message>
-</context>
-<context>
-    <name>sight::SightPlot</name>
-    <message>
-        <source>%1  available %2 m, required %3 m</source>
-        <translation>%1  可用 %2 米，需要 %3 米</translation>
-    </message>
-    <message>
-        <source>%1 m</source>
-        <translation>%1 米</translation>
-    </message>
-    <message>
-        <source>Available sight distance</source>
-        <translation>可用视距</translation>
-    </message>
-    <message>
-        <source>Required (stopping)</source>
-        <translation>所需（停车视距）</translation>
-    </message>
-    <message>
-        <source>Vertical profile</source>
-        <translation>纵断面</translation>
     </message>
 </context>
 <context>

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void cutFaceOnTheInsideOfACurveLimitsSight();
     void bridgeParapetLimitsSightOnACurve();
     void tunnelWallAndPortalLimitSight();
+    void sampleTimesAreWhenTheViewsEyeIsThere_data();
+    void sampleTimesAreWhenTheViewsEyeIsThere();
     void schemeOffTheRoadDoesNotFollowIt();
     void classesAndShortStretches();
     void profilesComputeInTheBackgroundAndCache();
@@ -429,6 +431,53 @@ void tst_SightDistance::tunnelWallAndPortalLimitSight()
     }
     QVERIFY(inside > 100);
     QVERIFY(approaching > 90);
+}
+
+void tst_SightDistance::sampleTimesAreWhenTheViewsEyeIsThere_data()
+{
+    QTest::addColumn<bool>("linear");
+    QTest::addColumn<bool>("eased");
+    QTest::newRow("smooth") << false << false;
+    QTest::newRow("smooth, eased") << false << true;
+    QTest::newRow("linear") << true << false;
+}
+
+void tst_SightDistance::sampleTimesAreWhenTheViewsEyeIsThere()
+{
+    QFETCH(bool, linear);
+    QFETCH(bool, eased);
+    const auto pProject = ProjectOf(StraightRoad(1000.0, 80.0), 9.0);
+    // Uneven keyframes along the right lane: the smooth path speeds up and slows down.
+    sight::Keyframes keyframes;
+    const double xs[] = {0.0, 100.0, 150.0, 600.0};
+    const double ts[] = {0.0, 10.0, 12.0, 20.0};
+    for (int i = 0; i < 4; ++i) {
+        quilo::CameraPositionParam camera;
+        camera.eye = pelta::Vector3d(xs[i], -kLane, 11.2);
+        camera.target = pelta::Vector3d(xs[i] + 50, -kLane, 11.2);
+        keyframes[ts[i]] = camera;
+    }
+    roamhost::KeyframeAttributeMap attributes;
+    if (eased) {
+        attributes[10.0].easeIn = 0.8;
+        attributes[10.0].easeOut = 0.5;
+    }
+    const auto smoothAs =
+        linear ? roamhost::CameraInterpolation::Linear : roamhost::CameraInterpolation::Smooth;
+    SightProfile profile;
+    QString problem;
+    QVERIFY2(sight::ComputeProfile(pProject, QStringLiteral("uneven"), keyframes,
+                                   sight::JtgStandard(), &profile, &problem, attributes, smoothAs),
+             qPrintable(problem));
+    QCOMPARE(int(profile.samples.size()), 601);
+    for (const SightSample &sample : profile.samples) {
+        const auto camera = roamhost::CameraAt(keyframes, attributes, sample.time, smoothAs);
+        QVERIFY2(std::fabs(camera->camera.eye.x - sample.chainage) < 0.05,
+                 qPrintable(QStringLiteral("at %1 s the eye is at %2, the sample at %3")
+                                .arg(sample.time)
+                                .arg(camera->camera.eye.x)
+                                .arg(sample.chainage)));
+    }
 }
 
 void tst_SightDistance::schemeOffTheRoadDoesNotFollowIt()
