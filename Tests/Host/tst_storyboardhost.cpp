@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
+#include "Captions/SchemeCaptions.h"
 #include "Document/FileActions.h"
 #include "Export/ExportDialog.h"
 #include "HostWindow.h"
@@ -163,6 +164,8 @@ private slots:
     void exportWritesEveryFrameOfTheTimeline_data();
     void exportWritesEveryFrameOfTheTimeline();
     void aCrossFadeFrameIsTheTwoShotsMixed();
+    void aSchemeShotBurnsInItsSchemesCaptions_data();
+    void aSchemeShotBurnsInItsSchemesCaptions();
     void twoSecondsAndACardEncodeAndDecodeToTheirFrames();
     void whatCannotPlayIsRefusedWithItsReason_data();
     void whatCannotPlayIsRefusedWithItsReason();
@@ -269,6 +272,52 @@ void TestStoryboardHost::aCrossFadeFrameIsTheTwoShotsMixed()
                                 .arg(point.y())
                                 .arg(ColourText(expected))));
     }
+}
+
+void TestStoryboardHost::aSchemeShotBurnsInItsSchemesCaptions_data()
+{
+    QTest::addColumn<bool>("switchedOn");
+    QTest::addColumn<double>("time"); // the shot's own, of B; its caption runs 0.5 s to 1.5 s
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("on, within the caption") << true << 1.0 << true;
+    QTest::newRow("off, within the caption") << false << 1.0 << false;
+    QTest::newRow("on, after the caption") << true << 1.8 << false;
+}
+
+void TestStoryboardHost::aSchemeShotBurnsInItsSchemesCaptions()
+{
+    QFETCH(bool, switchedOn);
+    QFETCH(double, time);
+    QFETCH(bool, shown);
+    Workbench bench(R"([{"card": "x", "duration": 1}, {"scheme": "B"}])");
+    roamhost::Caption caption;
+    caption.text = QStringLiteral("New bridge over the river");
+    caption.start = 0.5;
+    caption.end = 1.5;
+    caption.fade = 0.0;
+    QVERIFY(bench.window.Captions()->Add(QStringLiteral("B"), caption) >= 0);
+    // Captions of A at that time would be the wrong scheme's.
+    caption.text = QStringLiteral("Wrong scheme");
+    caption.start = 0.0;
+    caption.end = 4.0;
+    QVERIFY(bench.window.Captions()->Add(QStringLiteral("A"), caption) >= 0);
+    roamhost::StoryboardMoment moment;
+    moment.shot = 1;
+    moment.time = time;
+    const QSize size(320, 180);
+    roamhost::OverlaySwitches overlays;
+    overlays.captions = switchedOn;
+    const QImage frame = bench.Storyboard().RenderMoment(moment, size, overlays);
+    const QImage plain = bench.Storyboard().RenderMoment(moment, size, {});
+    const QRect safe = roamhost::TitleSafeRect(QRect(QPoint(), size));
+    const QRect bottom(safe.center().x() - 30, safe.bottom() - 12, 60, 12);
+    bool differs = false;
+    for (int y = bottom.top(); y <= bottom.bottom(); ++y) {
+        for (int x = bottom.left(); x <= bottom.right(); ++x)
+            differs = differs || frame.pixel(x, y) != plain.pixel(x, y);
+    }
+    QCOMPARE(differs, shown);
 }
 
 void TestStoryboardHost::twoSecondsAndACardEncodeAndDecodeToTheirFrames()
