@@ -8,6 +8,7 @@
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
+#include "Editing/ConstantSpeedAction.h"
 #include "Editing/KeyframeEdits.h"
 #include "Editing/PlanEditing.h"
 #include "Export/ExportActions.h"
@@ -203,6 +204,11 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pViewMenu->addSeparator();
     m_pSightView->AddViewActionsTo(m_pViewMenu);
     CreateCaptionDock(m_pRoamMenu);
+    m_pRoamMenu->addSeparator();
+    auto *pConstantSpeed = new roamhost::ConstantSpeedAction(this);
+    pConstantSpeed->AddActionsTo(m_pRoamMenu);
+    connect(pConstantSpeed, &roamhost::ConstantSpeedAction::Message, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
     m_pRoamMenu->addSeparator();
     m_pRoamMenu->addAction(m_pStoryboard->PlayAction());
     CreateStatusBar();
