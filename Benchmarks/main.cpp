@@ -72,6 +72,7 @@ int main(int argc, char **argv)
     roambench::RegisterNavigation(table);
     roambench::RegisterGrowth(table);
     roambench::RegisterShaping(table);
+    roambench::RegisterSelection(table);
     roambench::RegisterExport(table);
     roambench::RegisterStoryboard(table);
     roambench::RegisterView(table);

@@ -228,6 +228,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::StopClicked, this, &HostWindow::Stop);
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::SelectionChanged, this,
+            &HostWindow::UpdateInspector);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     m_panelLink.SetFieldOfViewSource([this] { return m_pViewport->FieldOfView(); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pExport,
@@ -984,15 +986,19 @@ void HostWindow::PlaceCaptionDockOver(QDockWidget *pPanelDock)
     pCaptions->setVisible(visible);
 }
 
-// The inspector shows the current scheme's keyframe at the current time (as the view snaps to
-// it), until the panel offers a selection of its own.
+// The inspector shows the keyframes selected in the panel; with none selected, the current
+// scheme's keyframe at the current time (as the view snaps to it).
 void HostWindow::UpdateInspector()
 {
     std::vector<roamhost::KeyframeRef> keyframes;
+    for (const auto &[scheme, times] : quilo::RoamWidgetUtils::GetSelectedKeyframes()) {
+        for (double time : times)
+            keyframes.push_back({scheme, time});
+    }
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme =
         pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
-    if (pScheme) {
+    if (keyframes.empty() && pScheme) {
         const roamhost::Keyframes &data = pScheme->GetSchemeData();
         const auto near = data.lower_bound(m_currentTime - kKeyframeSnap);
         if (near != data.end() && near->first <= m_currentTime + kKeyframeSnap)
