@@ -9,6 +9,7 @@
 #include "RoamPanel.h"
 #include "RoamSchemeEditor.h"
 #include "SchemeRows.h"
+#include "SelectionControls.h"
 #include "SelectionEdits.h"
 #include "TimelinePointer.h"
 #include "UndoKeys.h"
@@ -19,8 +20,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSlider>
 #include <QTreeView>
 
@@ -41,6 +45,12 @@ constexpr double kDeleteTolerance = 0.01;
 constexpr double kDefaultDrivingSpeed = 60.0; // km/h
 constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
 constexpr double kMaximumDrivingSpeed = 1000.0; // km/h, the dialog's upper end
+constexpr double kMinimumDrivingSpeed = 0.1;    // km/h
+constexpr int kDrivingSpeedDecimals = 1;
+// Besides its text a window's title bar holds an icon and three buttons; window managers
+// take about this much for them and the frame.
+constexpr int kTitleBarAllowance = 160;
+constexpr double kMostOfTheScreen = 0.9; // a long scheme name widens the box up to this share
 
 // What each of the panel's buttons does, by object name; with editing off they carry none.
 struct ToolTip
@@ -66,6 +76,30 @@ constexpr ToolTip kToolTips[] = {
 constexpr char kZoomToolTip[] =
     QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Zoom the timeline (Ctrl+wheel over the timeline)");
 
+// A dialog wide enough that its whole title shows in the window manager's title bar, whose
+// font is often bold: a small box with a scheme's name in its title would cut the name off.
+void FitWidthToTitle(QDialog &dialog)
+{
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    int width =
+        QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + kTitleBarAllowance;
+    if (const QScreen *pScreen = dialog.screen())
+        width = std::min(width, int(pScreen->availableGeometry().width() * kMostOfTheScreen));
+    // The dialog's layout, made when it is first measured, sets its minimum size from its
+    // contents: the label carries it.
+    dialog.sizeHint();
+    QLabel *pLabel = dialog.findChild<QLabel *>();
+    const QLayout *pLayout = dialog.layout();
+    if (!pLabel || !pLayout) {
+        dialog.setMinimumWidth(width);
+        return;
+    }
+    const QMargins margins = pLayout->contentsMargins();
+    pLabel->setMinimumWidth(
+        std::max(pLabel->minimumWidth(), width - margins.left() - margins.right()));
+}
+
 // The editing texts are the panel's: they are translated in its context.
 QString PanelText(const char *text)
 {
@@ -73,11 +107,13 @@ QString PanelText(const char *text)
 }
 } // namespace
 
-EditingControls::EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTreeView *pTreeView,
-                                 RoamSchemeEditor *pEditor, RoamPanelEvent *pEvent)
+EditingControls::EditingControls(CRoamPanel *pPanel, CKeyframeManagerPage *pKeyframePage,
+                                 QTreeView *pTreeView, RoamSchemeEditor *pEditor,
+                                 KeyframeSelection *pSelection, RoamPanelEvent *pEvent)
     : QObject(pPanel), m_pPanel(pPanel), m_pTreeView(pTreeView), m_pEditor(pEditor)
 {
-    if (pPlayer) {
+    m_pSelectionControls = new SelectionControls(pPanel, pKeyframePage, pEditor, pSelection);
+    if (CPlayerWidget *pPlayer = pKeyframePage ? pKeyframePage->GetPlayerWidget() : nullptr) {
         connect(pPlayer, &CPlayerWidget::PlayClicked, this, [this, pEvent] {
             const std::shared_ptr<CRoamScheme> pRoamScheme =
                 m_pEditor->FindScheme(m_pPanel->GetCurrentSchemeName());
@@ -103,6 +139,7 @@ EditingControls::~EditingControls()
 {
     // The connections go with this object, before the keys and the menu.
     disconnect();
+    delete m_pSelectionControls;
     delete m_pUndoKeys;
     delete m_pTimelinePointer;
     delete m_pSelectionEdits;
@@ -186,10 +223,12 @@ void EditingControls::DeleteKeyframeOf(CKeyframeWidget *pKeyframe)
 {
     if (!pKeyframe || !m_pEditor->CanEdit())
         return;
-    const std::shared_ptr<CRoamScheme> pRoamScheme =
-        m_pEditor->FindScheme(SchemeRows::NameOf(pKeyframe));
-    if (pRoamScheme)
-        m_pEditor->DeleteKeyframe(pRoamScheme->GetName(), pKeyframe->GetTime());
+    m_pSelectionControls->DeletePressedOn(pKeyframe);
+}
+
+SelectionControls *EditingControls::GetSelectionControls() const
+{
+    return m_pSelectionControls;
 }
 
 void EditingControls::DeleteKeyframeAt(double now)
@@ -233,13 +272,18 @@ void EditingControls::ShowSchemeContextMenu(const QPoint &pos)
     pRetime->setEnabled(pRoamScheme && pRoamScheme->GetSchemeData().size() >= 2);
     if (menu.exec(m_pTreeView->viewport()->mapToGlobal(pos)) != pRetime)
         return;
-    bool accepted = false;
-    const double kilometresPerHour = QInputDialog::getDouble(
-        m_pPanel, QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\"").arg(name),
-        QCoreApplication::translate("quilo::CRoamPanel", "Driving speed (km/h):"),
-        kDefaultDrivingSpeed, 0.1, kMaximumDrivingSpeed, 1, &accepted);
-    if (accepted)
-        m_pEditor->RetimeScheme(name, kilometresPerHour / kKilometresPerHourPerMetrePerSecond);
+    QInputDialog dialog(m_pPanel);
+    dialog.setWindowTitle(
+        QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\"").arg(name));
+    dialog.setLabelText(QCoreApplication::translate("quilo::CRoamPanel", "Driving speed (km/h):"));
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setDoubleRange(kMinimumDrivingSpeed, kMaximumDrivingSpeed);
+    dialog.setDoubleDecimals(kDrivingSpeedDecimals);
+    dialog.setDoubleValue(kDefaultDrivingSpeed);
+    FitWidthToTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_pEditor->RetimeScheme(name, dialog.doubleValue() / kKilometresPerHourPerMetrePerSecond);
 }
 
 } // namespace quilo
