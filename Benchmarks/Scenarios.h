@@ -19,6 +19,7 @@ void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
 void RegisterSelection(ResultTable &table);
 void RegisterExport(ResultTable &table);
+void RegisterStoryboard(ResultTable &table);
 void RegisterView(ResultTable &table);
 void RegisterSight(ResultTable &table);
 

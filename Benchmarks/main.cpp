@@ -74,6 +74,7 @@ int main(int argc, char **argv)
     roambench::RegisterShaping(table);
     roambench::RegisterSelection(table);
     roambench::RegisterExport(table);
+    roambench::RegisterStoryboard(table);
     roambench::RegisterView(table);
     roambench::RegisterSight(table);
     benchmark::RunSpecifiedBenchmarks(&table);

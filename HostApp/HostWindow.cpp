@@ -18,6 +18,7 @@
 #include "Sight/SightActions.h"
 #include "Sight/SightProfile.h"
 #include "Sight/SightViewActions.h"
+#include "Storyboard/StoryboardActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
 #include "View/SpeedOverlay.h"
@@ -177,15 +178,20 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pCaptions = new roamhost::SchemeCaptions(this);
     m_pCaptions->SetStackSource([] { return quilo::RoamWidgetUtils::GetUndoStack(); });
     m_pExport = new roamhost::ExportActions(*this, m_settings);
+    m_pStoryboard = new roamhost::StoryboardActions(*this);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
     connect(m_pFiles, &roamhost::FileActions::DocumentReplaced, this, [this](const QString &path) {
+        m_pStoryboard->DocumentReplaced(path);
         // New keeps the road: new schemes are usually made over the same road.
         if (!path.isEmpty())
             LoadRoadFor(path);
         ReloadRoamPanel();
     });
-    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, &HostWindow::ReloadRoamPanel);
+    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, [this] {
+        m_pStoryboard->DocumentReplaced(QString());
+        ReloadRoamPanel();
+    });
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     CreateMenus();
     CreateInspector();
@@ -203,6 +209,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     pConstantSpeed->AddActionsTo(m_pRoamMenu);
     connect(pConstantSpeed, &roamhost::ConstantSpeedAction::Message, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
+    m_pRoamMenu->addSeparator();
+    m_pRoamMenu->addAction(m_pStoryboard->PlayAction());
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -308,6 +316,7 @@ void HostWindow::CreateMenus()
         ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
     pFileMenu->addSeparator();
     m_pExport->AddActionsTo(pFileMenu);
+    pFileMenu->addAction(m_pStoryboard->ExportAction());
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -703,6 +712,9 @@ void HostWindow::Stop()
 
 void HostWindow::OnClockTime(double time)
 {
+    // A storyboard plays through the clock without moving the panel's time.
+    if (m_pStoryboard->ShowTime(time))
+        return;
     SetCurrentTime(time);
 }
 
@@ -914,6 +926,11 @@ void HostWindow::CreateInspector()
     pDock->setWidget(m_pInspector);
     addDockWidget(Qt::RightDockWidgetArea, pDock);
     m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // The storyboard shares the right side with the inspector, which shows first.
+    addDockWidget(Qt::RightDockWidgetArea, m_pStoryboard->Dock());
+    tabifyDockWidget(pDock, m_pStoryboard->Dock());
+    pDock->raise();
+    m_pViewMenu->insertAction(m_pLinearAction, m_pStoryboard->Dock()->toggleViewAction());
     // A typed time moves the keyframe: the time follows it, so that it stays in view.
     connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
             [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
