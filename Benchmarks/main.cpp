@@ -10,6 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 #include <iostream>
 #include <regex>
 #include <vector>
@@ -25,6 +29,17 @@ constexpr const char *kPlatformNoise[] = {"does not support propagateSizeHints",
                                           "XDG_RUNTIME_DIR not set"};
 
 QtMessageHandler g_defaultHandler = nullptr;
+
+// The cores this process may run on: under taskset fewer than the machine has.
+int UsableCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return CPU_COUNT(&cores);
+#endif
+    return QThread::idealThreadCount();
+}
 
 void FilterPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -84,7 +99,7 @@ int main(int argc, char **argv)
     if (filter.empty() || filter == "all" || std::regex_search(kMemoryRowName, std::regex(filter)))
         roambench::MeasureMemory(table);
 
-    table.Print(std::cout, QThread::idealThreadCount());
+    table.Print(std::cout, UsableCores());
     benchmark::Shutdown();
     return 0;
 }
