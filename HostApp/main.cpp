@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "AddinLibrary.h"
+#include "Document/Autosave.h"
 #include "Document/FileActions.h"
 #include "Drive/DriveCommandLine.h"
 #include "Export/FrameExport.h"
@@ -10,6 +11,7 @@
 #include "Scene/RoadProjectInfo.h"
 #include "Scene/RoadProjectReader.h"
 #include "Startup.h"
+#include "StatusLine.h"
 #include "View/RendererChoice.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -128,6 +130,24 @@ int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool ov
     return 0;
 }
 
+// Edits made as a user's would be, for the recovery test: n keyframes added to the current
+// scheme, a second apart after its last, each one change of the store.
+void MakeTestEdits(HostWindow &window, int count)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const QString scheme = window.CurrentSchemeName();
+    for (int i = 0; i < count && pStore; ++i) {
+        const roamhost::Keyframes keyframes = window.CurrentKeyframes();
+        if (keyframes.empty())
+            break;
+        quilo::CameraPositionParam camera = keyframes.rbegin()->second;
+        camera.eye.z += 1.0;
+        pStore->SetKeyframe(scheme, keyframes.rbegin()->first + 1.0, camera);
+    }
+    std::printf("RoamHost: %d test edits made\n", count);
+    std::fflush(stdout);
+}
+
 // Shows the window until it closes, or only until its picture or its first frame is taken.
 // A start time is set once the window is shown, so the panel scrolls to it at its real size.
 int Show(HostWindow &window, const std::optional<double> &startTime, const QString &screenshot,
@@ -241,9 +261,19 @@ int main(int argc, char *argv[])
                                     "Draw the 3D view with OpenGL or with the software painter "
                                     "(default: OpenGL where it is available)."),
         QStringLiteral("gl|painter"));
+    // For tests: how soon unsaved changes are copied for recovery, and edits to copy.
+    QCommandLineOption autosaveOption(QStringLiteral("autosave-interval"),
+                                      QStringLiteral("Milliseconds between recovery copies."),
+                                      QStringLiteral("ms"));
+    autosaveOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption testEditsOption(QStringLiteral("test-edits"),
+                                       QStringLiteral("Make n edits once the window shows."),
+                                       QStringLiteral("n"));
+    testEditsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
                        fpsOption, sizeOption, inOption, outOption, overwriteOption, startupOption,
-                       roadOption, roadInfoOption, rendererOption});
+                       roadOption, roadInfoOption, rendererOption, autosaveOption,
+                       testEditsOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     parser.process(QCoreApplication::arguments() + shielded);
@@ -262,6 +292,24 @@ int main(int argc, char *argv[])
         }
         std::fputs(QJsonDocument(scene::RoadProjectInfo(project)).toJson().constData(), stdout);
         return 0;
+    }
+
+    int autosaveInterval = roamhost::Autosave::kDefaultInterval;
+    int testEdits = 0;
+    if (parser.isSet(autosaveOption) || parser.isSet(testEditsOption)) {
+        bool ok = true;
+        if (parser.isSet(autosaveOption))
+            autosaveInterval = parser.value(autosaveOption).toInt(&ok);
+        if (!ok || autosaveInterval < 1) {
+            std::fprintf(stderr, "RoamHost: --autosave-interval needs milliseconds, 1 or more\n");
+            return 2;
+        }
+        if (parser.isSet(testEditsOption))
+            testEdits = parser.value(testEditsOption).toInt(&ok);
+        if (!ok || testEdits < 0 || testEdits > 10000) {
+            std::fprintf(stderr, "RoamHost: --test-edits needs a number from 0 to 10000\n");
+            return 2;
+        }
     }
 
     std::optional<double> startTime;
@@ -353,7 +401,7 @@ int main(int argc, char *argv[])
             // Before the panel loads, so that a load failure replaces the note; a road that
             // did not load keeps its reason there.
             if (window.statusBar()->currentMessage().isEmpty())
-                window.statusBar()->showMessage(schemes.note);
+                roamhost::StatusLine::Show(window.statusBar(), schemes.note);
             window.ShowRoamPanel();
             // The file named on the command line is one the user opened.
             if (!parser.positionalArguments().isEmpty() && QFileInfo::exists(schemes.path))
@@ -379,6 +427,16 @@ int main(int argc, char *argv[])
                         window.SetCurrentTime(*startTime);
                     result = Export(window, exportSettings, parser.isSet(overwriteOption));
                 } else {
+                    // A person at the window: their unsaved work is copied, and what a crash
+                    // left is offered back.
+                    if (!parser.isSet(screenshotOption) && !parser.isSet(startupOption)) {
+                        window.Autosaver()->SetInterval(autosaveInterval);
+                        QTimer::singleShot(0, &window, [&window, testEdits] {
+                            window.OfferRecoveries();
+                            if (testEdits > 0)
+                                MakeTestEdits(window, testEdits);
+                        });
+                    }
                     result = Show(window, startTime, parser.value(screenshotOption),
                                   parser.isSet(startupOption), startClock);
                 }
