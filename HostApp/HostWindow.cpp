@@ -215,6 +215,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             [this] { m_pExport->ShowCamera(m_pViewport->Camera()); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pDriveThrough,
             [this] { m_pDriveThrough->ShowCamera(m_pViewport->Camera()); });
+    // Until the next message: the drive is made, and the doubt about it stays in sight.
+    connect(m_pDriveThrough, &drive::DriveThroughActions::Warned, this,
+            [this](const QString &warning) { statusBar()->showMessage(warning); });
     // Flown by hand the view is off the fly-through: no speed of its to show.
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, this,
             [this] { ShowSpeed(std::nullopt); });

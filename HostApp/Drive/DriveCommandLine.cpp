@@ -125,6 +125,7 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
     const QString roadName = parser.value(m_road);
     const int road = actions.RoadIndex(roadName);
     QString name;
+    QString warning;
     if (problem.isEmpty())
         problem = SchemeFileProblem(schemeFile);
     if (problem.isEmpty() && road < 0) {
@@ -149,7 +150,7 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
         }
     }
     if (problem.isEmpty()) {
-        if (actions.Generate(road, settings, &problem, &name)
+        if (actions.Generate(road, settings, &problem, &name, &warning)
             && !quilo::RoamWidgetUtils::SaveData())
             problem = QStringLiteral("the schemes could not be saved");
     }
@@ -160,6 +161,9 @@ int DriveCommandLine::Run(const QCommandLineParser &parser, DriveThroughActions 
     const auto pScheme = quilo::CRoamSchemeManager::GetInstance()->Item(name);
     std::printf("RoamHost: added \"%s\" with %d keyframes\n", qPrintable(name),
                 pScheme ? static_cast<int>(pScheme->GetSchemeData().size()) : 0);
+    std::fflush(stdout);
+    if (!warning.isEmpty())
+        std::fprintf(stderr, "RoamHost: warning: %s\n", qPrintable(warning));
     return 0;
 }
 

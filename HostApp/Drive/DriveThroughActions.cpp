@@ -83,8 +83,16 @@ int DriveThroughActions::RoadIndex(const QString &name) const
     return -1;
 }
 
+QString DriveThroughActions::DirectionWarning(const scene::Road &road, bool reverse)
+{
+    if (!reverse || !road.oneWay)
+        return QString();
+    return tr("\"%1\" is a one-way road: this reverse drive runs against its traffic.")
+        .arg(road.name);
+}
+
 bool DriveThroughActions::Generate(int road, const DriveSettings &settings, QString *pProblem,
-                                   QString *pName)
+                                   QString *pName, QString *pWarning)
 {
     const auto fail = [pProblem](const QString &problem) {
         if (pProblem)
@@ -117,7 +125,14 @@ bool DriveThroughActions::Generate(int road, const DriveSettings &settings, QStr
     }
     if (pName)
         *pName = name;
+    // The playhead at the drive's start, where its camera is.
+    quilo::RoamWidgetUtils::SetTimeAndUpdate(result.keyframes.begin()->first, true);
     ShowCamera(result.keyframes.begin()->second);
+    const QString warning = DirectionWarning(selected, settings.reverse);
+    if (pWarning)
+        *pWarning = warning;
+    if (!warning.isEmpty())
+        emit Warned(warning);
     return true;
 }
 

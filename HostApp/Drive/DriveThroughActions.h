@@ -38,9 +38,13 @@ public:
     void SetRoadProblem(const QString &problem) { m_roadProblem = problem; }
     QString RoadProblem() const { return m_roadProblem; }
 
-    // Generates the drive and adds it; false (nothing changed) with the reason.
+    // Generates the drive, adds it and moves the time to its first keyframe; false (nothing
+    // changed) with the reason. A drive made despite a doubt says it in pWarning and Warned.
     bool Generate(int road, const DriveSettings &settings, QString *pProblem = nullptr,
-                  QString *pName = nullptr);
+                  QString *pName = nullptr, QString *pWarning = nullptr);
+    // What a person should know of a drive on road that is still made: a reverse drive on a
+    // one-way road runs against its traffic. Empty when there is nothing to say.
+    static QString DirectionWarning(const scene::Road &road, bool reverse);
     // The road index named name, or -1.
     int RoadIndex(const QString &name) const;
     // text: "K1+234.5" or metres, on the road the current scheme runs along.
@@ -63,6 +67,10 @@ public:
     static QString SchemeName(const QString &roadName, bool reverse, double speed);
     // The same for a road, with mph beside km/h where the road is imperial.
     static QString SchemeName(const scene::Road &road, bool reverse, double speed);
+
+signals:
+    // A drive was made with a warning, for the window's status line.
+    void Warned(const QString &warning);
 
 private:
     void OpenGenerateDialog();

@@ -404,6 +404,10 @@
         <source>%1  %2  offset %3  height %4</source>
         <translation>%1  %2  偏距 %3  高度 %4</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is a one-way road: this reverse drive runs against its traffic.</source>
+        <translation>“%1”是单向道路：此反向行驶逆着其交通方向。</translation>
+    </message>
 </context>
 <context>
     <name>drive::DriveThroughDialog</name>

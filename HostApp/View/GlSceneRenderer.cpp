@@ -45,6 +45,9 @@ constexpr int kPositionAttribute = 0;
 constexpr int kNormalAttribute = 1;
 constexpr int kColourAttribute = 2;
 
+// One source for two programs: the scene's faces are small against the fog's reach, so they
+// take their fog per vertex and their fragments only pass the colour on; the level ground is
+// one large quad (GROUND defined), fogged and gridded per fragment.
 constexpr char kSceneVertexShader[] = R"(
 in vec3 position;
 in vec3 normal;
@@ -53,8 +56,11 @@ uniform mat4 modelViewProjection;
 uniform vec3 eye;        // relative to the tile, as the positions
 uniform vec3 gridCentre; // relative to the tile
 uniform vec3 sun;
+uniform vec3 fogColour;
+#ifdef GROUND
 out vec3 fromEye;
 out vec2 onGrid;
+#endif
 out vec3 litColour;
 void main()
 {
@@ -67,27 +73,34 @@ void main()
     if (dot(normal, normal) < 0.5)
         light = 1.0;
     litColour = colour.rgb * min(light, BRIGHTEST);
+#ifdef GROUND
     fromEye = position - eye;
     onGrid = position.xy - gridCentre.xy;
+#else
+    float fog = FOG_DENSEST * smoothstep(FOG_START, FOG_END, length(position - eye));
+    litColour = mix(litColour, fogColour, fog);
+#endif
     gl_Position = modelViewProjection * vec4(position, 1.0);
 }
 )";
 
 constexpr char kSceneFragmentShader[] = R"(
+in vec3 litColour;
+#ifdef GROUND
 in vec3 fromEye;
 in vec2 onGrid;
-in vec3 litColour;
-uniform bool grid;
 uniform float gridSpacing;
 uniform float gridReach;
 uniform float lineWidth; // pixels
 uniform vec3 gridShade;  // the grid line's colour over the ground's
 uniform vec3 fogColour;
+#endif
 out vec4 fragmentColour;
 void main()
 {
+#ifdef GROUND
     vec3 c = litColour;
-    if (grid && max(abs(onGrid.x), abs(onGrid.y)) <= gridReach) {
+    if (max(abs(onGrid.x), abs(onGrid.y)) <= gridReach) {
         // Distance to the nearest line in pixels, for an antialiased line of lineWidth.
         vec2 apart = abs(fract(onGrid / gridSpacing + 0.5) - 0.5) * gridSpacing;
         vec2 pixels = apart / max(fwidth(onGrid), vec2(1e-6));
@@ -96,6 +109,9 @@ void main()
     }
     float fog = FOG_DENSEST * smoothstep(FOG_START, FOG_END, length(fromEye));
     fragmentColour = vec4(mix(c, fogColour, fog), 1.0);
+#else
+    fragmentColour = vec4(litColour, 1.0);
+#endif
 }
 )";
 
@@ -121,10 +137,11 @@ void main()
 }
 )";
 
-QByteArray ShaderSource(const char *body)
+QByteArray ShaderSource(const char *body, const char *defines)
 {
     const bool es = QOpenGLContext::currentContext()->isOpenGLES();
     QByteArray source = es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    source += defines;
     source += "#define AMBIENT " + QByteArray::number(kAmbient, 'f', 3) + "\n";
     source += "#define BRIGHTEST " + QByteArray::number(kBrightest, 'f', 3) + "\n";
     source += "#define FOG_START " + QByteArray::number(kFogStart, 'f', 1) + "\n";
@@ -133,14 +150,16 @@ QByteArray ShaderSource(const char *body)
     return source + body;
 }
 
-std::unique_ptr<QOpenGLShaderProgram> Program(const char *vertex, const char *fragment)
+std::unique_ptr<QOpenGLShaderProgram> Program(const char *vertex, const char *fragment,
+                                              const char *defines = "")
 {
     auto pProgram = std::make_unique<QOpenGLShaderProgram>();
     pProgram->bindAttributeLocation("position", kPositionAttribute);
     pProgram->bindAttributeLocation("normal", kNormalAttribute);
     pProgram->bindAttributeLocation("colour", kColourAttribute);
-    if (!pProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, ShaderSource(vertex))
-        || !pProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, ShaderSource(fragment))
+    if (!pProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, ShaderSource(vertex, defines))
+        || !pProgram->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                              ShaderSource(fragment, defines))
         || !pProgram->link()) {
         qWarning("GlSceneRenderer: the shaders do not build: %s", qPrintable(pProgram->log()));
         return nullptr;
@@ -266,8 +285,9 @@ GlSceneRenderer::~GlSceneRenderer()
 bool GlSceneRenderer::Initialize()
 {
     m_pSceneProgram = Program(kSceneVertexShader, kSceneFragmentShader);
+    m_pGroundProgram = Program(kSceneVertexShader, kSceneFragmentShader, "#define GROUND\n");
     m_pSkyProgram = Program(kSkyVertexShader, kSkyFragmentShader);
-    if (!m_pSceneProgram || !m_pSkyProgram)
+    if (!m_pSceneProgram || !m_pGroundProgram || !m_pSkyProgram)
         return false;
     // A vertex array must be bound to draw at all in a core profile, even without attributes.
     m_pSkyArray = std::make_unique<QOpenGLVertexArrayObject>();
@@ -293,6 +313,7 @@ void GlSceneRenderer::Release()
     m_pGround.reset();
     m_pSkyArray.reset();
     m_pSceneProgram.reset();
+    m_pGroundProgram.reset();
     m_pSkyProgram.reset();
     m_pUploaded = nullptr;
     m_uploadedRevision = 0;
@@ -331,18 +352,25 @@ void GlSceneRenderer::DrawSky(const Projection &projection, const QSize &pixelSi
     const double scale = pixelSize.height() / projection.ImageSize().height();
     const double horizon =
         std::clamp(HorizonRow(projection), 1.0, projection.ImageSize().height()) * scale;
+    // Below the horizon the gradient has reached the clear colour: only the rows above it
+    // are shaded (a software rasteriser pays for every pixel of a full-screen pass).
+    gl.glClearColor(float(qRed(kSkyHorizon)) / 255.0f, float(qGreen(kSkyHorizon)) / 255.0f,
+                    float(qBlue(kSkyHorizon)) / 255.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    const int skyRows = std::min(pixelSize.height(), int(std::ceil(horizon)) + 1);
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(0, pixelSize.height() - skyRows, pixelSize.width(), skyRows);
     m_pSkyProgram->bind();
     m_pSkyProgram->setUniformValue("height", float(pixelSize.height()));
     m_pSkyProgram->setUniformValue("horizon", float(horizon));
     m_pSkyProgram->setUniformValue("top", ToVector(kSkyTop));
     m_pSkyProgram->setUniformValue("bottom", ToVector(kSkyHorizon));
-    // At the far plane, last: only where nothing else was drawn.
-    gl.glEnable(GL_DEPTH_TEST);
-    gl.glDepthFunc(GL_LEQUAL);
-    gl.glDepthMask(GL_FALSE);
+    // First, under everything: the scene's faces are opaque and cover it where they lie.
+    gl.glDisable(GL_DEPTH_TEST);
     QOpenGLVertexArrayObject::Binder bound(m_pSkyArray.get());
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl.glDepthMask(GL_TRUE);
+    gl.glDisable(GL_SCISSOR_TEST);
+    m_pSkyProgram->release();
 }
 
 void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &projection,
@@ -363,38 +391,42 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     gl.glDepthMask(GL_TRUE);
     gl.glDepthRangef(0.0f, 1.0f);
     gl.glClearDepthf(1.0f);
-    // The sky covers whatever is left: no colour to clear.
     gl.glClear(GL_DEPTH_BUFFER_BIT);
+    DrawSky(projection, pixelSize);
 
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LEQUAL);
-    QOpenGLShaderProgram &program = *m_pSceneProgram;
-    program.bind();
-    program.setUniformValue("sun", ToVector(SunDirection(options)));
-    program.setUniformValue("fogColour", ToVector(kSkyHorizon));
-    program.setUniformValue("gridSpacing", float(kGridSpacing));
-    program.setUniformValue("gridReach", float(kGridReach));
-    program.setUniformValue("lineWidth",
-                            float(pixelSize.height() / projection.ImageSize().height()));
-    program.setUniformValue("gridShade", QVector3D(float(qRed(kGridLine)) / qRed(kTerrain),
-                                                   float(qGreen(kGridLine)) / qGreen(kTerrain),
-                                                   float(qBlue(kGridLine)) / qBlue(kTerrain)));
-
     const Vec3 &eye = projection.Eye();
     // Grid lines on whole multiples of the spacing, so the grid stays put as the eye moves.
     const Vec3 gridCentre(std::floor(eye.x / kGridSpacing) * kGridSpacing,
                           std::floor(eye.y / kGridSpacing) * kGridSpacing, scene.terrainElevation);
+    for (QOpenGLShaderProgram *pProgram : {m_pGroundProgram.get(), m_pSceneProgram.get()}) {
+        pProgram->bind();
+        pProgram->setUniformValue("sun", ToVector(SunDirection(options)));
+        pProgram->setUniformValue("fogColour", ToVector(kSkyHorizon));
+    }
+    QOpenGLShaderProgram &ground = *m_pGroundProgram;
+    ground.bind();
+    ground.setUniformValue("gridSpacing", float(kGridSpacing));
+    ground.setUniformValue("gridReach", float(kGridReach));
+    ground.setUniformValue("lineWidth",
+                           float(pixelSize.height() / projection.ImageSize().height()));
+    ground.setUniformValue("gridShade", QVector3D(float(qRed(kGridLine)) / qRed(kTerrain),
+                                                  float(qGreen(kGridLine)) / qGreen(kTerrain),
+                                                  float(qBlue(kGridLine)) / qBlue(kTerrain)));
+    QOpenGLShaderProgram &program = *m_pSceneProgram;
+    program.bind();
+
     const Frustum frustum = ViewFrustum(projection, kFarPlane);
-    auto useTile = [&](const Vec3 &origin) {
-        program.setUniformValue("modelViewProjection", TileMatrix(projection, origin));
-        program.setUniformValue("eye", ToVector(eye - origin));
-        program.setUniformValue("gridCentre", ToVector(gridCentre - origin));
+    auto useTile = [&](QOpenGLShaderProgram &used, const Vec3 &origin) {
+        used.setUniformValue("modelViewProjection", TileMatrix(projection, origin));
+        used.setUniformValue("eye", ToVector(eye - origin));
+        used.setUniformValue("gridCentre", ToVector(gridCentre - origin));
     };
     auto visible = [&](const Vec3 &boxMin, const Vec3 &boxMax) {
         return !options.culling || Intersects(frustum, boxMin, boxMax);
     };
 
-    program.setUniformValue("grid", false);
     // Near tiles first, so that the depth test spares the shading of what they hide.
     std::vector<std::pair<double, const Mesh *>> order;
     order.reserve(m_sceneTiles.size());
@@ -409,7 +441,7 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     for (const auto &entry : order) {
         const Mesh *pMesh = entry.second;
         drawn.push_back(pMesh);
-        useTile(pMesh->origin);
+        useTile(program, pMesh->origin);
         pMesh->Draw(gl, 0, pMesh->overlayStart);
         m_statistics.triangles += pMesh->indexCount / 3;
     }
@@ -420,7 +452,7 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         const int level = TerrainLevelAt(DistanceToBox(eye, pTile->boundsMin, pTile->boundsMax),
                                          kTerrainTileSize, int(pTile->levels.size()));
         const Mesh &mesh = *pTile->levels[size_t(level)];
-        useTile(pTile->origin);
+        useTile(program, pTile->origin);
         mesh.Draw(gl, 0, mesh.indexCount);
         ++m_statistics.tilesDrawn;
         m_statistics.triangles += mesh.indexCount / 3;
@@ -428,12 +460,12 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     if (eye.z > scene.terrainElevation) {
         // Level ground lies behind every face, as the painter paints it first: the terrain
         // on it, and a road in a cutting below it, still show.
-        program.setUniformValue("grid", true);
+        ground.bind();
         gl.glDepthRangef(kGroundDepth, kGroundDepth);
-        useTile(gridCentre);
+        useTile(ground, gridCentre);
         m_pGround->Draw(gl, 0, m_pGround->indexCount);
         gl.glDepthRangef(0.0f, 1.0f);
-        program.setUniformValue("grid", false);
+        program.bind();
         m_statistics.triangles += 2;
     }
 
@@ -443,13 +475,12 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     for (const Mesh *pMesh : drawn) {
         if (pMesh->overlayStart == pMesh->indexCount)
             continue;
-        useTile(pMesh->origin);
+        useTile(program, pMesh->origin);
         pMesh->Draw(gl, pMesh->overlayStart, pMesh->indexCount);
     }
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     m_statistics.tilesDrawn += int(drawn.size());
     program.release();
-    DrawSky(projection, pixelSize);
 }
 
 } // namespace roamhost

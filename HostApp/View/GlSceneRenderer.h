@@ -55,6 +55,7 @@ private:
     void DrawSky(const Projection &projection, const QSize &pixelSize);
 
     std::unique_ptr<QOpenGLShaderProgram> m_pSceneProgram;
+    std::unique_ptr<QOpenGLShaderProgram> m_pGroundProgram;
     std::unique_ptr<QOpenGLShaderProgram> m_pSkyProgram;
     std::unique_ptr<QOpenGLVertexArrayObject> m_pSkyArray;
     std::vector<std::unique_ptr<Mesh>> m_sceneTiles;

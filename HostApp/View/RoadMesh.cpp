@@ -17,8 +17,11 @@ constexpr QRgb kMarking = qRgb(236, 236, 226);
 constexpr QRgb kEmbankment = qRgb(140, 150, 104);
 constexpr QRgb kConcrete = qRgb(178, 176, 168);
 constexpr QRgb kPier = qRgb(150, 148, 140);
-constexpr QRgb kTunnelWall = qRgb(92, 90, 86);
-constexpr QRgb kTunnelRoof = qRgb(112, 128, 88);
+// Inside a tunnel everything is concrete: walls, ceiling and the verges by the walls.
+constexpr QRgb kTunnelWall = qRgb(150, 148, 142);
+constexpr QRgb kTunnelCeiling = qRgb(164, 162, 156);
+constexpr QRgb kTunnelVerge = qRgb(170, 168, 160);
+constexpr QRgb kTunnelRoof = qRgb(112, 128, 88); // the hill over it, seen from above
 constexpr QRgb kPortalOpening = qRgb(20, 20, 24);
 
 constexpr double kChordTolerance = 0.05; // metres the road edge may stray from its arc
@@ -36,6 +39,8 @@ constexpr double kPierSpacing = 30.0;
 constexpr double kPierHalfWidth = 0.8;
 constexpr double kTunnelHeight = 7.0;
 constexpr double kTunnelClearance = 1.0; // walls stand this far beyond the paved edge
+constexpr double kTunnelCover = 1.0;     // the hill's top this far over the ceiling
+constexpr double kWalkwayHeight = 0.2;   // the raised verges along a tunnel's walls
 constexpr double kPortalRim = 2.5;       // concrete around the opening
 constexpr double kOriginStep = 100.0;    // the local origin lies on whole multiples of this
 // Terrain colours: low ground green, high ground brown; lit from the north-west, above.
@@ -178,9 +183,10 @@ void AddRoad(SceneGeometry &geometry, const scene::Road &road, const scene::Road
             }
         }
         if (tunnel) {
+            const double top = kTunnelHeight + kTunnelCover;
             for (double side : {half + kTunnelClearance, -half - kTunnelClearance})
-                item.faces.push_back(Wall(road, a, b, side, a.z, b.z, a.z + kTunnelHeight,
-                                          b.z + kTunnelHeight, kTunnelWall));
+                item.faces.push_back(
+                    Wall(road, a, b, side, a.z, b.z, a.z + top, b.z + top, kTunnelWall));
         }
         item.faces.push_back(
             Strip(road, a, b, half, -half, 0.0, tunnel ? kTunnelAsphalt : kAsphalt));
@@ -211,11 +217,32 @@ void AddRoad(SceneGeometry &geometry, const scene::Road &road, const scene::Road
                                           b.z + kParapetHeight, kConcrete));
         }
         if (tunnel) {
-            // The hill over the tunnel, seen from outside; inside the walls hide it from the side.
+            // The ceiling seen from inside, the hill over the tunnel from above; the walls
+            // reach up to the hill, so that no gap shows between them from the side.
             const double roof = half + kTunnelClearance;
-            item.faces.push_back(Strip(road, a, b, roof, -roof, kTunnelHeight, kTunnelRoof));
+            SceneFace ceiling = Strip(road, a, b, roof, -roof, kTunnelHeight, kTunnelCeiling);
+            ceiling.shownFrom = FaceSide::Below;
+            item.faces.push_back(std::move(ceiling));
+            SceneFace hill =
+                Strip(road, a, b, roof, -roof, kTunnelHeight + kTunnelCover, kTunnelRoof);
+            hill.shownFrom = FaceSide::Above;
+            item.faces.push_back(std::move(hill));
         }
         geometry.items.push_back(std::move(item));
+        if (tunnel) {
+            // Walkways along the walls, a kerb's height over the road; each an item of its own,
+            // as the two lie in one plane and would count as lying on each other.
+            for (double side : {half, -half}) {
+                SceneItem walkway;
+                const double outer = side + std::copysign(kTunnelClearance, side);
+                walkway.faces.push_back(
+                    Strip(road, a, b, side, outer, kWalkwayHeight, kTunnelVerge));
+                walkway.faces.push_back(Wall(road, a, b, side, a.z, b.z, a.z + kWalkwayHeight,
+                                             b.z + kWalkwayHeight, kTunnelVerge));
+                walkway.centre = At(road, middle, (side + outer) / 2, (a.z + b.z) / 2);
+                geometry.items.push_back(std::move(walkway));
+            }
+        }
 
         if (bridge) {
             for (; nextPier < b.chainage; nextPier += kPierSpacing) {

@@ -12,11 +12,16 @@
 
 namespace roamhost {
 
+// Which side of a level face shows it. A tunnel's ceiling and the hill over it lie one above
+// the other: the depth test of OpenGL picks the right one, the painter needs telling.
+enum class FaceSide { Both, Above, Below };
+
 // A flat polygon of the scene, world coordinates, one colour.
 struct SceneFace
 {
     std::vector<Vec3> points;
     QColor colour;
+    FaceSide shownFrom = FaceSide::Both;
 };
 
 // Faces drawn together, in their order, as one step of the depth sort: a road segment with

@@ -137,6 +137,18 @@ void PaintTerrainMesh(QPainter &painter, const Projection &projection, const Ter
     painter.restore();
 }
 
+// Whether the eye is on a side of the face that shows it.
+bool ShownTo(const SceneFace &face, const Vec3 &eye)
+{
+    if (face.shownFrom == FaceSide::Both || face.points.empty())
+        return true;
+    double level = 0.0;
+    for (const Vec3 &point : face.points)
+        level += point.z;
+    level /= double(face.points.size());
+    return (eye.z > level) == (face.shownFrom == FaceSide::Above);
+}
+
 } // namespace
 
 quilo::CameraPositionParam LocalCamera(const quilo::CameraPositionParam &camera, const Vec3 &origin)
@@ -181,8 +193,11 @@ void RenderScene(QPainter &painter, const Projection &projection, const SceneGeo
     std::sort(order.begin(), order.end(),
               [](const auto &a, const auto &b) { return a.first > b.first; });
 
+    const Vec3 eye = projection.Eye() + origin;
     for (const auto &entry : order) {
         for (const SceneFace &face : entry.second->faces) {
+            if (!ShownTo(face, eye))
+                continue;
             const QPolygonF polygon = ToImagePolygon(projection, face.points, origin);
             if (polygon.size() < 3)
                 continue;

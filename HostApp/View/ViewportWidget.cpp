@@ -7,6 +7,7 @@
 #include "PlanView.h"
 #include "Projection.h"
 #include "SceneRenderer.h"
+#include "SightMark.h"
 #include "Vec3.h"
 
 #include <QuiloRoam/KeyframeAttributes.h>
@@ -36,6 +37,33 @@ const quilo::CameraPositionParam kStartCamera = {
     {-60.0, -60.0, 40.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}};
 } // namespace
 
+// The sight line over the picture, whichever renderer drew it: a see-through child above the
+// OpenGL child and below the plan view, shown only while there is a line.
+class ViewportWidget::SightOverlay : public QWidget
+{
+public:
+    explicit SightOverlay(ViewportWidget *view) : QWidget(view), m_pView(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_pView->m_sightMark)
+            return;
+        QPainter painter(this);
+        PaintSightMark(painter, Projection(m_pView->m_camera, size(), m_pView->m_fieldOfView),
+                       *m_pView->m_sightMark);
+    }
+
+private:
+    ViewportWidget *m_pView;
+};
+
 ViewportWidget::ViewportWidget(QWidget *parent)
     : QWidget(parent),
       m_scene(std::make_shared<SceneGeometry>()),
@@ -46,6 +74,8 @@ ViewportWidget::ViewportWidget(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pPlanView = new PlanView(this);
+    m_pSightOverlay = new SightOverlay(this);
+    m_pSightOverlay->stackUnder(m_pPlanView);
     SetRenderer(ChosenRenderer());
 }
 
@@ -80,6 +110,18 @@ void ViewportWidget::SetFieldOfView(double degrees)
     if (m_pGlView)
         m_pGlView->SetCamera(m_camera, m_fieldOfView);
     update();
+}
+
+void ViewportWidget::SetSightMark(const std::optional<SightMark> &mark)
+{
+    const auto same = [](const SightMark &a, const SightMark &b) {
+        return a.eye == b.eye && a.object == b.object && a.colour == b.colour;
+    };
+    if (mark.has_value() == m_sightMark.has_value() && (!mark || same(*mark, *m_sightMark)))
+        return;
+    m_sightMark = mark;
+    m_pSightOverlay->setVisible(m_sightMark.has_value());
+    m_pSightOverlay->update();
 }
 
 void ViewportWidget::SetLeftDragLooks(bool looks)
@@ -120,7 +162,12 @@ void ViewportWidget::SetOptions(const ViewOptions &options)
 
 QImage ViewportWidget::RenderImage(const QSize &size) const
 {
-    return RenderFrame(*m_scene, m_camera, size, m_fieldOfView, m_renderer, m_options);
+    QImage image = RenderFrame(*m_scene, m_camera, size, m_fieldOfView, m_renderer, m_options);
+    if (m_sightMark) {
+        QPainter painter(&image);
+        PaintSightMark(painter, Projection(m_camera, size, m_fieldOfView), *m_sightMark);
+    }
+    return image;
 }
 
 QImage ViewportWidget::RenderFrame(const SceneGeometry &scene,
@@ -171,6 +218,7 @@ void ViewportWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_pGlView)
         m_pGlView->setGeometry(rect());
+    m_pSightOverlay->setGeometry(rect());
     PlacePlanView();
 }
 

@@ -4,6 +4,7 @@
 #include "Projection.h"
 #include "RendererChoice.h"
 #include "SceneGeometry.h"
+#include "SightMark.h"
 
 #include <QuiloRoam/CameraPositionParam.h>
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace roamhost {
 
@@ -42,6 +44,9 @@ public:
     // What a left drag does: look around from the standing eye, or orbit the target.
     void SetLeftDragLooks(bool looks);
     bool LeftDragLooks() const { return m_leftDragLooks; }
+    // The sight line drawn over the picture, whichever renderer draws it; none by default.
+    void SetSightMark(const std::optional<SightMark> &mark);
+    const std::optional<SightMark> &GetSightMark() const { return m_sightMark; }
     PlanView *GetPlanView() const { return m_pPlanView; }
     // The plan view small in its corner, or large (about half the view) for editing paths.
     void SetPlanViewLarge(bool large);
@@ -54,7 +59,7 @@ public:
     const ViewOptions &Options() const { return m_options; }
     GlSceneView *GetGlView() const { return m_pGlView; }
 
-    // The view at size as it would paint, without the plan view.
+    // The view at size as it would paint (the sight line too), without the plan view.
     QImage RenderImage(const QSize &size) const;
     // With the program's renderer and the default options.
     static QImage RenderFrame(const SceneGeometry &scene, const quilo::CameraPositionParam &camera,
@@ -80,6 +85,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    class SightOverlay;
+
     void MoveCamera(const quilo::CameraPositionParam &camera);
     void PlacePlanView();
 
@@ -92,6 +99,8 @@ private:
     RendererKind m_renderer = RendererKind::Painter;
     GlSceneView *m_pGlView = nullptr;
     ViewOptions m_options;
+    std::optional<SightMark> m_sightMark;
+    SightOverlay *m_pSightOverlay = nullptr;
     QPoint m_lastMousePos;
     Qt::MouseButton m_dragButton = Qt::NoButton;
 };

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -104,6 +105,9 @@ private slots:
     void generatedDriveIsOneUndoStepAndSurvivesSaveAndReload();
     void goToChainageMovesTheTimeToWhereTheDrivePassesIt_data();
     void goToChainageMovesTheTimeToWhereTheDrivePassesIt();
+    void generatedDriveMovesTheTimeToItsStart();
+    void reverseDriveOnAOneWayRoadIsMadeWithAWarning_data();
+    void reverseDriveOnAOneWayRoadIsMadeWithAWarning();
 };
 
 void TestDriveHost::cleanup()
@@ -485,3 +489,67 @@ void TestDriveHost::goToChainageMovesTheTimeToWhereTheDrivePassesIt()
 
 QTEST_MAIN(TestDriveHost)
 #include "tst_drivehost.moc"
+
+void TestDriveHost::generatedDriveMovesTheTimeToItsStart()
+{
+    QTemporaryDir dir;
+    ShownPanel panel(dir.filePath(QStringLiteral("drive-schemes.json")));
+    QVERIFY(panel.shown);
+    const scene::RoadProject project = SampleProject();
+    DriveThroughActions actions(&panel.host.Window(), nullptr);
+    actions.SetRoadProject(&project);
+    QVERIFY(RoamWidgetUtils::SetTimeAndUpdate(4.0, true));
+    QCOMPARE(panel.CurrentTime(), 4.0);
+
+    QString name;
+    QVERIFY(actions.Generate(0, drive::DriveSettings(), nullptr, &name));
+    const drive::Keyframes keyframes = panel.store.Item(name)->GetSchemeData();
+    QVERIFY(!keyframes.empty());
+    QCOMPARE(panel.CurrentTime(), keyframes.begin()->first);
+}
+
+void TestDriveHost::reverseDriveOnAOneWayRoadIsMadeWithAWarning_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("two-way road forward") << QStringLiteral("主线") << false << false;
+    QTest::newRow("two-way road reverse") << QStringLiteral("主线") << true << false;
+    QTest::newRow("one-way road forward") << QStringLiteral("匝道A") << false << false;
+    QTest::newRow("one-way road reverse") << QStringLiteral("匝道A") << true << true;
+}
+
+void TestDriveHost::reverseDriveOnAOneWayRoadIsMadeWithAWarning()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, reverse);
+    QFETCH(bool, warned);
+
+    QTemporaryDir dir;
+    ShownPanel panel(dir.filePath(QStringLiteral("drive-schemes.json")));
+    QVERIFY(panel.shown);
+    const scene::RoadProject project = SampleProject();
+    DriveThroughActions actions(&panel.host.Window(), nullptr);
+    actions.SetRoadProject(&project);
+    const int index = actions.RoadIndex(road);
+    QVERIFY(index >= 0);
+    QCOMPARE(project.roads[size_t(index)].oneWay, road == QStringLiteral("匝道A"));
+    QSignalSpy warnings(&actions, &DriveThroughActions::Warned);
+    drive::DriveSettings settings;
+    settings.reverse = reverse;
+
+    QString name;
+    QString warning;
+    QVERIFY(actions.Generate(index, settings, nullptr, &name, &warning));
+    QVERIFY(panel.store.Item(name));
+    if (!warned) {
+        QVERIFY2(warning.isEmpty(), qPrintable(warning));
+        QCOMPARE(warnings.count(), 0);
+        return;
+    }
+    QCOMPARE(warning, QStringLiteral("\"匝道A\" is a one-way road: this reverse drive runs "
+                                     "against its traffic."));
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.first().first().toString(), warning);
+}

@@ -31,6 +31,7 @@
 
 Q_DECLARE_METATYPE(quilo::CameraPositionParam)
 Q_DECLARE_METATYPE(roamhost::Vec3)
+Q_DECLARE_METATYPE(roamhost::RendererKind)
 
 using quilo::CameraPositionParam;
 using roamhost::RendererKind;
@@ -40,6 +41,7 @@ using roamhost::Vec3;
 namespace {
 
 constexpr QSize kSmall(320, 180);
+constexpr QSize kLarge(640, 360);
 constexpr int kXvfbTimeout = 20000;  // ms
 constexpr int kHostTimeout = 60000;  // ms
 constexpr int kOutlineTolerance = 3; // pixels the two renderers' road outlines may differ by
@@ -359,6 +361,9 @@ private slots:
     void terrainOfMixedLevelsHasNoGaps();
     void sunDirectionShadesWallsNotTheRoad();
     void viewWidgetDrawsWhatTheFrameRendererDraws();
+    void insideATunnelIsConcreteNotHillOrGrass_data();
+    void insideATunnelIsConcreteNotHillOrGrass();
+    void sightLineShowsOverTheOpenGLPicture();
 
     // The program.
     void hostDrawsItsWindowWithOpenGL();
@@ -752,6 +757,125 @@ void TestGlRenderer::viewWidgetDrawsWhatTheFrameRendererDraws()
              qPrintable(QString::number(differing)));
     if (view.GetGlView())
         QVERIFY(view.GetGlView()->LastStatistics().tilesDrawn > 0);
+}
+
+void TestGlRenderer::insideATunnelIsConcreteNotHillOrGrass_data()
+{
+    QTest::addColumn<RendererKind>("renderer");
+
+    QTest::newRow("painter") << RendererKind::Painter;
+    QTest::newRow("OpenGL") << RendererKind::OpenGL;
+}
+
+void TestGlRenderer::insideATunnelIsConcreteNotHillOrGrass()
+{
+    QFETCH(RendererKind, renderer);
+    if (renderer == RendererKind::OpenGL)
+        RequireOpenGL();
+    // In the first lane of the sample's main line, halfway through its tunnel.
+    static const scene::RoadProject project = SampleRoad();
+    const scene::Road &road = project.roads.front();
+    const scene::Structure &tunnel = road.structures.at(1);
+    QCOMPARE(tunnel.kind, scene::StructureKind::Tunnel);
+    const double chainage = (tunnel.startChainage + tunnel.endChainage) / 2;
+    const double lane = scene::FirstLaneOffset(road, false);
+    const CameraPositionParam camera = OverMainLine(chainage, 1.5, 60, lane);
+    roamhost::ViewportWidget view;
+    view.SetRenderer(renderer);
+    QCOMPARE(view.Renderer(), renderer);
+    view.SetScene(std::make_shared<SceneGeometry>(SampleScene()));
+    view.SetCamera(camera);
+    view.resize(kLarge);
+    view.show();
+    view.GetPlanView()->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), kLarge);
+
+    const roamhost::Projection projection(camera, kLarge);
+    const auto at = [&](double ahead, double offset, double height) {
+        const QPointF plan = scene::OffsetPointAt(road, chainage + ahead, offset);
+        const double z = scene::ElevationAt(road, chainage + ahead) + height;
+        const std::optional<QPointF> point = projection.Project({plan.x(), plan.y(), z});
+        return point ? point->toPoint() : QPoint(-1, -1);
+    };
+    // Concrete: grey, and light enough not to be the portal's dark opening.
+    const auto concrete = [](QRgb pixel) { return IsRoad(pixel) && qGreen(pixel) > 60; };
+    const double half = road.width / 2;
+    const struct
+    {
+        const char *what;
+        QPoint pixel;
+    } places[] = {
+        {"ceiling over the lane", at(30, lane, 6.9)},
+        {"ceiling over the middle", at(40, 0, 6.9)},
+        // On the verges, a kerb's height over the road.
+        {"left verge", at(25, half + 0.5, 0.2)},
+        {"right verge", at(25, -half - 0.5, 0.2)},
+        {"left wall", at(25, half + 1, 3)},
+    };
+    for (const auto &place : places) {
+        QVERIFY2(QRect(QPoint(0, 0), kLarge).contains(place.pixel), place.what);
+        const QRgb pixel = shown.pixel(place.pixel);
+        QVERIFY2(concrete(pixel), qPrintable(QStringLiteral("%1 at (%2, %3) is %4")
+                                                 .arg(QLatin1String(place.what))
+                                                 .arg(place.pixel.x())
+                                                 .arg(place.pixel.y())
+                                                 .arg(Colour(pixel))));
+    }
+
+    // From above, outside, the hill still lies over it.
+    const QPointF middle = scene::PointAt(road, chainage);
+    const double z = scene::ElevationAt(road, chainage);
+    const QPointF aside = scene::OffsetPointAt(road, chainage, 30);
+    const CameraPositionParam above =
+        Camera({aside.x(), aside.y(), z + 60}, {middle.x(), middle.y(), z});
+    const QImage outside = RenderWith(renderer, SampleScene(), above, kLarge);
+    const QPoint top =
+        roamhost::Projection(above, kLarge).Project({middle.x(), middle.y(), z + 8})->toPoint();
+    QVERIFY2(!IsRoad(outside.pixel(top)) && qGreen(outside.pixel(top)) > qBlue(outside.pixel(top)),
+             qPrintable(Colour(outside.pixel(top))));
+}
+
+// The line and its marker over the OpenGL child's picture, where the camera sees them; gone
+// again with the mark.
+void TestGlRenderer::sightLineShowsOverTheOpenGLPicture()
+{
+    RequireOpenGL();
+    roamhost::ViewportWidget view;
+    if (!view.GetGlView())
+        QSKIP("OpenGL draws without a widget of its own here");
+    const CameraPositionParam camera = OverMainLine(900, 4, 60);
+    view.SetScene(std::make_shared<SceneGeometry>(SampleScene()));
+    view.SetCamera(camera);
+    view.resize(kSmall);
+    view.show();
+    view.GetPlanView()->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const Vec3 eye = Vec3(camera.eye) + Vec3(0, 0, -2.8);
+    const Vec3 object = Vec3(camera.target) + Vec3(0, 0, 0.1);
+    const roamhost::SightMark mark{eye + (object - eye) * 0.02, object, QColor(220, 30, 30)};
+    const roamhost::Projection projection(camera, kSmall, view.FieldOfView());
+    const QPoint end = projection.Project(mark.object)->toPoint();
+    const QPoint middle = projection.Project((mark.eye + mark.object) * 0.5)->toPoint();
+    const auto red = [](QRgb pixel) {
+        return qRed(pixel) > 140 && qGreen(pixel) < qRed(pixel) / 2
+               && qBlue(pixel) < qRed(pixel) / 2;
+    };
+    const QImage before = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!red(before.pixel(end)) && !red(before.pixel(middle)));
+
+    view.SetSightMark(mark);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(red(shown.pixel(end)), qPrintable(Colour(shown.pixel(end))));
+    QVERIFY2(red(shown.pixel(middle)), qPrintable(Colour(shown.pixel(middle))));
+    // The OpenGL picture is still there around it.
+    QCOMPARE(shown.pixel(5, 5), before.pixel(5, 5));
+    QCOMPARE(shown.pixel(end.x(), kSmall.height() / 3), before.pixel(end.x(), kSmall.height() / 3));
+
+    view.SetSightMark(std::nullopt);
+    const QImage after = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!red(after.pixel(end)), qPrintable(Colour(after.pixel(end))));
 }
 
 void TestGlRenderer::hostDrawsItsWindowWithOpenGL()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Document/FileActions.h"
+#include "Drive/DriveThroughActions.h"
 #include "Export/ExportActions.h"
 #include "HostWindow.h"
 #include "KeyframeToolsWidget.h"
@@ -202,6 +203,7 @@ private slots:
     void exportIntoAFolderOfEarlierFramesAsksToRemoveThem_data();
     void exportIntoAFolderOfEarlierFramesAsksToRemoveThem();
     void capturedKeyframeTakesTheViewCameraAndUndoes();
+    void generatedDriveStartsTheViewAtItsStartAndWarnsAgainstTraffic();
     void addedMenusGoBeforeTheViewMenu();
 };
 
@@ -444,6 +446,38 @@ void TestHostWindow::clickingAMarkerShowsItsKeyframesCamera()
     QTest::mouseClick(pMarker, Qt::LeftButton, Qt::NoModifier, pMarker->rect().center());
     QVERIFY(std::abs(window.CurrentTime() - 6.4) < 1e-3);
     QVERIFY(window.Viewport()->Camera() == keyframes.at(6.4));
+}
+
+void TestHostWindow::generatedDriveStartsTheViewAtItsStartAndWarnsAgainstTraffic()
+{
+    SampleWorkbench bench;
+    HostWindow &window = bench.window;
+    auto *pField =
+        RoamWidgetUtils::GetRoamPanel()->findChild<QLineEdit *>(QStringLiteral("TimeEditTemp"));
+    QVERIFY(pField);
+    pField->setText(QStringLiteral("12.8"));
+    QTest::keyClick(pField, Qt::Key_Return);
+    QCOMPARE(window.CurrentTime(), 12.8);
+    auto *pDrive =
+        window.findChild<drive::DriveThroughActions *>(QStringLiteral("driveThroughActions"));
+    QVERIFY(pDrive);
+    const int ramp = pDrive->RoadIndex(QStringLiteral("匝道A"));
+    QVERIFY(ramp >= 0);
+    drive::DriveSettings settings;
+    settings.reverse = true;
+
+    QString problem;
+    QString name;
+    QVERIFY2(pDrive->Generate(ramp, settings, &problem, &name), qPrintable(problem));
+    QCOMPARE(RoamWidgetUtils::GetCurrentSchemeName(), name);
+    const auto keyframes = window.CurrentKeyframes();
+    QVERIFY(!keyframes.empty());
+    QCOMPARE(window.CurrentTime(), keyframes.begin()->first);
+    QVERIFY(window.Viewport()->Camera() == keyframes.begin()->second);
+    QCOMPARE(
+        window.statusBar()->currentMessage(),
+        drive::DriveThroughActions::DirectionWarning(pDrive->Project()->roads[size_t(ramp)], true));
+    QVERIFY(!window.statusBar()->currentMessage().isEmpty());
 }
 
 void TestHostWindow::homeInTheViewReturnsToTheFlyThroughCamera()

@@ -38,6 +38,12 @@ scene::RoadProject SampleRoad()
     return project;
 }
 
+bool IsRed(const QColor &colour)
+{
+    return colour.red() > 140 && colour.green() < colour.red() / 2
+           && colour.blue() < colour.red() / 2;
+}
+
 bool Near(const QColor &a, const QColor &b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
@@ -73,6 +79,7 @@ private slots:
     void wAndSFlyAlongTheLineOfSight();
     void fieldOfViewWidensWhatTheViewSees();
     void withoutOpenGLTheViewPaintsAndSaysWhy();
+    void sightLineShowsOverThePictureUntilTakenAway();
 };
 
 void TestViewport::cleanup()
@@ -352,6 +359,43 @@ void TestViewport::withoutOpenGLTheViewPaintsAndSaysWhy()
     QCOMPARE(forced,
              roamhost::ViewportWidget::RenderFrame(roamhost::SceneGeometry(), camera, QSize(64, 36),
                                                    45.0, roamhost::RendererKind::Painter));
+}
+
+// Far from the origin, where the painter draws relative to the scene's origin: the line and its
+// marker land where the camera sees their world points.
+void TestViewport::sightLineShowsOverThePictureUntilTakenAway()
+{
+    roamhost::SceneGeometry scene;
+    scene.origin = {314000.0, 4567000.0, 100.0};
+    scene.terrainElevation = 100.0;
+    const Vec3 &o = scene.origin;
+    const CameraPositionParam camera = Camera(o + Vec3(0, 0, 12), o + Vec3(100, 0, 0));
+    const QSize size(400, 240);
+    roamhost::ViewportWidget view;
+    view.resize(size);
+    view.SetScene(std::make_shared<roamhost::SceneGeometry>(scene));
+    view.SetCamera(camera);
+    view.GetPlanView()->hide();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const roamhost::SightMark mark{o + Vec3(0, 4, 1.2), o + Vec3(60, -2, 0.1), QColor(220, 30, 30)};
+    const roamhost::Projection projection(camera, size, view.FieldOfView());
+    const QPoint object = projection.Project(mark.object)->toPoint();
+    const QPoint middle = projection.Project((mark.eye + mark.object) * 0.5)->toPoint();
+    const QImage before = view.grab().toImage();
+    QVERIFY(!IsRed(before.pixelColor(object)));
+    QVERIFY(!IsRed(before.pixelColor(middle)));
+
+    view.SetSightMark(mark);
+    const QImage shown = view.grab().toImage();
+    QVERIFY2(IsRed(shown.pixelColor(object)),
+             qPrintable(testsupport::DescribeColour(shown.pixelColor(object))));
+    QVERIFY2(IsRed(shown.pixelColor(middle)),
+             qPrintable(testsupport::DescribeColour(shown.pixelColor(middle))));
+    QCOMPARE(view.RenderImage(size), shown);
+
+    view.SetSightMark(std::nullopt);
+    QCOMPARE(view.grab().toImage(), before);
 }
 
 QTEST_MAIN(TestViewport)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "GanttChartRowWidget.h"
 
+#include "Editing/RoamPanelHooks.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
@@ -10,6 +11,7 @@
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -23,6 +25,20 @@ constexpr QColor kHighlightColor(204, 232, 255, 179);
 constexpr Qt::GlobalColor kInvalidColor = Qt::lightGray;
 // Spans shorter than this cover no time and are not painted.
 constexpr double kMinimumSpanDuration = 0.000001;
+
+// Each span a box from its start's pixel to its end's, rows top to bottom.
+void PaintSpans(QPainter &painter, const std::vector<std::tuple<double, double, QColor>> &spans,
+                float zoom, int top, int bottom)
+{
+    for (const auto &[start, end, color] : spans) {
+        painter.setBrush(color);
+        if (std::fabs(start - end) < kMinimumSpanDuration)
+            continue;
+        const int x1 = TimeScale::Position(start, zoom);
+        const int x2 = TimeScale::Position(end, zoom);
+        painter.drawRect(QRect(QPoint(x1, top), QPoint(x2, bottom)));
+    }
+}
 } // namespace
 
 CGanttChartRowWidget::CGanttChartRowWidget(QWidget *parent, quint32 flags)
@@ -204,7 +220,6 @@ bool CGanttChartRowWidget::RemoveFromChart()
 
 void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
     const QRect wholeRow(QPoint(0, 0), QPoint(width(), height()));
@@ -220,20 +235,22 @@ void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
     }
 
     std::vector<std::tuple<double, double, QColor>> spans;
-    RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(this, spans);
+    const bool speedShown = RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(this, spans);
     float zoom = 1.0f;
     if (!RoamWidgetUtils::GetZoomLevel(this, zoom)) {
         PELTA_DEBUG_WARN(L"GetZoomLevel失败");
         return;
     }
-    for (const auto &[start, end, color] : spans) {
-        painter.setBrush(color);
-        if (std::fabs(start - end) < kMinimumSpanDuration)
-            continue;
-        const int x1 = TimeScale::Position(start, zoom);
-        const int x2 = TimeScale::Position(end, zoom);
-        painter.drawRect(QRect(QPoint(x1, 0), QPoint(x2, height())));
-    }
+    // The sight strip's spans in the part to paint; with the speed strip each takes half.
+    std::vector<std::tuple<double, double, QColor>> sight;
+    IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this);
+    const bool sightShown = pHooks
+                            && pHooks->GetSightStripSpans(this, event->rect().left(),
+                                                          event->rect().right() + 1, zoom, sight);
+    const int half = height() / 2;
+    PaintSpans(painter, spans, zoom, 0, sightShown ? half - 1 : height());
+    if (sightShown)
+        PaintSpans(painter, sight, zoom, speedShown ? half : 0, height());
 }
 
 } // namespace quilo

@@ -577,6 +577,25 @@ bool CRoamPanel::IsSpeedStripShown() const
     return m_speedStrip.IsShown();
 }
 
+bool CRoamPanel::SetSightStripShown(bool shown)
+{
+    m_sightStrip.SetShown(
+        shown, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetGanttChartWidget() : nullptr);
+    return true;
+}
+
+bool CRoamPanel::IsSightStripShown() const
+{
+    return m_sightStrip.IsShown();
+}
+
+bool CRoamPanel::SetSightStripSpans(const QString &schemeName,
+                                    const std::vector<std::tuple<double, double, QColor>> &spans)
+{
+    m_sightStrip.SetSpans(schemeName, spans, m_pRows->FindGanttRow(schemeName));
+    return true;
+}
+
 RoamPanelEvent *CRoamPanel::GetRoamPanelEvent()
 {
     return &m_roamPanelEvent;
@@ -695,6 +714,13 @@ void CRoamPanel::OnCurrentTimeChanged(double time)
 {
     if (m_pEditor->IsEditingEnabled() && !m_settingTime)
         SendTimeChangedEvent(time, false);
+}
+
+bool CRoamPanel::GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
+                                    std::vector<std::tuple<double, double, QColor>> &spans)
+{
+    return m_sightStrip.IsShown() && pRow
+           && m_sightStrip.GetSpans(SchemeRows::NameOf(pRow), from, to, zoom, spans);
 }
 
 void CRoamPanel::NotifyCurrentSchemeChanged()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Editing/RoamPanelHooks.h"
+#include "Editing/SightStrip.h"
 #include "Editing/SpeedStrip.h"
 #include "RoamPanelEvent.h"
 
@@ -74,6 +75,10 @@ public:
     bool IsKeyframeEditingEnabled() const;
     bool SetSpeedStripShown(bool shown);
     bool IsSpeedStripShown() const;
+    bool SetSightStripShown(bool shown);
+    bool IsSightStripShown() const;
+    bool SetSightStripSpans(const QString &schemeName,
+                            const std::vector<std::tuple<double, double, QColor>> &spans);
     RoamPanelEvent *GetRoamPanelEvent();
     QUndoStack *GetUndoStack() const;
     QString GetCurrentSchemeName() const;
@@ -94,6 +99,8 @@ public:
         CGanttChartRowWidget *pRow,
         std::vector<std::tuple<double, double, QColor>> &spans) override;
     void OnCurrentTimeChanged(double time) override;
+    bool GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
+                            std::vector<std::tuple<double, double, QColor>> &spans) override;
 
 public Q_SLOTS:
     void OnAddScheme();
@@ -125,6 +132,7 @@ private:
     RoamSchemeEditor *m_pEditor = nullptr;
     SchemeRows *m_pRows = nullptr; // the tree and Gantt rows' one writer
     SpeedStrip m_speedStrip;
+    SightStrip m_sightStrip;
     // Set while SetTimeAndUpdate moves the page: it reports the time once, itself.
     bool m_settingTime = false;
     std::weak_ptr<CRoamScheme> m_pLastCurrentScheme;

@@ -280,6 +280,19 @@ bool RoamWidgetUtils::SetSpeedStripShown(bool shown)
     return pRoamPanel && pRoamPanel->SetSpeedStripShown(shown);
 }
 
+bool RoamWidgetUtils::SetSightStripShown(bool shown)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetSightStripShown(shown);
+}
+
+bool RoamWidgetUtils::SetSightStripSpans(
+    const QString &schemeName, const std::vector<std::tuple<double, double, QColor>> &spans)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetSightStripSpans(schemeName, spans);
+}
+
 RoamPanelEvent *RoamWidgetUtils::GetRoamPanelEvent()
 {
     CRoamPanel *pRoamPanel = GetRoamPanel();

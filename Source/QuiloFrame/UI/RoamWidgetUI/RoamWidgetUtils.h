@@ -93,6 +93,13 @@ public:
     static bool IsKeyframeEditingEnabled();
     // The camera speed strip behind every row's markers; off by default.
     static bool SetSpeedStripShown(bool shown);
+    // The sight distance strip on every row; off by default. With the speed strip it takes
+    // the lower half of the row, the speed strip the upper.
+    static bool SetSightStripShown(bool shown);
+    // The sight strip of the scheme stored under schemeName: spans of [start, end) seconds,
+    // each in its colour, in any order; empty clears it. Kept while the strip is hidden.
+    static bool SetSightStripSpans(const QString &schemeName,
+                                   const std::vector<std::tuple<double, double, QColor>> &spans);
     // The panel's broadcaster, for the host's IRoamPanelEventHandler.
     static RoamPanelEvent *GetRoamPanelEvent();
     // The panel's undo stack, for the host's Edit menu.

@@ -27,4 +27,16 @@ bool IRoamPanelHooks::OnKeyframeActivated(CKeyframeWidget *pKeyframe)
     return false;
 }
 
+bool IRoamPanelHooks::GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to,
+                                         float zoom,
+                                         std::vector<std::tuple<double, double, QColor>> &spans)
+{
+    Q_UNUSED(pRow)
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    Q_UNUSED(zoom)
+    Q_UNUSED(spans)
+    return false;
+}
+
 } // namespace quilo

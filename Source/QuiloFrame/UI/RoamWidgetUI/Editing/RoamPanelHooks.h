@@ -36,6 +36,10 @@ public:
     // Sets the current time to the marker's, as an assistive tool's press asks; false when
     // refused.
     virtual bool OnKeyframeActivated(CKeyframeWidget *pKeyframe);
+    // The sight strip's spans of the row that reach into the pixels from .. to at zoom;
+    // false and spans unchanged while the strip is hidden.
+    virtual bool GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
+                                    std::vector<std::tuple<double, double, QColor>> &spans);
 
 protected:
     ~IRoamPanelHooks() = default;
