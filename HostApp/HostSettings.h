@@ -28,5 +28,12 @@ constexpr char kShowNorthArrow[] = "view/overlayNorthArrow";
 constexpr char kExportTitle[] = "export/overlayTitle";
 constexpr char kExportChainage[] = "export/overlayChainage";
 constexpr char kExportNorthArrow[] = "export/overlayNorthArrow";
+// The sight distance check: the preset's name, then what the user changed of it.
+constexpr char kSightStandard[] = "sight/standard"; // "JTG" | "AASHTO"
+constexpr char kSightEyeHeight[] = "sight/eyeHeight";
+constexpr char kSightObjectHeight[] = "sight/objectHeight";
+constexpr char kSightTable[] = "sight/table"; // "120:210 100:160 …" km/h:m; empty: the formula
+constexpr char kSightReactionTime[] = "sight/reactionTime"; // s, for the formula
+constexpr char kSightDeceleration[] = "sight/deceleration"; // m/s^2, for the formula
 
 } // namespace roamhost::settings

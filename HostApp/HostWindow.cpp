@@ -14,6 +14,7 @@
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
 #include "Settings/SavedLayout.h"
+#include "Sight/SightActions.h"
 #include "StatusLine.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -168,6 +169,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(m_pKeyframeEdits, &roamhost::KeyframeEdits::Changed, this,
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
+    m_pSight = new sight::SightActions(*this, m_settings);
     m_pExport = new roamhost::ExportActions(*this, m_settings);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
@@ -187,7 +189,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     });
     CreateMenus();
     CreateInspector();
-    m_pDriveThrough->AddActionsTo(AddMenu(tr(kRoamMenuText)));
+    m_pRoamMenu = AddMenu(tr(kRoamMenuText));
+    m_pDriveThrough->AddActionsTo(m_pRoamMenu);
+    m_pSight->AddActionsTo(m_pRoamMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -740,6 +744,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pInspector->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
+    m_pSight->SetRoadProject(m_roadProject);
     UpdateTerrainMenu();
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
@@ -773,6 +778,7 @@ void HostWindow::UpdateTerrainMenu()
                 m_roadProject.terrainElevation = pTerrain->MinElevation();
             m_pViewport->SetScene(std::make_shared<roamhost::SceneGeometry>(
                 roamhost::BuildSceneGeometry(m_roadProject)));
+            m_pSight->SetRoadProject(m_roadProject);
         });
     };
     for (size_t i = 0; i < m_roadProject.surfaces.size(); ++i)
@@ -869,6 +875,11 @@ bool HostWindow::SetCurrentSchemeName(const QString &name)
     quilo::RoamWidgetUtils::SetCurrentSchemeName(name);
     OnCurrentSchemeChanged(name);
     return true;
+}
+
+sight::SightProfiles *HostWindow::SightProfiles() const
+{
+    return m_pSight->Profiles();
 }
 
 roamhost::Keyframes HostWindow::CurrentKeyframes() const

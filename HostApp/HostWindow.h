@@ -29,6 +29,11 @@ namespace drive {
 class DriveThroughActions;
 }
 
+namespace sight {
+class SightActions;
+class SightProfiles;
+} // namespace sight
+
 namespace roamhost {
 class Autosave;
 struct Recovery;
@@ -114,6 +119,12 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
+    // The Roam menu, for the features that add to it.
+    QMenu *RoamMenu() const { return m_pRoamMenu; }
+    // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
+    sight::SightActions *Sight() const { return m_pSight; }
+    sight::SightProfiles *SightProfiles() const;
+
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
     // Renders the current scheme over the settings' range into numbered frames, and an MP4
@@ -178,6 +189,8 @@ private:
     scene::RoadProject m_roadProject;
     roamhost::ViewportWidget *m_pViewport = nullptr;
     drive::DriveThroughActions *m_pDriveThrough = nullptr;
+    sight::SightActions *m_pSight = nullptr;
+    QMenu *m_pRoamMenu = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     roamhost::Autosave *m_pAutosave = nullptr;

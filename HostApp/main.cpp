@@ -10,6 +10,7 @@
 #include "Limits.h"
 #include "Scene/RoadProjectInfo.h"
 #include "Scene/RoadProjectReader.h"
+#include "Sight/SightReport.h"
 #include "Startup.h"
 #include "StatusLine.h"
 #include "View/RendererChoice.h"
@@ -276,6 +277,8 @@ int main(int argc, char *argv[])
                        testEditsOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
+    const sight::SightCommandLine sightCommandLine;
+    sightCommandLine.AddOptions(parser);
     parser.process(QCoreApplication::arguments() + shielded);
 
     if (parser.isSet(roadInfoOption)) {
@@ -407,7 +410,8 @@ int main(int argc, char *argv[])
             if (!parser.positionalArguments().isEmpty() && QFileInfo::exists(schemes.path))
                 window.Files()->AddRecent(schemes.path);
             const QString scheme = parser.value(schemeOption);
-            const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption);
+            const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption)
+                                  || sightCommandLine.IsSet(parser);
             QString roadProblem;
             if (parser.isSet(roadOption)
                 && !window.AttachRoadProject(parser.value(roadOption), &roadProblem, headless)
@@ -422,6 +426,9 @@ int main(int argc, char *argv[])
                     if (startTime)
                         window.SetCurrentTime(*startTime);
                     result = driveCommandLine.Run(parser, *window.DriveThrough(), schemes.path);
+                } else if (sightCommandLine.IsSet(parser)) {
+                    result = sightCommandLine.Run(parser, window.RoadProject(),
+                                                  window.CurrentSchemeName(), window.RoadProblem());
                 } else if (parser.isSet(exportOption)) {
                     if (startTime)
                         window.SetCurrentTime(*startTime);

@@ -331,6 +331,49 @@
     </message>
 </context>
 <context>
+    <name>SightProfile</name>
+    <message>
+        <source>The scheme &quot;%1&quot; does not follow a road: %2</source>
+        <translation>方案“%1”没有沿道路行驶：%2</translation>
+    </message>
+    <message>
+        <source>there is no road project.</source>
+        <translation>没有道路项目。</translation>
+    </message>
+    <message>
+        <source>it has fewer than two keyframes.</source>
+        <translation>它的关键帧少于两个。</translation>
+    </message>
+    <message>
+        <source>the road &quot;%1&quot; has no length.</source>
+        <translation>道路“%1”没有长度。</translation>
+    </message>
+    <message>
+        <source>at %1 s its eye is %2 m from the road &quot;%3&quot;, outside its width of %4 m.</source>
+        <translation>在 %1 s 时视点距道路“%3” %2 m，超出其 %4 m 的宽度。</translation>
+    </message>
+    <message>
+        <source>it does not move along the road &quot;%1&quot;.</source>
+        <translation>它没有沿道路“%1”移动。</translation>
+    </message>
+    <message>
+        <source>it drives more than %1 km.</source>
+        <translation>它行驶超过 %1 km。</translation>
+    </message>
+    <message>
+        <source>There is no scheme named &quot;%1&quot;.</source>
+        <translation>没有名为“%1”的方案。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+</context>
+<context>
     <name>drive::DriveThroughActions</name>
     <message>
         <source>Generate &amp;Drive-Through…</source>
@@ -585,6 +628,14 @@
     <message>
         <source>Draw the 3D view with OpenGL or with the software painter (default: OpenGL where it is available).</source>
         <translation>用 OpenGL 或软件绘制三维视图（默认：有 OpenGL 时用 OpenGL）。</translation>
+    </message>
+    <message>
+        <source>Write the scheme&apos;s sight distance at every metre as CSV, then exit.</source>
+        <translation>将方案每米的视距写为 CSV，然后退出。</translation>
+    </message>
+    <message>
+        <source>The sight distance standard of a report (default: the settings&apos;).</source>
+        <translation>报告采用的视距标准（默认：设置中的）。</translation>
     </message>
 </context>
 <context>
@@ -1129,6 +1180,37 @@
     <message>
         <source>%1 km/h</source>
         <translation>%1 km/h</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightActions</name>
+    <message>
+        <source>Save Sight &amp;Report…</source>
+        <translation>保存视距报告(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>There is no scheme to report on.</source>
+        <translation>没有可报告的方案。</translation>
+    </message>
+    <message>
+        <source>Computing the sight distance of &quot;%1&quot;…</source>
+        <translation>正在计算“%1”的视距…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1 sight distance.csv</source>
+        <translation>%1 视距.csv</translation>
+    </message>
+    <message>
+        <source>Save Sight Report</source>
+        <translation>保存视距报告</translation>
     </message>
 </context>
 </TS>

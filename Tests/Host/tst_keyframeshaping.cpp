@@ -88,7 +88,7 @@ private slots:
     void cleanup();
     void speedShowsInTheViewAndTheStatusBarWhileScrubbing();
     void flyingByHandHidesTheSpeed();
-    void speedStripActionShowsTheModulesStripAndIsRemembered();
+    void speedStripActionShowsTheModulesStripWithItsLegendAndIsRemembered();
     void inspectorFollowsTheKeyframeAtTheCurrentTime();
     void typedTimeMovesTheKeyframeAndTheTimeFollows();
     void typedFieldOfViewIsWhatTheViewAndTheNextSessionSee();
@@ -159,7 +159,7 @@ void TestKeyframeShaping::flyingByHandHidesTheSpeed()
     QVERIFY(!pOverlay->isHidden());
 }
 
-void TestKeyframeShaping::speedStripActionShowsTheModulesStripAndIsRemembered()
+void TestKeyframeShaping::speedStripActionShowsTheModulesStripWithItsLegendAndIsRemembered()
 {
     std::vector<std::tuple<double, double, QColor>> spans;
     auto rowSpans = [&spans] {
@@ -169,21 +169,31 @@ void TestKeyframeShaping::speedStripActionShowsTheModulesStripAndIsRemembered()
         return !rows.isEmpty()
                && RoamWidgetUtils::GetKeyFrameTransactionTimeSpans(rows.front(), spans);
     };
+    auto legend = [] {
+        return RoamWidgetUtils::GetRoamPanel()->findChild<QWidget *>(
+            QStringLiteral("SpeedStripLegend"));
+    };
     {
         Workbench bench;
         auto *pAction = bench.Find<QAction>("speedStripAction");
         QVERIFY(pAction && pAction->isCheckable() && !pAction->isChecked());
         QVERIFY(!rowSpans());
+        QVERIFY(!legend());
         pAction->setChecked(true);
         QVERIFY(rowSpans());
         QVERIFY(!spans.empty());
+        // With its legend, in the panel's keyframe tool bar.
+        QVERIFY(legend());
+        QCOMPARE(legend()->parentWidget()->objectName(), QStringLiteral("KeyframeToolsWidget"));
     }
     // The next window starts with the strip shown.
     Workbench bench;
     QVERIFY(bench.Find<QAction>("speedStripAction")->isChecked());
     QVERIFY(rowSpans());
+    QVERIFY(legend());
     bench.Find<QAction>("speedStripAction")->setChecked(false);
     QVERIFY(!rowSpans());
+    QVERIFY(!legend());
 }
 
 void TestKeyframeShaping::inspectorFollowsTheKeyframeAtTheCurrentTime()

@@ -32,6 +32,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace quilo;
 using testsupport::MessageBoxDriver;
@@ -74,6 +75,9 @@ public:
     {
         if (writes)
             CRoamSchemeManager::GetInstance()->SetKeyframe(pRoamScheme->GetName(), time, camera);
+        if (attributes)
+            CRoamSchemeManager::GetInstance()->SetKeyframeAttributes(pRoamScheme->GetName(), time,
+                                                                     *attributes);
         lastCaptureTime = time;
         return Record("CreateKeyFrame", pRoamScheme);
     }
@@ -121,6 +125,7 @@ public:
 
     CameraPositionParam camera = EyeAt(7.0, 8.0, 9.0);
     bool writes = true;
+    std::optional<KeyframeAttributes> attributes; // written beside the camera when set
     bool answer = true;
     double lastCaptureTime = -1.0;
     QString renamedFrom;
@@ -302,6 +307,8 @@ private slots:
 
     void captureAtThePlayheadAddsTheKeyframeAndShowsItsMarker();
     void captureOntoAKeyframeReplacesItsCameraInOneStep();
+    void captureUndoAndRedoGiveBackTheWholeKeyframe_data();
+    void captureUndoAndRedoGiveBackTheWholeKeyframe();
     void captureThatTheHostDoesNotWriteReturnsFalse();
     void captureBetweenKeyframesKeepsTheMarkersInTimeOrder();
     void deleteButtonDeletesTheKeyframeAtTheCurrentTime_data();
@@ -475,6 +482,49 @@ void TestKeyframeEditing::captureOntoAKeyframeReplacesItsCameraInOneStep()
     VERIFY_PANEL_AGREES(*fixture.panel);
     fixture.Stack()->redo();
     QVERIFY(fixture.Data(QStringLiteral("P")).at(2.0) == fixture.handler.camera);
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestKeyframeEditing::captureUndoAndRedoGiveBackTheWholeKeyframe_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<bool>("existed"); // a keyframe with attributes of its own was there
+
+    QTest::newRow("replacing a keyframe") << 2.0 << true;
+    QTest::newRow("a new keyframe") << 4.0 << false;
+}
+
+void TestKeyframeEditing::captureUndoAndRedoGiveBackTheWholeKeyframe()
+{
+    QFETCH(double, time);
+    QFETCH(bool, existed);
+    Fixture fixture;
+    const QString name = QStringLiteral("P");
+    KeyframeAttributes own;
+    own.fieldOfView = 60.0;
+    own.interpolation = KeyframeInterpolation::Linear;
+    own.easeIn = 0.5;
+    if (existed)
+        QVERIFY(fixture.store.SetKeyframeAttributes(name, time, own));
+    const std::optional<KeyframeRecord> before = fixture.store.Item(name)->GetKeyframeRecord(time);
+    KeyframeAttributes hosts;
+    hosts.fieldOfView = 30.0;
+    fixture.handler.attributes = hosts;
+
+    QVERIFY(fixture.panel->CreateKeyFrame(time));
+    const std::optional<KeyframeRecord> after = fixture.store.Item(name)->GetKeyframeRecord(time);
+    QVERIFY(after);
+    QCOMPARE(after->GetAttributes().fieldOfView, 30.0);
+    QCOMPARE(fixture.Stack()->count(), 1);
+
+    fixture.Stack()->undo();
+    QVERIFY(fixture.store.Item(name)->GetKeyframeRecord(time) == before);
+    if (existed)
+        QCOMPARE(fixture.store.Item(name)->GetKeyframeAttributes(time), own);
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    fixture.Stack()->redo();
+    QVERIFY(fixture.store.Item(name)->GetKeyframeRecord(time) == after);
+    QCOMPARE(fixture.store.Item(name)->GetKeyframeAttributes(time).fieldOfView, 30.0);
     VERIFY_PANEL_AGREES(*fixture.panel);
 }
 

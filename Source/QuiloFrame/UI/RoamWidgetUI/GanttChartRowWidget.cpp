@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quilo {
@@ -163,6 +164,27 @@ void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
         pKeyframe->stackUnder(pNext);
     else
         pKeyframe->raise();
+}
+
+void CGanttChartRowWidget::RestoreTimeOrder()
+{
+    const QList<CKeyframeWidget *> markers =
+        findChildren<CKeyframeWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto earlier = [](const CKeyframeWidget *a, const CKeyframeWidget *b) {
+        return a->GetTime() < b->GetTime();
+    };
+    // A group moved without passing others keeps the order: nothing to restack.
+    if (std::is_sorted(markers.begin(), markers.end(), earlier))
+        return;
+    QList<CKeyframeWidget *> sorted = markers;
+    std::stable_sort(sorted.begin(), sorted.end(), earlier);
+    // Stacking order is child order: raised one after the other from the first out of place,
+    // they end in time order.
+    int first = 0;
+    while (markers[first] == sorted[first])
+        ++first;
+    for (int i = first; i < sorted.size(); ++i)
+        sorted[i]->raise();
 }
 
 void CGanttChartRowWidget::OnZoomLevelChanged()

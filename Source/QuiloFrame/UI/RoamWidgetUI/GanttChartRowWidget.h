@@ -37,6 +37,8 @@ public:
     // Moves the marker among the row's children to its place in ascending time,
     // where the child search of a row built from the store finds it.
     void KeepInTimeOrder(CKeyframeWidget *pKeyframe);
+    // Puts all markers back in ascending time after several moved at once.
+    void RestoreTimeOrder();
     void OnZoomLevelChanged();
     void SetFlags(quint32 flags);
     bool HasFlags(quint32 flags) const;

@@ -32,6 +32,10 @@ constexpr int kCentre = kSize / 2;
 constexpr int kInset = 1;
 constexpr QColor kMarkerColor(82, 145, 221, 255);
 constexpr Qt::GlobalColor kSelectedFillColor = Qt::white;
+// A keyframe of the panel's selection: amber inside a dark outline, apart from the blue of the
+// others and the white of the one pressed.
+constexpr QColor kChosenFillColor(255, 170, 0, 255);
+constexpr QColor kChosenOutlineColor(20, 50, 110, 255);
 constexpr qreal kOutlineWidth = 2.0;
 // A drop this close to the stored time snaps back onto it.
 constexpr double kSnapBackTolerance = 0.01;
@@ -265,15 +269,25 @@ void CKeyframeWidget::ShowDragToolTip(const QPoint &globalPos)
 void CKeyframeWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    const QColor fill = m_state == kStateSelected ? QColor(kSelectedFillColor) : m_color;
+    const IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this);
+    const IRoamPanelHooks::KeyframeLook look =
+        pHooks ? pHooks->GetKeyframeLook(this) : IRoamPanelHooks::KeyframeLook::Own;
+    QColor outline = m_color;
+    QColor fill = m_state == kStateSelected ? QColor(kSelectedFillColor) : m_color;
+    if (look == IRoamPanelHooks::KeyframeLook::Normal) {
+        fill = m_color;
+    } else if (look == IRoamPanelHooks::KeyframeLook::Selected) {
+        outline = kChosenOutlineColor;
+        fill = kChosenFillColor;
+    }
     QPainter painter(this);
     // A fractional pixel ratio puts the marker off the device grid, where a blit
     // would not match the drawn path; translucent colours would blend differently.
     const qreal pixelRatio = devicePixelRatioF();
-    if (pixelRatio == std::floor(pixelRatio) && m_color.alpha() == 255 && fill.alpha() == 255)
-        painter.drawImage(QPoint(0, 0), DiamondImage(m_color, fill, int(pixelRatio)));
+    if (pixelRatio == std::floor(pixelRatio) && outline.alpha() == 255 && fill.alpha() == 255)
+        painter.drawImage(QPoint(0, 0), DiamondImage(outline, fill, int(pixelRatio)));
     else
-        DrawDiamond(painter, m_color, fill);
+        DrawDiamond(painter, outline, fill);
 }
 
 } // namespace quilo

@@ -2,6 +2,7 @@
 #include "RoamPanel.h"
 
 #include "Editing/EditingControls.h"
+#include "Editing/KeyframeSelection.h"
 #include "Editing/RoamEditCommand.h"
 #include "Editing/RoamSchemeEditor.h"
 #include "Editing/SchemeRows.h"
@@ -76,6 +77,9 @@ CRoamPanel::CRoamPanel(pelta::IUiDocument *pUIDoc, QWidget *parent)
     setFrameStyle(QFrame::Panel);
     m_pEditor = new RoamSchemeEditor(this);
     m_pRows = new SchemeRows(m_pEditor, &m_speedStrip, this);
+    m_pSelection = new KeyframeSelection(m_pEditor, this);
+    connect(m_pSelection, &KeyframeSelection::Changed, this,
+            &CRoamPanel::OnKeyframeSelectionChanged);
     connect(m_pRows, &SchemeRows::SchemeRowInserted, this, &CRoamPanel::OnSchemeRowInserted);
     connect(m_pRows, &SchemeRows::SchemeRowRemoved, this, &CRoamPanel::OnSchemeRowRemoved);
     // After the rows: the host hears of a rename once the tree shows it.
@@ -166,6 +170,7 @@ bool CRoamPanel::LoadData()
         return false;
     if (!m_pEditor->Load())
         return false;
+    m_pSelection->Clear();
     std::vector<std::shared_ptr<CRoamScheme>> schemes;
     const int count = pRoamSchemeManager->Items(schemes);
     if (count < 1)
@@ -552,6 +557,8 @@ bool CRoamPanel::SetKeyframeEditingEnabled(bool enabled)
             &m_roamPanelEvent);
         m_pLastCurrentScheme = CurrentScheme();
     } else {
+        // The host hears that nothing is selected any more.
+        m_pSelection->Clear();
         delete m_pEditingControls;
         m_pEditingControls = nullptr;
         // With editing off there is nothing to undo.
@@ -568,7 +575,8 @@ bool CRoamPanel::IsKeyframeEditingEnabled() const
 bool CRoamPanel::SetSpeedStripShown(bool shown)
 {
     m_speedStrip.SetShown(
-        shown, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetGanttChartWidget() : nullptr);
+        shown, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetGanttChartWidget() : nullptr,
+        m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetKeyframeToolsWidget() : nullptr);
     return true;
 }
 
@@ -650,6 +658,24 @@ bool CRoamPanel::AddSchemeWithKeyframes(const QString &name,
     return m_pEditor->AddSchemeWithKeyframes(name, keyframes, m_pRows->RowCount());
 }
 
+std::map<QString, std::vector<double>> CRoamPanel::GetSelectedKeyframes() const
+{
+    return m_pEditor->IsEditingEnabled() ? m_pSelection->Get() : KeyframeTimes();
+}
+
+bool CRoamPanel::SetSelectedKeyframes(const std::map<QString, std::vector<double>> &selection)
+{
+    if (!m_pEditor->IsEditingEnabled())
+        return false;
+    m_pSelection->Set(selection);
+    return true;
+}
+
+KeyframeSelection *CRoamPanel::GetKeyframeSelection() const
+{
+    return m_pSelection;
+}
+
 void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag)
 {
     Q_UNUSED(flag)
@@ -714,6 +740,25 @@ void CRoamPanel::OnCurrentTimeChanged(double time)
 {
     if (m_pEditor->IsEditingEnabled() && !m_settingTime)
         SendTimeChangedEvent(time, false);
+}
+
+IRoamPanelHooks::KeyframeLook CRoamPanel::GetKeyframeLook(const CKeyframeWidget *pKeyframe) const
+{
+    if (!pKeyframe || !m_pEditor->IsEditingEnabled())
+        return KeyframeLook::Own;
+    return m_pSelection->Contains(SchemeRows::NameOf(pKeyframe), pKeyframe->GetTime())
+               ? KeyframeLook::Selected
+               : KeyframeLook::Normal;
+}
+
+void CRoamPanel::OnKeyframeSelectionChanged(const QStringList &schemes)
+{
+    for (const QString &name : schemes) {
+        if (CGanttChartRowWidget *pRow = m_pRows->FindGanttRow(name))
+            pRow->update();
+    }
+    if (m_pEditor->IsEditingEnabled())
+        m_roamPanelEvent.OnKeyframeSelectionChanged();
 }
 
 bool CRoamPanel::GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,

@@ -34,6 +34,7 @@ struct CameraPositionParam;
 class CRoamSchemeManagerPage;
 class CRoamTreeItem;
 class EditingControls;
+class KeyframeSelection;
 class RoamSchemeEditor;
 class SchemeRows;
 
@@ -87,6 +88,11 @@ public:
     bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
     bool AddSchemeWithKeyframes(const QString &name,
                                 const std::map<double, CameraPositionParam> &keyframes);
+    // The selected keyframes while editing is on (empty otherwise); setting them is refused
+    // with editing off.
+    std::map<QString, std::vector<double>> GetSelectedKeyframes() const;
+    bool SetSelectedKeyframes(const std::map<QString, std::vector<double>> &selection);
+    KeyframeSelection *GetKeyframeSelection() const;
 
     // IRoamPanelHooks
     void OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag) override;
@@ -99,6 +105,7 @@ public:
         CGanttChartRowWidget *pRow,
         std::vector<std::tuple<double, double, QColor>> &spans) override;
     void OnCurrentTimeChanged(double time) override;
+    KeyframeLook GetKeyframeLook(const CKeyframeWidget *pKeyframe) const override;
     bool GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
                             std::vector<std::tuple<double, double, QColor>> &spans) override;
 
@@ -122,6 +129,7 @@ private:
     void OnSchemeRowInserted(const QString &name, int nRow);
     void OnSchemeRowRemoved(CRoamScheme *pRoamScheme, int nRow, bool wasCurrent);
     void OnSchemeRenamed(const QString &fromName, const QString &toName);
+    void OnKeyframeSelectionChanged(const QStringList &schemes);
     std::shared_ptr<CRoamScheme> CurrentScheme() const;
 
     pelta::IUiDocument *m_pUIDoc = nullptr;
@@ -131,6 +139,7 @@ private:
     RoamPanelEvent m_roamPanelEvent;
     RoamSchemeEditor *m_pEditor = nullptr;
     SchemeRows *m_pRows = nullptr; // the tree and Gantt rows' one writer
+    KeyframeSelection *m_pSelection = nullptr;
     SpeedStrip m_speedStrip;
     SightStrip m_sightStrip;
     // Set while SetTimeAndUpdate moves the page: it reports the time once, itself.

@@ -32,7 +32,17 @@ bool Broadcast(const char *function, const Handlers &handlers,
 }
 } // namespace
 
+bool IRoamPanelEventHandler::OnKeyframeSelectionChanged()
+{
+    return true;
+}
+
 RoamPanelEventHandlerBase::~RoamPanelEventHandlerBase() = default;
+
+bool RoamPanelEventHandlerBase::OnKeyframeSelectionChanged()
+{
+    return true;
+}
 
 bool RoamPanelEventHandlerBase::OnRoamPanelCreated(CRoamPanel *)
 {
@@ -220,6 +230,11 @@ bool RoamPanelEvent::PauseRoam()
 bool RoamPanelEvent::StopRoam()
 {
     return Broadcast(Q_FUNC_INFO, m_handlers, &IRoamPanelEventHandler::StopRoam);
+}
+
+bool RoamPanelEvent::OnKeyframeSelectionChanged()
+{
+    return Broadcast(Q_FUNC_INFO, m_handlers, &IRoamPanelEventHandler::OnKeyframeSelectionChanged);
 }
 
 } // namespace quilo

@@ -41,6 +41,9 @@ public:
     virtual bool PlayRoam(bool isLoop, CRoamScheme *pRoamScheme, CRoamPanel *pRoamPanel) = 0;
     virtual bool PauseRoam() = 0;
     virtual bool StopRoam() = 0;
+    // The keyframes selected in the panel changed (RoamWidgetUtils::GetSelectedKeyframes gives
+    // them); broadcast only while keyframe editing is on. Lets the event go on unless overridden.
+    virtual bool OnKeyframeSelectionChanged();
 
 protected:
     // Handlers are never deleted through this interface.
@@ -71,6 +74,7 @@ public:
     bool PlayRoam(bool isLoop, CRoamScheme *pRoamScheme, CRoamPanel *pRoamPanel) override;
     bool PauseRoam() override;
     bool StopRoam() override;
+    bool OnKeyframeSelectionChanged() override;
 };
 
 // Passes roam panel events on to the registered handlers in registration
@@ -99,6 +103,7 @@ public:
     bool PlayRoam(bool isLoop, CRoamScheme *pRoamScheme, CRoamPanel *pRoamPanel);
     bool PauseRoam();
     bool StopRoam();
+    bool OnKeyframeSelectionChanged();
 
 private:
     std::vector<IRoamPanelEventHandler *> m_handlers;

@@ -336,4 +336,17 @@ bool RoamWidgetUtils::AddSchemeWithKeyframes(const QString &name,
     return pRoamPanel && pRoamPanel->AddSchemeWithKeyframes(name, keyframes);
 }
 
+std::map<QString, std::vector<double>> RoamWidgetUtils::GetSelectedKeyframes()
+{
+    const CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel ? pRoamPanel->GetSelectedKeyframes()
+                      : std::map<QString, std::vector<double>>();
+}
+
+bool RoamWidgetUtils::SetSelectedKeyframes(const std::map<QString, std::vector<double>> &selection)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->SetSelectedKeyframes(selection);
+}
+
 } // namespace quilo

@@ -119,6 +119,12 @@ public:
     static bool AddSchemeWithKeyframes(const QString &name,
                                        const std::map<double, CameraPositionParam> &keyframes);
 
+    // The keyframes selected in the panel while keyframe editing is on: scheme name -> times,
+    // ascending. Empty when editing is off or there is no panel.
+    static std::map<QString, std::vector<double>> GetSelectedKeyframes();
+    // Replaces the selection (unknown keyframes are skipped); false without a panel or editing.
+    static bool SetSelectedKeyframes(const std::map<QString, std::vector<double>> &selection);
+
 private:
     static pelta::IDock *GetDock(const std::wstring &id);
     static pelta::IWidget *GetDockPanel(const std::wstring &id);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "EditingControls.h"
 
+#include "KeyframeManagerPage.h"
 #include "KeyframeWidget.h"
 #include "Navigation/TimeScale.h"
 #include "PanelMessageBox.h"
@@ -8,6 +9,7 @@
 #include "RoamPanel.h"
 #include "RoamSchemeEditor.h"
 #include "SchemeRows.h"
+#include "TimelinePointer.h"
 #include "UndoKeys.h"
 
 #include <QuiloRoam/RoamScheme.h>
@@ -17,6 +19,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QSlider>
 #include <QTreeView>
 
 #include <cmath>
@@ -35,6 +38,30 @@ constexpr double kDeleteTolerance = 0.01;
 constexpr double kDefaultDrivingSpeed = 60.0; // km/h
 constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
 constexpr double kMaximumDrivingSpeed = 1000.0; // km/h, the dialog's upper end
+
+// What each of the panel's buttons does, by object name; with editing off they carry none.
+struct ToolTip
+{
+    const char *objectName;
+    const char *text;
+};
+constexpr ToolTip kToolTips[] = {
+    {"PlayBtn", QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Play")},
+    {"PauseBtn", QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Pause")},
+    {"StopBtn", QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Stop")},
+    {"TimeEditTemp",
+     QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Time in seconds: Enter moves the current time there")},
+    {"CaptureBtn",
+     QT_TRANSLATE_NOOP("quilo::CRoamPanel",
+                       "Capture a keyframe of the current scheme at the current time")},
+    {"SnapBtn", QT_TRANSLATE_NOOP("quilo::CRoamPanel",
+                                  "Delete the current scheme's keyframe at the current time")},
+    {"AddAnimationBtn", QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Add a roam scheme")},
+    {"RemoveAnimationBtn",
+     QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Delete the current roam scheme")},
+};
+constexpr char kZoomToolTip[] =
+    QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Zoom the timeline (Ctrl+wheel over the timeline)");
 
 // The editing texts are the panel's: they are translated in its context.
 QString PanelText(const char *text)
@@ -63,6 +90,9 @@ EditingControls::EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTr
     }
     m_pUndoKeys = new UndoKeys(
         pPanel, [this] { m_pEditor->Undo(); }, [this] { m_pEditor->Redo(); });
+    m_pTimelinePointer =
+        new TimelinePointer(pPanel->findChild<CKeyframeManagerPage *>(), pEditor, this);
+    ShowToolTips();
 }
 
 EditingControls::~EditingControls()
@@ -70,8 +100,33 @@ EditingControls::~EditingControls()
     // The connections go with this object, before the keys and the menu.
     disconnect();
     delete m_pUndoKeys;
+    delete m_pTimelinePointer;
+    for (const QPointer<QWidget> &pWidget : m_toolTipped) {
+        if (pWidget)
+            pWidget->setToolTip(QString());
+    }
     if (m_pTreeView)
         m_pTreeView->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void EditingControls::ShowToolTips()
+{
+    const auto show = [this](QWidget *pWidget, const char *text) {
+        pWidget->setToolTip(PanelText(text));
+        m_toolTipped.emplace_back(pWidget);
+    };
+    for (const ToolTip &tip : kToolTips) {
+        const QList<QWidget *> widgets =
+            m_pPanel->findChildren<QWidget *>(QLatin1String(tip.objectName));
+        for (QWidget *pWidget : widgets)
+            show(pWidget, tip.text);
+    }
+    if (CKeyframeManagerPage *pPage = m_pPanel->findChild<CKeyframeManagerPage *>()) {
+        if (CPlayerWidget *pPlayer = pPage->GetPlayerWidget()) {
+            if (auto *pSlider = pPlayer->findChild<QSlider *>())
+                show(pSlider, kZoomToolTip);
+        }
+    }
 }
 
 void EditingControls::OnKeyframeDropped(CKeyframeWidget *pKeyframe, double time)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <vector>
+
 class QPoint;
 
 namespace quilo {
@@ -17,10 +19,12 @@ class CPlayerWidget;
 class CRoamPanel;
 class RoamPanelEvent;
 class RoamSchemeEditor;
+class TimelinePointer;
 
 // What keyframe editing adds to the panel while it is on: the player's buttons reach
 // the host, a marker dropped or deleted and the delete button edit the store through
-// the editor, a scheme row's context menu retimes the scheme, and the undo keys work.
+// the editor, a scheme row's context menu retimes the scheme, the undo keys work, a click
+// on the ruler or a row moves the time, and the buttons tell what they do.
 // Made when editing turns on; deleting it when editing turns off undoes all of it.
 class EditingControls : public QObject
 {
@@ -41,12 +45,16 @@ public:
 private:
     void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
     void ShowSchemeContextMenu(const QPoint &pos);
+    void ShowToolTips();
 
     CRoamPanel *m_pPanel = nullptr;
     // Guarded: with the panel, the tree view may go first.
     QPointer<QTreeView> m_pTreeView;
     RoamSchemeEditor *m_pEditor = nullptr;
     QPointer<UndoKeys> m_pUndoKeys;
+    TimelinePointer *m_pTimelinePointer = nullptr;
+    // The widgets given a tool tip; guarded, as the panel deletes them before this on its way.
+    std::vector<QPointer<QWidget>> m_toolTipped;
 };
 
 } // namespace quilo

@@ -8,9 +8,11 @@
 namespace quilo {
 
 namespace {
-// Viridis at 0, 1/4, 1/2, 3/4 and 1.
-constexpr QColor kScaleStops[] = {QColor(68, 1, 84), QColor(59, 82, 139), QColor(33, 145, 140),
-                                  QColor(94, 201, 98), QColor(253, 231, 37)};
+// Viridis at 0, 1/8, ..., 1.
+constexpr QColor kScaleStops[] = {QColor(68, 1, 84),    QColor(71, 45, 123),  QColor(59, 82, 139),
+                                  QColor(44, 114, 142), QColor(33, 144, 140), QColor(39, 173, 129),
+                                  QColor(93, 200, 99),  QColor(170, 220, 50), QColor(253, 231, 37)};
+constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
 constexpr int kStopCount = int(std::size(kScaleStops));
 
 int Blend(int from, int to, double fraction)
@@ -65,9 +67,8 @@ double EyeDistance(const CameraPositionParam &from, const CameraPositionParam &t
 
 QColor SpeedStripColour(double metresPerSecond)
 {
-    const double range = std::log(kSpeedStripFastest / kSpeedStripSlowest);
-    double position = std::log(metresPerSecond / kSpeedStripSlowest) / range;
-    // A standing eye (log of 0) and NaN go to the slow end.
+    double position = metresPerSecond / kSpeedStripFastest;
+    // A standing eye, a backward step and NaN go to the slow end.
     if (!(position > 0.0))
         position = 0.0;
     position = std::min(position, 1.0) * (kStopCount - 1);
@@ -77,6 +78,19 @@ QColor SpeedStripColour(double metresPerSecond)
     const QColor &to = kScaleStops[stop + 1];
     return QColor(Blend(from.red(), to.red(), fraction), Blend(from.green(), to.green(), fraction),
                   Blend(from.blue(), to.blue(), fraction), kSpeedStripAlpha);
+}
+
+std::vector<std::pair<double, QColor>> SpeedStripLegend()
+{
+    std::vector<std::pair<double, QColor>> stops;
+    const double fastest = kSpeedStripFastest * kKilometresPerHourPerMetrePerSecond;
+    for (int i = 0; i * kSpeedLegendStep <= fastest + 1e-9; ++i) {
+        const double kilometresPerHour = i * kSpeedLegendStep;
+        stops.emplace_back(
+            kilometresPerHour,
+            SpeedStripColour(kilometresPerHour / kKilometresPerHourPerMetrePerSecond));
+    }
+    return stops;
 }
 
 TimeSpans SpeedStripSpans(const std::map<double, CameraPositionParam> &keyframes,

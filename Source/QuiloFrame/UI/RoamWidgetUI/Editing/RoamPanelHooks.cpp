@@ -27,6 +27,13 @@ bool IRoamPanelHooks::OnKeyframeActivated(CKeyframeWidget *pKeyframe)
     return false;
 }
 
+IRoamPanelHooks::KeyframeLook IRoamPanelHooks::GetKeyframeLook(
+    const CKeyframeWidget *pKeyframe) const
+{
+    Q_UNUSED(pKeyframe)
+    return KeyframeLook::Own;
+}
+
 bool IRoamPanelHooks::GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to,
                                          float zoom,
                                          std::vector<std::tuple<double, double, QColor>> &spans)

@@ -41,6 +41,10 @@ public:
     virtual bool GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
                                     std::vector<std::tuple<double, double, QColor>> &spans);
 
+    // How a marker is drawn: as its own pressed state says, or as the panel's selection says.
+    enum class KeyframeLook { Own, Normal, Selected };
+    virtual KeyframeLook GetKeyframeLook(const CKeyframeWidget *pKeyframe) const;
+
 protected:
     ~IRoamPanelHooks() = default;
 };

@@ -6,12 +6,15 @@
 #include "RoamWidgetUtils.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
+#include <pelta/DebugMessageMgr.h>
 
 #include <QCoreApplication>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace quilo {
 
@@ -25,6 +28,36 @@ QString TimeText(double time)
     if (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     return text;
+}
+
+int CountOf(const KeyframeTimes &keyframes)
+{
+    int count = 0;
+    for (const auto &scheme : keyframes)
+        count += int(scheme.second.size());
+    return count;
+}
+
+// Moves in an order in which no keyframe lands on one that has yet to move: the latest first
+// when they go later, the earliest first when they go earlier.
+std::vector<std::pair<double, double>> InMovingOrder(std::vector<std::pair<double, double>> moves)
+{
+    const bool later = !moves.empty() && moves.front().second > moves.front().first;
+    std::sort(moves.begin(), moves.end(), [later](const auto &a, const auto &b) {
+        return later ? a.first > b.first : a.first < b.first;
+    });
+    return moves;
+}
+
+KeyframeMoves Reversed(const KeyframeMoves &moves)
+{
+    KeyframeMoves reversed;
+    for (const auto &[name, pairs] : moves) {
+        std::vector<std::pair<double, double>> &back = reversed[name];
+        for (const auto &[from, to] : pairs)
+            back.emplace_back(to, from);
+    }
+    return reversed;
 }
 
 bool AreValidTimes(const std::map<double, CameraPositionParam> &keyframes)
@@ -125,19 +158,17 @@ bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoam
     if (!pRoamScheme)
         return false;
     const QString name = pRoamScheme->GetName();
-    std::optional<CameraPositionParam> before;
-    const auto found = pRoamScheme->GetSchemeData().find(time);
-    if (found != pRoamScheme->GetSchemeData().end())
-        before = found->second;
+    // Whole records: the host may write attributes beside the camera (a new key's field of
+    // view), and an undo of a replacement gives back what the key held, not only its camera.
+    const std::optional<KeyframeRecord> before = pRoamScheme->GetKeyframeRecord(time);
 
     writeCamera(pRoamScheme.get());
 
-    const auto written = pRoamScheme->GetSchemeData().find(time);
-    if (written == pRoamScheme->GetSchemeData().end())
+    const std::optional<KeyframeRecord> after = pRoamScheme->GetKeyframeRecord(time);
+    if (!after)
         return false;
-    const CameraPositionParam after = written->second;
     Q_EMIT KeyframeSet(name, time);
-    if (before && *before == after)
+    if (before == after)
         return true;
     const QString text =
         before ? QCoreApplication::translate("quilo::CRoamPanel", "Replace keyframe at %1 s")
@@ -145,10 +176,10 @@ bool RoamSchemeEditor::CaptureKeyframe(const std::shared_ptr<CRoamScheme> &pRoam
                : QCoreApplication::translate("quilo::CRoamPanel", "Capture keyframe at %1 s")
                      .arg(TimeText(time));
     m_pUndoStack->push(new CRoamEditCommand(
-        text, [this, name, time, after] { ApplySetKeyframe(name, time, after); },
+        text, [this, name, time, after] { ApplySetKeyframeRecord(name, time, *after); },
         [this, name, time, before] {
             if (before)
-                ApplySetKeyframe(name, time, *before);
+                ApplySetKeyframeRecord(name, time, *before);
             else
                 ApplyRemoveKeyframe(name, time);
         },
@@ -186,6 +217,93 @@ bool RoamSchemeEditor::DeleteKeyframe(const QString &name, double time)
             .arg(TimeText(time)),
         [this, name, time] { ApplyRemoveKeyframe(name, time); },
         [this, name, time, record] { ApplySetKeyframeRecord(name, time, *record); }, false));
+    return true;
+}
+
+bool RoamSchemeEditor::MoveKeyframes(const KeyframeMoves &moves)
+{
+    if (!CanEdit())
+        return false;
+    int count = 0;
+    for (const auto &[name, pairs] : moves) {
+        const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+        if (!pRoamScheme)
+            return false;
+        const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
+        std::set<double> leaving;
+        for (const auto &move : pairs) {
+            if (!keyframes.count(move.first) || !leaving.insert(move.first).second)
+                return false;
+        }
+        std::set<double> arriving;
+        for (const auto &move : pairs) {
+            const double to = move.second;
+            QString problem;
+            if (!std::isfinite(to) || to < 0.0 || to > RoamWidgetUtils::GetLatestTime())
+                problem = QStringLiteral("%1 s lies outside the timeline").arg(TimeText(to));
+            else if (!arriving.insert(to).second || (keyframes.count(to) && !leaving.count(to)))
+                problem =
+                    QStringLiteral("\"%1\" has a keyframe at %2 s already").arg(name, TimeText(to));
+            if (!problem.isEmpty()) {
+                PELTA_DEBUG_WARN(
+                    (QStringLiteral("Cannot move the keyframes: ") + problem).toStdWString());
+                return false;
+            }
+        }
+        count += int(pairs.size());
+    }
+    if (count == 0)
+        return false;
+    const auto firstScheme = std::find_if(
+        moves.begin(), moves.end(), [](const auto &scheme) { return !scheme.second.empty(); });
+    const std::pair<double, double> first = firstScheme->second.front();
+    if (count == 1)
+        return first.first == first.second
+               || MoveKeyframe(firstScheme->first, first.first, first.second);
+    const KeyframeMoves back = Reversed(moves);
+    m_pUndoStack->push(new CRoamEditCommand(
+        QCoreApplication::translate("quilo::CRoamPanel", "Move %n keyframe(s) by %1 s", nullptr,
+                                    count)
+            .arg(TimeText(first.second - first.first)),
+        [this, moves] { ApplyMoveKeyframes(moves); }, [this, back] { ApplyMoveKeyframes(back); },
+        false));
+    return true;
+}
+
+bool RoamSchemeEditor::DeleteKeyframes(const KeyframeTimes &keyframes)
+{
+    if (!CanEdit())
+        return false;
+    // Whole, as DeleteKeyframe keeps them, so that the undo gives back everything.
+    std::map<QString, std::map<double, KeyframeRecord>> records;
+    for (const auto &[name, times] : keyframes) {
+        const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(name);
+        if (!pRoamScheme)
+            return false;
+        for (double time : times) {
+            const std::optional<KeyframeRecord> record = pRoamScheme->GetKeyframeRecord(time);
+            if (!record)
+                return false;
+            records[name].emplace(time, *record);
+        }
+    }
+    const int count = CountOf(keyframes);
+    if (count == 0)
+        return false;
+    if (count == 1) {
+        const auto &[name, times] = *records.begin();
+        return DeleteKeyframe(name, times.begin()->first);
+    }
+    m_pUndoStack->push(new CRoamEditCommand(
+        QCoreApplication::translate("quilo::CRoamPanel", "Delete %n keyframe(s)", nullptr, count),
+        [this, keyframes] { ApplyRemoveKeyframes(keyframes); },
+        [this, records] {
+            for (const auto &[name, schemeRecords] : records) {
+                for (const auto &[time, record] : schemeRecords)
+                    ApplySetKeyframeRecord(name, time, record);
+            }
+        },
+        false));
     return true;
 }
 
@@ -293,6 +411,36 @@ RoamSchemeEditor::RenameResult RoamSchemeEditor::RenameScheme(const QString &fro
     return RenameResult::Renamed;
 }
 
+bool RoamSchemeEditor::ReplaceKeyframes(
+    const std::map<QString, std::map<double, KeyframeRecord>> &records, const QString &text)
+{
+    if (!CanEdit() || records.empty())
+        return false;
+    std::map<QString, std::map<double, KeyframeRecord>> before;
+    for (const auto &scheme : records) {
+        const std::shared_ptr<CRoamScheme> pRoamScheme = FindScheme(scheme.first);
+        if (!pRoamScheme)
+            return false;
+        before.emplace(scheme.first, pRoamScheme->GetKeyframeRecords());
+    }
+    if (before == records)
+        return true;
+    // Tried first, so that a refusal of one scheme leaves the others as they were.
+    const auto apply = [this](const std::map<QString, std::map<double, KeyframeRecord>> &all) {
+        bool applied = true;
+        for (const auto &scheme : all)
+            applied = ApplyKeyframeRecords(scheme.first, scheme.second) && applied;
+        return applied;
+    };
+    if (!apply(records)) {
+        apply(before);
+        return false;
+    }
+    m_pUndoStack->push(new CRoamEditCommand(
+        text, [apply, records] { apply(records); }, [apply, before] { apply(before); }, true));
+    return true;
+}
+
 void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoamScheme,
                                         SchemePlace place, const QString &text)
 {
@@ -300,16 +448,6 @@ void RoamSchemeEditor::PushInsertScheme(const std::shared_ptr<CRoamScheme> &pRoa
     m_pUndoStack->push(new CRoamEditCommand(
         text, [this, place, pRoamScheme] { ApplyInsertScheme(place, pRoamScheme); },
         [this, name] { ApplyRemoveScheme(name); }, true));
-}
-
-bool RoamSchemeEditor::ApplySetKeyframe(const QString &name, double time,
-                                        const CameraPositionParam &camera)
-{
-    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
-    if (!pRoamSchemeManager || !pRoamSchemeManager->SetKeyframe(name, time, camera))
-        return false;
-    Q_EMIT KeyframeSet(name, time);
-    return true;
 }
 
 bool RoamSchemeEditor::ApplyRemoveKeyframe(const QString &name, double time)
@@ -328,6 +466,36 @@ bool RoamSchemeEditor::ApplyMoveKeyframe(const QString &name, double fromTime, d
         return false;
     Q_EMIT KeyframeMoved(name, fromTime, toTime);
     return true;
+}
+
+void RoamSchemeEditor::ApplyMoveKeyframes(const KeyframeMoves &moves)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager)
+        return;
+    KeyframeMoves done;
+    for (const auto &[name, pairs] : moves) {
+        for (const auto &[from, to] : InMovingOrder(pairs)) {
+            if (pRoamSchemeManager->MoveKeyframe(name, from, to))
+                done[name].emplace_back(from, to);
+        }
+    }
+    Q_EMIT KeyframesMoved({done});
+}
+
+void RoamSchemeEditor::ApplyRemoveKeyframes(const KeyframeTimes &keyframes)
+{
+    CRoamSchemeManager *pRoamSchemeManager = CRoamSchemeManager::GetInstance();
+    if (!pRoamSchemeManager)
+        return;
+    KeyframeTimes done;
+    for (const auto &[name, times] : keyframes) {
+        for (double time : times) {
+            if (pRoamSchemeManager->RemoveKeyframe(name, time))
+                done[name].push_back(time);
+        }
+    }
+    Q_EMIT KeyframesRemoved({done});
 }
 
 bool RoamSchemeEditor::ApplySetKeyframeRecord(const QString &name, double time,

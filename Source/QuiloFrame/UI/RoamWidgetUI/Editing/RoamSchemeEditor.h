@@ -11,12 +11,29 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QUndoStack;
 
 namespace quilo {
 
 class CRoamScheme;
+
+// Keyframes by scheme name, times ascending.
+using KeyframeTimes = std::map<QString, std::vector<double>>;
+// Keyframe moves by scheme name: (from, to) pairs.
+using KeyframeMoves = std::map<QString, std::vector<std::pair<double, double>>>;
+// What one edit moved or removed, as a signal carries it: wrapped, so that Qt's meta-types make
+// no container conversions of it that the library would export.
+struct MovedKeyframes
+{
+    KeyframeMoves moves;
+};
+struct RemovedKeyframes
+{
+    KeyframeTimes keyframes;
+};
 
 // The roam panel's editing of the scheme store, and the store's one writer in the
 // module: the keyframe editing switch, the rule of when an edit may happen, and the
@@ -61,6 +78,12 @@ public:
     // False when the scheme holds no keyframe at fromTime, or one at toTime already.
     bool MoveKeyframe(const QString &name, double fromTime, double toTime);
     bool DeleteKeyframe(const QString &name, double time);
+    // Keyframes of several schemes moved or deleted together, as one step (a single one as
+    // MoveKeyframe or DeleteKeyframe records it). A move is refused as a whole, with a warning,
+    // when a keyframe is missing or a new time lies outside the timeline or holds a keyframe
+    // that stays.
+    bool MoveKeyframes(const KeyframeMoves &moves);
+    bool DeleteKeyframes(const KeyframeTimes &keyframes);
     // Moves every keyframe after the first so that the eye travels at metresPerSecond.
     bool RetimeScheme(const QString &name, double metresPerSecond);
     // A whole new scheme, shown at row nRow, as one step.
@@ -75,12 +98,20 @@ public:
     enum class RenameResult { Renamed, NameRefused, NoScheme };
     // Renames a scheme, recorded as a step while editing is on.
     RenameResult RenameScheme(const QString &fromName, const QString &toName);
+    // Gives each scheme named in records exactly those keyframes, whole, as one step called
+    // text (nothing is recorded when no scheme changes). False, with nothing changed, when an
+    // edit may not happen, a scheme is missing or the store refuses the records.
+    bool ReplaceKeyframes(const std::map<QString, std::map<double, KeyframeRecord>> &records,
+                          const QString &text);
 
 Q_SIGNALS:
     // The keyframe at time was written.
     void KeyframeSet(const QString &scheme, double time);
     void KeyframeRemoved(const QString &scheme, double time);
     void KeyframeMoved(const QString &scheme, double fromTime, double toTime);
+    // Several keyframes, moved or removed in one edit.
+    void KeyframesMoved(const MovedKeyframes &moved);
+    void KeyframesRemoved(const RemovedKeyframes &removed);
     // Every keyframe of the scheme may have changed.
     void KeyframesReplaced(const QString &scheme);
     // The store took the scheme in; it belongs at row nRow.
@@ -100,11 +131,12 @@ private:
 
     // The edits the steps are made of. Each changes the store and then tells what
     // changed; a store refusal changes nothing.
-    bool ApplySetKeyframe(const QString &name, double time, const CameraPositionParam &camera);
     bool ApplySetKeyframeRecord(const QString &name, double time, const KeyframeRecord &record);
     bool ApplyKeyframeRecords(const QString &name, const std::map<double, KeyframeRecord> &records);
     bool ApplyRemoveKeyframe(const QString &name, double time);
     bool ApplyMoveKeyframe(const QString &name, double fromTime, double toTime);
+    void ApplyMoveKeyframes(const KeyframeMoves &moves);
+    void ApplyRemoveKeyframes(const KeyframeTimes &keyframes);
     bool ApplyInsertScheme(SchemePlace place, const std::shared_ptr<CRoamScheme> &pRoamScheme);
     bool ApplyRemoveScheme(const QString &name);
     bool ApplyRenameScheme(const QString &fromName, const QString &toName);

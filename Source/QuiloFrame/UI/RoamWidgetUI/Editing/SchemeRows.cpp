@@ -56,6 +56,8 @@ SchemeRows::SchemeRows(const RoamSchemeEditor *pEditor, const SpeedStrip *pSpeed
     connect(pEditor, &RoamSchemeEditor::KeyframeSet, this, &SchemeRows::ShowKeyframe);
     connect(pEditor, &RoamSchemeEditor::KeyframeRemoved, this, &SchemeRows::OnKeyframeRemoved);
     connect(pEditor, &RoamSchemeEditor::KeyframeMoved, this, &SchemeRows::OnKeyframeMoved);
+    connect(pEditor, &RoamSchemeEditor::KeyframesMoved, this, &SchemeRows::OnKeyframesMoved);
+    connect(pEditor, &RoamSchemeEditor::KeyframesRemoved, this, &SchemeRows::OnKeyframesRemoved);
     connect(pEditor, &RoamSchemeEditor::KeyframesReplaced, this, &SchemeRows::OnKeyframesReplaced);
     connect(pEditor, &RoamSchemeEditor::SchemeInserted, this, &SchemeRows::OnSchemeInserted);
     connect(pEditor, &RoamSchemeEditor::SchemeRemoved, this, &SchemeRows::OnSchemeRemoved);
@@ -250,6 +252,44 @@ void SchemeRows::OnKeyframeMoved(const QString &name, double fromTime, double to
             pKeyframe->UpdatePosition();
             pRow->KeepInTimeOrder(pKeyframe);
         }
+        m_pSpeedStrip->RowChanged(pRow);
+    }
+}
+
+void SchemeRows::OnKeyframesMoved(const MovedKeyframes &moved)
+{
+    for (const auto &[name, pairs] : moved.moves) {
+        CGanttChartRowWidget *pRow = FindGanttRow(name);
+        if (!pRow)
+            continue;
+        // Found before any moves: the search relies on the markers' time order.
+        std::vector<std::pair<CKeyframeWidget *, double>> markers;
+        markers.reserve(pairs.size());
+        for (const auto &[from, to] : pairs) {
+            if (CKeyframeWidget *pKeyframe = pRow->FindKeyframeWidget(from))
+                markers.emplace_back(pKeyframe, to);
+        }
+        for (const auto &[pKeyframe, to] : markers) {
+            pKeyframe->SetTime(to);
+            pKeyframe->UpdatePosition();
+        }
+        pRow->RestoreTimeOrder();
+        m_pSpeedStrip->RowChanged(pRow);
+    }
+}
+
+void SchemeRows::OnKeyframesRemoved(const RemovedKeyframes &removed)
+{
+    for (const auto &[name, times] : removed.keyframes) {
+        CGanttChartRowWidget *pRow = FindGanttRow(name);
+        if (!pRow)
+            continue;
+        std::vector<CKeyframeWidget *> removed;
+        removed.reserve(times.size());
+        for (double time : times)
+            removed.push_back(pRow->FindKeyframeWidget(time));
+        for (CKeyframeWidget *pKeyframe : removed)
+            delete pKeyframe;
         m_pSpeedStrip->RowChanged(pRow);
     }
 }

@@ -2,6 +2,8 @@
 // Internal to the module, not installed.
 #pragma once
 
+#include "RoamSchemeEditor.h"
+
 #include <QuiloRoam/CameraPositionParam.h>
 
 #include <QObject>
@@ -20,7 +22,6 @@ class CKeyframeWidget;
 class CRoamScheme;
 class CRoamSchemeManagerPage;
 class CRoamTreeItem;
-class RoamSchemeEditor;
 class SpeedStrip;
 
 // The panel's two views of the scheme list, the tree rows and the Gantt rows with
@@ -84,6 +85,8 @@ Q_SIGNALS:
 private:
     void OnKeyframeRemoved(const QString &name, double time);
     void OnKeyframeMoved(const QString &name, double fromTime, double toTime);
+    void OnKeyframesMoved(const MovedKeyframes &moved);
+    void OnKeyframesRemoved(const RemovedKeyframes &removed);
     void OnKeyframesReplaced(const QString &name);
     void OnSchemeInserted(const QString &name, int nRow);
     void OnSchemeRemoved(const QString &name, CRoamScheme *pRoamScheme);

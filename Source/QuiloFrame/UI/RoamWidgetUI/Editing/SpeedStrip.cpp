@@ -5,10 +5,12 @@
 #include "GanttChartWidget.h"
 #include "Navigation/TimeScale.h"
 #include "RoamWidgetUtils.h"
+#include "SpeedStripLegend.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 
 #include <algorithm>
 
@@ -59,11 +61,18 @@ bool SpeedStrip::IsShown() const
     return m_shown;
 }
 
-void SpeedStrip::SetShown(bool shown, CGanttChartWidget *pChart)
+void SpeedStrip::SetShown(bool shown, CGanttChartWidget *pChart, QWidget *pLegendBar)
 {
     if (shown == m_shown)
         return;
     m_shown = shown;
+    // Made and dropped with the strip, so that without it the tool bar holds its buttons only.
+    delete m_pLegend;
+    auto *pLayout = pLegendBar ? qobject_cast<QBoxLayout *>(pLegendBar->layout()) : nullptr;
+    if (shown && pLayout) {
+        m_pLegend = new CSpeedStripLegend(pLegendBar);
+        pLayout->addWidget(m_pLegend, 0, Qt::AlignVCenter);
+    }
     if (!pChart)
         return;
     const QList<CGanttChartRowWidget *> rows = pChart->findChildren<CGanttChartRowWidget *>();

@@ -138,6 +138,60 @@
         <source>视点漫游面板</source>
         <translation>Viewpoint Roaming Panel</translation>
     </message>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>Move %n keyframe by %1 s</numerusform>
+            <numerusform>Move %n keyframes by %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>Delete %n keyframe</numerusform>
+            <numerusform>Delete %n keyframes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Time in seconds: Enter moves the current time there</source>
+        <translation>Time in seconds: Enter moves the current time there</translation>
+    </message>
+    <message>
+        <source>Capture a keyframe of the current scheme at the current time</source>
+        <translation>Capture a keyframe of the current scheme at the current time</translation>
+    </message>
+    <message>
+        <source>Delete the current scheme&apos;s keyframe at the current time</source>
+        <translation>Delete the current scheme&apos;s keyframe at the current time</translation>
+    </message>
+    <message>
+        <source>Add a roam scheme</source>
+        <translation>Add a roam scheme</translation>
+    </message>
+    <message>
+        <source>Delete the current roam scheme</source>
+        <translation>Delete the current roam scheme</translation>
+    </message>
+    <message>
+        <source>Zoom the timeline (Ctrl+wheel over the timeline)</source>
+        <translation>Zoom the timeline (Ctrl+wheel over the timeline)</translation>
+    </message>
+    <message>
+        <source>%1 m · %2 s · %3 km/h</source>
+        <translation>%1 m · %2 s · %3 km/h</translation>
+    </message>
 </context>
 <context>
     <name>quilo::CRoamSchemeManagerPage</name>
@@ -155,6 +209,17 @@
     <message>
         <source>删除方案</source>
         <translation>Delete scheme</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CSpeedStripLegend</name>
+    <message>
+        <source>Speed strip legend</source>
+        <translation>Speed strip legend</translation>
+    </message>
+    <message>
+        <source>Speed strip: the eye&apos;s speed between two keyframes, in km/h</source>
+        <translation>Speed strip: the eye&apos;s speed between two keyframes, in km/h</translation>
     </message>
 </context>
 <context>

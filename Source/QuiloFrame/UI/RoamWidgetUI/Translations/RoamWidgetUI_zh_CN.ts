@@ -137,6 +137,58 @@
         <source>视点漫游面板</source>
         <translation>视点漫游面板</translation>
     </message>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>将 %n 个关键帧移动 %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>删除 %n 个关键帧</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Time in seconds: Enter moves the current time there</source>
+        <translation>时间（秒）：按回车将当前时间移到此处</translation>
+    </message>
+    <message>
+        <source>Capture a keyframe of the current scheme at the current time</source>
+        <translation>在当前时间为当前方案添加关键帧</translation>
+    </message>
+    <message>
+        <source>Delete the current scheme&apos;s keyframe at the current time</source>
+        <translation>删除当前方案在当前时间的关键帧</translation>
+    </message>
+    <message>
+        <source>Add a roam scheme</source>
+        <translation>添加漫游方案</translation>
+    </message>
+    <message>
+        <source>Delete the current roam scheme</source>
+        <translation>删除当前漫游方案</translation>
+    </message>
+    <message>
+        <source>Zoom the timeline (Ctrl+wheel over the timeline)</source>
+        <translation>缩放时间轴（在时间轴上按住 Ctrl 滚动滚轮）</translation>
+    </message>
+    <message>
+        <source>%1 m · %2 s · %3 km/h</source>
+        <translation>长 %1 m · 历时 %2 s · 速度 %3 km/h</translation>
+    </message>
 </context>
 <context>
     <name>quilo::CRoamSchemeManagerPage</name>
@@ -154,6 +206,17 @@
     <message>
         <source>删除方案</source>
         <translation>删除方案</translation>
+    </message>
+</context>
+<context>
+    <name>quilo::CSpeedStripLegend</name>
+    <message>
+        <source>Speed strip legend</source>
+        <translation>速度条图例</translation>
+    </message>
+    <message>
+        <source>Speed strip: the eye&apos;s speed between two keyframes, in km/h</source>
+        <translation>速度条：两关键帧之间视点的速度（km/h）</translation>
     </message>
 </context>
 <context>
