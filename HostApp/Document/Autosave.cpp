@@ -95,12 +95,26 @@ bool Autosave::ReadRecovery(const QString &path, Recovery &recovery)
         return false;
     const QJsonObject document = QJsonDocument::fromJson(bytes).object();
     const QJsonValue of = document.value(QLatin1String(kRecoveryOfMember));
-    const QDateTime written = QDateTime::fromString(
+    QDateTime written = QDateTime::fromString(
         document.value(QLatin1String(kWrittenMember)).toString(), Qt::ISODateWithMs);
-    if (!of.isString() || !written.isValid())
-        return false;
-    recovery.path = QFileInfo(path).absoluteFilePath();
-    recovery.userFile = of.toString();
+    const QFileInfo info(path);
+    QString userFile = of.toString();
+    if (!of.isString() || !written.isValid()) {
+        // Written by the store, its members not added yet (a crash between the two writes):
+        // its name and time tell the same.
+        if (!document.contains(QStringLiteral("schemes")))
+            return false;
+        const QString name = info.fileName();
+        const int suffix = name.lastIndexOf(QLatin1String(kSuffix));
+        if (suffix <= 0)
+            return false;
+        userFile = info.absoluteDir().absoluteFilePath(name.left(suffix));
+        if (userFile == RecoveryPathFor(QString()).chopped(int(qstrlen(kSuffix))))
+            userFile.clear();
+        written = info.lastModified();
+    }
+    recovery.path = info.absoluteFilePath();
+    recovery.userFile = userFile;
     recovery.written = written;
     const QFileInfo user(recovery.userFile);
     recovery.fileSaved =

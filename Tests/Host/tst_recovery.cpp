@@ -144,10 +144,13 @@ private:
 
 void TestRecovery::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    // Settings and data folder of this run only: another build's run may go on beside it.
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
     QCoreApplication::setOrganizationName(QStringLiteral("QuiloTest"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_recovery"));
-    QVERIFY(m_dir.isValid());
+    QVERIFY(roamhost::Autosave::RecoveryPathFor(QString()).startsWith(m_dir.path()));
 }
 
 void TestRecovery::init()
@@ -354,6 +357,11 @@ void TestRecovery::aCopyOlderThanItsFileOrOfAnotherFileIsNotOffered()
     bytes.replace(QFile::encodeName(schemes), "/elsewhere/schemes.json");
     QVERIFY(Write(recovery, bytes));
     QVERIFY(roamhost::Autosave::FindRecoveries(schemes).empty());
+    // The store's document alone (killed between the copy's two writes): named by its name.
+    QVERIFY(Write(recovery, Read(schemes)));
+    const std::vector<roamhost::Recovery> bare = roamhost::Autosave::FindRecoveries(schemes);
+    QCOMPARE(bare.size(), size_t(1));
+    QCOMPARE(bare.front().userFile, schemes);
     // Not a regular file: never opened.
     QVERIFY(QFile::remove(recovery));
     QVERIFY(QDir().mkpath(recovery));
