@@ -15,6 +15,7 @@
 #include "Scene/RoadProjectReader.h"
 #include "Settings/SavedLayout.h"
 #include "Sight/SightActions.h"
+#include "Sight/SightViewActions.h"
 #include "StatusLine.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -192,6 +193,11 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pRoamMenu = AddMenu(tr(kRoamMenuText));
     m_pDriveThrough->AddActionsTo(m_pRoamMenu);
     m_pSight->AddActionsTo(m_pRoamMenu);
+    m_pSightView = new sight::SightViewActions(*this, *m_pSight->Profiles(), m_settings);
+    m_pRoamMenu->addSeparator();
+    m_pSightView->AddRoamActionsTo(m_pRoamMenu);
+    m_pViewMenu->addSeparator();
+    m_pSightView->AddViewActionsTo(m_pViewMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -252,6 +258,7 @@ bool HostWindow::ShowRoamPanel()
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
+        m_pSightView->PlaceBelow(pDock);
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
@@ -270,6 +277,7 @@ bool HostWindow::ShowRoamPanel()
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
+        m_pSightView->ApplyStrip();
         m_pViewport->GetPlanView()->SetEditable(m_panelLink.IsEditing());
         OnSchemesChanged();
         UpdateEditMenu();
@@ -745,6 +753,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pDriveThrough->SetRoadProject(&m_roadProject);
     m_pDriveThrough->SetRoadProblem(problem);
     m_pSight->SetRoadProject(m_roadProject);
+    m_pSightView->Refresh();
     UpdateTerrainMenu();
     // Without a fly-through to show, the view looks at the road, wherever on the map it is.
     if (CurrentKeyframes().empty() && !m_roadProject.roads.empty()) {
@@ -778,7 +787,9 @@ void HostWindow::UpdateTerrainMenu()
                 m_roadProject.terrainElevation = pTerrain->MinElevation();
             m_pViewport->SetScene(std::make_shared<roamhost::SceneGeometry>(
                 roamhost::BuildSceneGeometry(m_roadProject)));
+            // Another ground hides other stretches.
             m_pSight->SetRoadProject(m_roadProject);
+            m_pSightView->Refresh();
         });
     };
     for (size_t i = 0; i < m_roadProject.surfaces.size(); ++i)
@@ -848,6 +859,7 @@ void HostWindow::OnPanelTime(double time)
     m_currentTime = time;
     UpdateTimeLabel();
     ApplyCamera();
+    m_pSightView->ShowTime(time);
 }
 
 void HostWindow::OnCurrentSchemeChanged(const QString &name)
@@ -968,6 +980,7 @@ void HostWindow::OnSchemesChanged()
     UpdateTimeLabel();
     m_pInspector->Refresh();
     ApplyCamera();
+    m_pSightView->Refresh();
 }
 
 // The view shows the fly-through's camera at the current time; without keyframes it stays.

@@ -32,6 +32,7 @@ class DriveThroughActions;
 namespace sight {
 class SightActions;
 class SightProfiles;
+class SightViewActions;
 } // namespace sight
 
 namespace roamhost {
@@ -124,6 +125,9 @@ public:
     // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
     sight::SightActions *Sight() const { return m_pSight; }
     sight::SightProfiles *SightProfiles() const;
+    // What shows the sight distance: the dock, the timeline's strip, the view's sight line
+    // and Roam > Next/Previous Sight Deficiency.
+    sight::SightViewActions *SightView() const { return m_pSightView; }
 
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
@@ -192,6 +196,7 @@ private:
     sight::SightActions *m_pSight = nullptr;
     QMenu *m_pRoamMenu = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
+    sight::SightViewActions *m_pSightView = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     roamhost::Autosave *m_pAutosave = nullptr;
     QPointer<QWidget> m_pAttachedPanel;

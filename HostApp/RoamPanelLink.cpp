@@ -56,6 +56,8 @@ RoamPanelLink::RoamPanelLink(QObject *parent)
 RoamPanelLink::~RoamPanelLink()
 {
     Detach();
+    quilo::RoamWidgetUtils::SetFineZoom(false);
+    quilo::RoamWidgetUtils::SetLongTimeLabels(false);
 }
 
 void RoamPanelLink::Attach(QWidget *pPanel)
@@ -67,6 +69,9 @@ void RoamPanelLink::Attach(QWidget *pPanel)
         return;
     pEvents->AddHandler(m_pHandler.get());
     m_editing = quilo::RoamWidgetUtils::SetKeyframeEditingEnabled(true);
+    // Zoom to fit fills the view, and the ruler reads hours past an hour.
+    quilo::RoamWidgetUtils::SetFineZoom(true);
+    quilo::RoamWidgetUtils::SetLongTimeLabels(true);
     emit CurrentSchemeChanged(CurrentSchemeName());
 }
 

@@ -1213,4 +1213,78 @@
         <translation>保存视距报告</translation>
     </message>
 </context>
+<context>
+    <name>sight::SightPlot</name>
+    <message>
+        <source>%1  available %2 m, required %3 m</source>
+        <translation>%1  可用 %2 米，需要 %3 米</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 米</translation>
+    </message>
+    <message>
+        <source>Available sight distance</source>
+        <translation>可用视距</translation>
+    </message>
+    <message>
+        <source>Required (stopping)</source>
+        <translation>所需（停车视距）</translation>
+    </message>
+    <message>
+        <source>Vertical profile</source>
+        <translation>纵断面</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightViewActions</name>
+    <message>
+        <source>Sight Distance</source>
+        <translation>视距</translation>
+    </message>
+    <message>
+        <source>Sight S&amp;trip on the Timeline</source>
+        <translation>时间轴上的视距条(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Sight &amp;Line in the 3D View</source>
+        <translation>三维视图中的视线(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Next Sight Deficiency</source>
+        <translation>下一处视距不足(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Previous Sight Deficiency</source>
+        <translation>上一处视距不足(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Computing the sight distances of “%1”… %2 %</source>
+        <translation>正在计算“%1”的视距… %2 %</translation>
+    </message>
+    <message>
+        <source>No scheme to check</source>
+        <translation>没有可检查的方案</translation>
+    </message>
+    <message>
+        <source>Computing the sight distances of “%1”…</source>
+        <translation>正在计算“%1”的视距…</translation>
+    </message>
+    <message>
+        <source>Pause the playback to step through the sight deficiencies</source>
+        <translation>请先暂停播放，再逐处查看视距不足</translation>
+    </message>
+    <message>
+        <source>No sight deficiency after %1 s</source>
+        <translation>%1 秒之后没有视距不足</translation>
+    </message>
+    <message>
+        <source>No sight deficiency before %1 s</source>
+        <translation>%1 秒之前没有视距不足</translation>
+    </message>
+    <message>
+        <source>Sight deficiency at %1: %2 m seen, %3 m needed to stop</source>
+        <translation>%1 处视距不足：可见 %2 米，停车需要 %3 米</translation>
+    </message>
+</context>
 </TS>

@@ -172,6 +172,7 @@ private slots:
     void saveReportsTheStoreResultInStatusBar_data();
     void saveReportsTheStoreResultInStatusBar();
     void windowRegistersAsUiManagerWhileItLives();
+    void windowTurnsOnFineZoomAndLongTimeLabelsWhileItLives();
     void schemeFileThatCannotBeLoadedIsReportedInStatusBar();
     void aLoadFailureKeepsItsReasonWholeBesideALongPath();
     void openingAMissingFileSaysItIsMissing();
@@ -312,6 +313,19 @@ void TestHostWindow::windowRegistersAsUiManagerWhileItLives()
     }
     QCOMPARE(pelta::IUiManager::Get(), nullptr);
     QCOMPARE(RoamWidgetUtils::GetRoamPanel(), nullptr);
+}
+
+void TestHostWindow::windowTurnsOnFineZoomAndLongTimeLabelsWhileItLives()
+{
+    QVERIFY(!RoamWidgetUtils::IsFineZoomEnabled());
+    QVERIFY(!RoamWidgetUtils::AreLongTimeLabelsEnabled());
+    {
+        auto pWindow = MakeHostWindow();
+        QVERIFY(RoamWidgetUtils::IsFineZoomEnabled());
+        QVERIFY(RoamWidgetUtils::AreLongTimeLabelsEnabled());
+    }
+    QVERIFY(!RoamWidgetUtils::IsFineZoomEnabled());
+    QVERIFY(!RoamWidgetUtils::AreLongTimeLabelsEnabled());
 }
 
 void TestHostWindow::schemeFileThatCannotBeLoadedIsReportedInStatusBar()

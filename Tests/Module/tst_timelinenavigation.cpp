@@ -293,6 +293,9 @@ private slots:
 
     void zoomToFitShowsTheCurrentScheme_data();
     void zoomToFitShowsTheCurrentScheme();
+    void zoomToFitWithFineZoomFillsTheView_data();
+    void zoomToFitWithFineZoomFillsTheView();
+    void wheelFromAFineZoomStepsToTheSlidersLevels();
     void zoomToFitIsRefused();
 
     void keysStepThroughTheKeyframes_data();
@@ -591,6 +594,92 @@ void TestTimelineNavigation::zoomToFitShowsTheCurrentScheme()
     // The ruler shows the same stretch.
     QCOMPARE(panel.Page()->GetTimelineWidget()->mapTo(panel.Page(), QPoint(0, 0)).x(),
              panel.Chart()->mapTo(panel.Page(), QPoint(0, 0)).x());
+}
+
+void TestTimelineNavigation::zoomToFitWithFineZoomFillsTheView_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<QList<double>>("times");
+
+    QTest::newRow("20 s in a wide window") << 1400 << QList<double>{0.0, 20.0};
+    QTest::newRow("20 s in a narrow window") << 700 << QList<double>{0.0, 20.0};
+    QTest::newRow("20 s from a minute on") << 1000 << QList<double>{60.0, 70.0, 80.0};
+    QTest::newRow("7 s") << 1000 << QList<double>{2.0, 9.0};
+    QTest::newRow("two and a half minutes") << 1200 << QList<double>{0.0, 75.0, 150.0};
+    QTest::newRow("a second and a half") << 1400 << QList<double>{1.0, 2.5};
+}
+
+void TestTimelineNavigation::zoomToFitWithFineZoomFillsTheView()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(QList<double>, times);
+    ShownPanel panel(times);
+    QVERIFY(panel.ready);
+    panel.host.Window().resize(windowWidth, 420);
+    Settle();
+    const int width = panel.Page()->GetGanttChartScrollArea()->viewport()->width();
+    const auto span = [&times](float zoomLevel) {
+        return RoamWidgetUtils::GetTimeLocalPosition(times.last(), zoomLevel)
+               - RoamWidgetUtils::GetTimeLocalPosition(times.first(), zoomLevel);
+    };
+
+    // Off, the slider's levels only: the keyframes fill little of the view.
+    QVERIFY(RoamWidgetUtils::ZoomToFit());
+    const float stepZoom = panel.Page()->GetZoomLevel();
+    QCOMPARE(stepZoom, CPlayerWidget::GetZoomStepLevel(panel.Slider()->value()));
+
+    const int stepSpan = span(stepZoom);
+    RoamWidgetUtils::SetFineZoom(true);
+    const bool fitted = RoamWidgetUtils::ZoomToFit();
+    const float zoom = panel.Page()->GetZoomLevel();
+    const int slider = panel.Slider()->value();
+    const int fineSpan = span(zoom);
+    // A marker at time 0 stands half before the timeline's start, wherever the view is.
+    bool allInView = true;
+    for (double time : times)
+        allInView = allInView && (time == 0.0 || TimeIsInView(panel, time));
+    RoamWidgetUtils::SetFineZoom(false);
+    QVERIFY(allInView);
+    QVERIFY(fitted);
+    // Every keyframe with a marker's room at both ends, and most of the view used.
+    const int usable = width - 36;
+    QVERIFY2(fineSpan <= usable,
+             qPrintable(QStringLiteral("%1 px of %2").arg(fineSpan).arg(usable)));
+    QVERIFY2(fineSpan >= 0.85 * usable,
+             qPrintable(QStringLiteral("%1 px of %2 at zoom %3 (the slider's level: %4 px)")
+                            .arg(fineSpan)
+                            .arg(usable)
+                            .arg(zoom)
+                            .arg(stepSpan)));
+    QVERIFY(zoom >= stepZoom);
+    // The slider stands on the level below.
+    QCOMPARE(slider, panel.Slider()->value());
+    QVERIFY(CPlayerWidget::GetZoomStepLevel(slider) <= zoom);
+    // Turned off, the page is back on the slider's level.
+    QCOMPARE(panel.Page()->GetZoomLevel(), CPlayerWidget::GetZoomStepLevel(slider));
+}
+
+void TestTimelineNavigation::wheelFromAFineZoomStepsToTheSlidersLevels()
+{
+    ShownPanel panel(QList<double>{0.0, 20.0});
+    QVERIFY(panel.ready);
+    RoamWidgetUtils::SetFineZoom(true);
+    QVERIFY(RoamWidgetUtils::ZoomToFit());
+    const int slider = panel.Slider()->value();
+    const float fitted = panel.Page()->GetZoomLevel();
+    QVERIFY(fitted > CPlayerWidget::GetZoomStepLevel(slider));
+    QWidget *pViewport = panel.Page()->GetGanttChartScrollArea()->viewport();
+    const QPoint centre = pViewport->rect().center();
+    const auto wheel = [&](int delta) { Wheel(pViewport, centre, delta, Qt::ControlModifier); };
+    // One notch down: the slider's level under the fit; from the fit up: the level above.
+    wheel(-120);
+    const float down = panel.Page()->GetZoomLevel();
+    QVERIFY(RoamWidgetUtils::ZoomToFit());
+    wheel(120);
+    const float up = panel.Page()->GetZoomLevel();
+    RoamWidgetUtils::SetFineZoom(false);
+    QCOMPARE(down, CPlayerWidget::GetZoomStepLevel(slider));
+    QCOMPARE(up, CPlayerWidget::GetZoomStepLevel(slider + 1));
 }
 
 void TestTimelineNavigation::zoomToFitIsRefused()

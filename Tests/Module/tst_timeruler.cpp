@@ -64,6 +64,44 @@ bool HasInk(const QImage &image, const QRect &area)
     return false;
 }
 
+// Why the label right of the tick of time does not read label at zoom, or nothing. At the
+// zooms used every labelled tick has the next one 80 pixels away, so that the 78 pixels right
+// of a tick hold its label and the short and medium ticks up to the next.
+QString LabelMismatch(float zoom, double time, const QString &label)
+{
+    const int x = RoamWidgetUtils::GetTimeLocalPosition(time, zoom);
+    auto page = PageWithRuler(zoom, x + 200);
+    CTimeRulerWidget *ruler = RulerOf(*page);
+    const QRect area(x + 1, 0, 78, 20);
+    const QImage painted = PaintedOnly(ruler, area);
+
+    QImage expected(area.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    // The ruler's font sized for the ruler's resolution.
+    expected.setDotsPerMeterX(qRound(ruler->logicalDpiX() / 0.0254));
+    expected.setDotsPerMeterY(qRound(ruler->logicalDpiY() / 0.0254));
+    {
+        QPainter painter(&expected);
+        painter.setFont(ruler->font());
+        painter.setPen(QPen(Qt::black));
+        painter.drawText(QPointF(1, 15), label); // 2 right of the tick, baseline 15
+        // The unlabelled ticks after it, drawn over it as the ruler draws them.
+        quilo::TimeRulerConfiguration config;
+        RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
+        const int first = x / config.tickSpacing;
+        for (int i = first + 1; (i - first) * config.tickSpacing < area.width(); ++i) {
+            const qreal tickX = qreal((i - first) * config.tickSpacing - 1);
+            const bool medium =
+                config.mediumTickInterval != 0 && i % config.mediumTickInterval == 0;
+            painter.setPen(QPen(Qt::gray));
+            painter.drawLine(QPointF(tickX, 0), QPointF(tickX, medium ? 10 : 5));
+        }
+    }
+    if (painted == expected)
+        return QString();
+    return QStringLiteral("the label right of x = %1 does not read \"%2\"").arg(x).arg(label);
+}
+
 } // namespace
 
 class TestTimeRuler : public QObject
@@ -79,6 +117,8 @@ private slots:
     void zoomWithoutOwnLayoutLooksLikeZoomOne();
     void labelsReadAsClockTimes_data();
     void labelsReadAsClockTimes();
+    void longLabelsReadInHoursPastAnHour_data();
+    void longLabelsReadInHoursPastAnHour();
     void exposedStripEqualsFullPaint_data();
     void exposedStripEqualsFullPaint();
     void stripOfAVeryWideRulerEqualsAWiderPaint_data();
@@ -207,29 +247,49 @@ void TestTimeRuler::labelsReadAsClockTimes()
     QFETCH(double, time);
     QFETCH(QString, label);
 
-    // At zoom 4.0 every tick is labelled and the next one is 80 pixels away,
-    // so the 78 pixels right of a tick hold its label alone.
-    const int x = RoamWidgetUtils::GetTimeLocalPosition(time, 4.0f);
-    auto page = PageWithRuler(4.0f, x + 200);
-    CTimeRulerWidget *ruler = RulerOf(*page);
-    const QRect area(x + 1, 0, 78, 20);
-    const QImage painted = PaintedOnly(ruler, area);
+    const QString mismatch = LabelMismatch(4.0f, time, label);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
 
-    QImage expected(area.size(), QImage::Format_ARGB32_Premultiplied);
-    expected.fill(Qt::transparent);
-    // The ruler's font sized for the ruler's resolution.
-    expected.setDotsPerMeterX(qRound(ruler->logicalDpiX() / 0.0254));
-    expected.setDotsPerMeterY(qRound(ruler->logicalDpiY() / 0.0254));
-    {
-        QPainter painter(&expected);
-        painter.setFont(ruler->font());
-        painter.setPen(QPen(Qt::black));
-        painter.drawText(QPointF(1, 15), label); // 2 right of the tick, baseline 15
-    }
-    QVERIFY2(
-        painted == expected,
-        qPrintable(
-            QStringLiteral("the label right of x = %1 does not read \"%2\"").arg(x).arg(label)));
+void TestTimeRuler::longLabelsReadInHoursPastAnHour_data()
+{
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<double>("time"); // seconds, a labelled tick at that zoom
+    QTest::addColumn<bool>("longLabels");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("off: two and a half hours in minutes")
+        << 0.125f << 8980.0 << false << QStringLiteral("149:40");
+    QTest::newRow("on: two and a half hours")
+        << 0.125f << 8980.0 << true << QStringLiteral("2:29:40");
+    QTest::newRow("off: an hour") << 0.125f << 3600.0 << false << QStringLiteral("60:00");
+    QTest::newRow("on: an hour") << 0.125f << 3600.0 << true << QStringLiteral("1:00:00");
+    QTest::newRow("on: under an hour stays in minutes")
+        << 0.125f << 3580.0 << true << QStringLiteral("59:40");
+    QTest::newRow("on: the last label of the day")
+        << 0.125f << 86380.0 << true << QStringLiteral("23:59:40");
+    QTest::newRow("on: a whole second at tenths apart")
+        << 4.0f << 3725.0 << true << QStringLiteral("1:02:05");
+    QTest::newRow("on: tenths past an hour, beside its whole seconds")
+        << 4.0f << 3725.5 << true << QStringLiteral(".5");
+    QTest::newRow("on: tenths under an hour")
+        << 4.0f << 3595.5 << true << QStringLiteral("59:55.5");
+    QTest::newRow("off: tenths past an hour")
+        << 4.0f << 3725.5 << false << QStringLiteral("62:05.5");
+}
+
+void TestTimeRuler::longLabelsReadInHoursPastAnHour()
+{
+    QFETCH(float, zoom);
+    QFETCH(double, time);
+    QFETCH(bool, longLabels);
+    QFETCH(QString, label);
+
+    RoamWidgetUtils::SetLongTimeLabels(longLabels);
+    QCOMPARE(RoamWidgetUtils::AreLongTimeLabelsEnabled(), longLabels);
+    const QString mismatch = LabelMismatch(zoom, time, label);
+    RoamWidgetUtils::SetLongTimeLabels(false);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestTimeRuler::exposedStripEqualsFullPaint_data()

@@ -51,6 +51,9 @@ private slots:
 
     void zoomBetweenListedLevelsLeavesRecordUntouched_data();
     void zoomBetweenListedLevelsLeavesRecordUntouched();
+    void fineZoomSpreadsTheLowerLevelsTicks_data();
+    void fineZoomSpreadsTheLowerLevelsTicks();
+    void fineZoomGrowsSteadilyAndKeepsTheListedLevels();
 
     void timeToPosition_data();
     void timeToPosition();
@@ -164,6 +167,85 @@ void TestTimeScale::zoomBetweenListedLevelsLeavesRecordUntouched()
     RoamWidgetUtils::GetTimeRulerConfiguration(zoom, fresh);
     QCOMPARE(fresh.tickSpacing, 16);
     QVERIFY(fresh.tickDuration == 0.2f);
+}
+
+// Fine zoom on for one test, off again after it, also when it fails.
+struct ScopedFineZoom
+{
+    ScopedFineZoom() { RoamWidgetUtils::SetFineZoom(true); }
+    ~ScopedFineZoom() { RoamWidgetUtils::SetFineZoom(false); }
+};
+
+void TestTimeScale::fineZoomSpreadsTheLowerLevelsTicks_data()
+{
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<float>("lower"); // the listed level below, whose layout it spreads
+    QTest::addColumn<int>("spacing"); // pixels between ticks
+
+    // Pixels per second grow geometrically between the two levels' scales, rounded down
+    // to whole pixels between ticks: 16 * 5^(log 1.5 / log 2) = 41.04 at zoom 0.75.
+    QTest::newRow("0.75 between 0.5 and 1") << 0.75f << 0.5f << 41;
+    QTest::newRow("just above 0.5") << 0.5001f << 0.5f << 16;
+    QTest::newRow("just below 1") << 0.9999f << 0.5f << 79;
+    QTest::newRow("0.3 between 0.25 and 0.5") << 0.3f << 0.25f << 9;
+    QTest::newRow("0.2 between 0.125 and 0.25") << 0.2f << 0.125f << 12;
+    QTest::newRow("1.5 between 1 and 2") << 1.5f << 1.0f << 24;
+    QTest::newRow("3 between 2 and 4") << 3.0f << 2.0f << 41;
+    QTest::newRow("6 between 4 and 8, which have one layout") << 6.0f << 4.0f << 80;
+}
+
+void TestTimeScale::fineZoomSpreadsTheLowerLevelsTicks()
+{
+    QFETCH(float, zoom);
+    QFETCH(float, lower);
+    QFETCH(int, spacing);
+
+    ScopedFineZoom fine;
+    TimeRulerConfiguration expected;
+    RoamWidgetUtils::GetTimeRulerConfiguration(lower, expected);
+    expected.tickSpacing = spacing;
+    TimeRulerConfiguration config = SentinelConfiguration();
+    RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
+    QCOMPARE(config.mediumTickInterval, expected.mediumTickInterval);
+    QCOMPARE(config.longTickInterval, expected.longTickInterval);
+    QCOMPARE(config.tickSpacing, expected.tickSpacing);
+    QCOMPARE(config.tickDuration, expected.tickDuration);
+    QCOMPARE(config.labelInterval, expected.labelInterval);
+    // Positions follow the layout.
+    QCOMPARE(RoamWidgetUtils::GetTimeLocalPosition(10.0 * double(expected.tickDuration), zoom),
+             10 * spacing);
+}
+
+void TestTimeScale::fineZoomGrowsSteadilyAndKeepsTheListedLevels()
+{
+    ScopedFineZoom fine;
+    for (float zoom : kListedZoomLevels) {
+        RoamWidgetUtils::SetFineZoom(false);
+        TimeRulerConfiguration listed = SentinelConfiguration();
+        RoamWidgetUtils::GetTimeRulerConfiguration(zoom, listed);
+        RoamWidgetUtils::SetFineZoom(true);
+        TimeRulerConfiguration config = SentinelConfiguration();
+        RoamWidgetUtils::GetTimeRulerConfiguration(zoom, config);
+        QCOMPARE(config.tickSpacing, listed.tickSpacing);
+        QCOMPARE(config.tickDuration, listed.tickDuration);
+    }
+    // A second at every level from 0.125 to 8 in steps of 1 %: never fewer pixels than at
+    // the level below, and from one step to the next at most one pixel between ticks more
+    // than the step itself grows it, so that no level leaves a gap.
+    int previous = 0;
+    for (double zoom = 0.125; zoom <= 8.0; zoom *= 1.01) {
+        const int position = RoamWidgetUtils::GetTimeLocalPosition(100.0, float(zoom));
+        QVERIFY2(position >= previous, qPrintable(QStringLiteral("%1 px at zoom %2, %3 before")
+                                                      .arg(position)
+                                                      .arg(zoom)
+                                                      .arg(previous)));
+        QVERIFY2(previous == 0 || position <= previous * 1.14 + 1,
+                 qPrintable(QStringLiteral("%1 px at zoom %2, %3 before")
+                                .arg(position)
+                                .arg(zoom)
+                                .arg(previous)));
+        previous = position;
+    }
 }
 
 void TestTimeScale::timeToPosition_data()

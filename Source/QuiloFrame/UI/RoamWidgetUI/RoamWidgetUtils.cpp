@@ -9,7 +9,9 @@
 #include "Navigation/TimeScale.h"
 #include "Navigation/TimelineNavigator.h"
 #include "PlayStatusManager.h"
+#include "PlayerWidget.h"
 #include "RoamPanel.h"
+#include "TimeRulerWidget.h"
 
 #include <pelta/DebugMessageMgr.h>
 #include <pelta/IDock.h>
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QPointer>
+#include <QSlider>
 
 namespace quilo {
 
@@ -194,6 +197,52 @@ bool RoamWidgetUtils::GetTimeSeconds(int minutes, int seconds, double millisecon
 double RoamWidgetUtils::GetLatestTime()
 {
     return TimeScale::kLatestTime;
+}
+
+namespace {
+// The panel's page, looked up without the warnings of a missing panel: switches are set
+// before it is shown as well.
+CKeyframeManagerPage *ShownPage()
+{
+    pelta::IUiManager *pUiManager = pelta::IUiManager::Get();
+    pelta::IDockManager *pDockMgr = pUiManager ? pUiManager->GetDockManager() : nullptr;
+    pelta::IDock *pDock = pDockMgr ? pDockMgr->FindDock(kRoamPanelDockId) : nullptr;
+    auto *pPanel = pDock ? dynamic_cast<CRoamPanel *>(pDock->GetWidget()) : nullptr;
+    return pPanel ? pPanel->findChild<CKeyframeManagerPage *>() : nullptr;
+}
+} // namespace
+
+void RoamWidgetUtils::SetFineZoom(bool enabled)
+{
+    if (enabled == TimeScale::IsFineZoomEnabled())
+        return;
+    TimeScale::SetFineZoom(enabled);
+    // A page left between two levels goes back to the slider's.
+    CKeyframeManagerPage *pPage = ShownPage();
+    CPlayerWidget *pPlayer = pPage ? pPage->GetPlayerWidget() : nullptr;
+    QSlider *pSlider = pPlayer ? pPlayer->GetZoomSlider() : nullptr;
+    TimeRulerConfiguration config;
+    if (pSlider && !TimeScale::Configure(pPage->GetZoomLevel(), config))
+        pPage->SetZoomLevel(CPlayerWidget::GetZoomStepLevel(pSlider->value()));
+}
+
+bool RoamWidgetUtils::IsFineZoomEnabled()
+{
+    return TimeScale::IsFineZoomEnabled();
+}
+
+void RoamWidgetUtils::SetLongTimeLabels(bool enabled)
+{
+    CTimeRulerWidget::SetLongTimeLabels(enabled);
+    if (CKeyframeManagerPage *pPage = ShownPage()) {
+        for (CTimeRulerWidget *pRuler : pPage->findChildren<CTimeRulerWidget *>())
+            pRuler->update();
+    }
+}
+
+bool RoamWidgetUtils::AreLongTimeLabelsEnabled()
+{
+    return CTimeRulerWidget::AreLongTimeLabelsEnabled();
 }
 
 CKeyframeManagerPage *RoamWidgetUtils::GetKeyframeManagerPage(QWidget *pWidget)

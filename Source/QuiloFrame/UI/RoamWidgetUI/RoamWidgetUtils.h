@@ -74,6 +74,15 @@ public:
     // The latest time the timeline reaches, seconds: where the indicator and the
     // player bar's seconds field stop. Keyframes stored later are kept but not shown.
     static double GetLatestTime();
+    // Zoom levels between those with a ruler layout of their own get one too, spread from the
+    // lower level's; Zoom to fit then fills the view. Off until a host turns it on: between
+    // two levels the ruler configuration stays as passed in. For the whole process.
+    static void SetFineZoom(bool enabled);
+    static bool IsFineZoomEnabled();
+    // The ruler labels an hour and more as hours, "2:29:40", not as minutes, "149:40". Off
+    // until a host turns it on; for the whole process.
+    static void SetLongTimeLabels(bool enabled);
+    static bool AreLongTimeLabelsEnabled();
 
     // Keyframe manager page and zoom.
     static CKeyframeManagerPage *GetKeyframeManagerPage(QWidget *pWidget);

@@ -23,10 +23,33 @@ constexpr qreal kShortTickLength = 5;
 constexpr qreal kLabelOffset = 2; // label starts this far right of its tick
 constexpr qreal kLabelBaseline = 15;
 constexpr char kLabelGlyphs[] = "0123456789:.";
+constexpr int kMinutesPerHour = 60;
+constexpr long long kTenthsPerHour = 36000;
 
-// "m:ss.d", minutes not carried into hours: 75.5 s reads 1:15.5.
+bool g_longTimeLabels = false;
+
+// Two digits, with a leading zero.
+QString TwoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+// "m:ss.d", minutes not carried into hours: 75.5 s reads 1:15.5. With long labels an hour and
+// more reads "h:mm:ss", 3725 s reads 1:02:05, and a tick between two whole seconds only its
+// tenths, ".5": the whole seconds beside it are labelled too, and "1:02:05.4" would run into
+// the next label where labels stand a tenth of a second apart.
 QString FormatTimeLabel(float time)
 {
+    // Counted in tenths, so that a tick's float noise (3725.9998 for 3726) stays off the label.
+    const long long tenths = std::llround(double(time) * 10.0);
+    if (g_longTimeLabels && tenths >= kTenthsPerHour) {
+        if (tenths % 10 != 0)
+            return QLatin1Char('.') + QString::number(tenths % 10);
+        const long long wholeSeconds = tenths / 10;
+        return QString::number(wholeSeconds / 3600) + QLatin1Char(':')
+               + TwoDigits(int(wholeSeconds / 60 % 60)) + QLatin1Char(':')
+               + TwoDigits(int(wholeSeconds % 60));
+    }
     int minutes = 0;
     int seconds = 0;
     double milliseconds = 0.0;
@@ -43,15 +66,19 @@ QString FormatTimeLabel(float time)
 }
 
 // How far right of its tick a label's pixels can reach, for every label up to
-// lastTime: digits of the minutes, ":ss." and up to two tenths digits, each
-// at the widest label glyph, plus one glyph for bearings and anti-aliasing.
+// lastTime: digits of the minutes, ":ss." and up to two tenths digits (long labels: digits of
+// the hours and ":mm:ss."), each at the widest label glyph, plus one glyph for bearings and
+// anti-aliasing.
 int LabelReach(const QFontMetrics &metrics, float lastTime)
 {
     int minutes = 0;
     int seconds = 0;
     double milliseconds = 0.0;
     TimeScale::Sections(lastTime, minutes, seconds, milliseconds);
-    const int glyphs = QString::number(std::max(minutes, 0)).size() + 6;
+    minutes = std::max(minutes, 0);
+    const int glyphs = g_longTimeLabels && minutes >= kMinutesPerHour
+                           ? QString::number(minutes / kMinutesPerHour).size() + 9
+                           : QString::number(minutes).size() + 6;
     int widest = 0;
     for (const char glyph : QLatin1String(kLabelGlyphs))
         widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(glyph)));
@@ -67,6 +94,16 @@ CTimeRulerWidget::CTimeRulerWidget(QWidget *parent) : QWidget(parent)
 }
 
 CTimeRulerWidget::~CTimeRulerWidget() = default;
+
+void CTimeRulerWidget::SetLongTimeLabels(bool enabled)
+{
+    g_longTimeLabels = enabled;
+}
+
+bool CTimeRulerWidget::AreLongTimeLabelsEnabled()
+{
+    return g_longTimeLabels;
+}
 
 void CTimeRulerWidget::paintEvent(QPaintEvent *event)
 {

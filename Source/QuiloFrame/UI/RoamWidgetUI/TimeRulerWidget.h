@@ -16,6 +16,11 @@ public:
     explicit CTimeRulerWidget(QWidget *parent);
     ~CTimeRulerWidget() override;
 
+    // Labels past an hour in hours, "2:29:40", instead of minutes, "149:40"; off until a host
+    // turns it on, for every ruler of the process.
+    static void SetLongTimeLabels(bool enabled);
+    static bool AreLongTimeLabelsEnabled();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -6,6 +6,7 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -25,6 +26,29 @@ constexpr ZoomLayout kLayouts[] = {
     {1.0, {0, 5, 16, 0.2f, 5}},    {2.0, {0, 5, 16, 0.1f, 5}},   {4.0, {0, 1, 80, 0.1f, 1}},
     {8.0, {0, 1, 80, 0.1f, 1}},
 };
+
+bool g_fineZoom = false;
+
+double LayoutPixelsPerSecond(const TimeRulerConfiguration &config)
+{
+    return config.tickSpacing / double(config.tickDuration);
+}
+
+// The layout strictly between two levels with layouts of their own: the lower level's, its
+// ticks spread so that pixels per second grow geometrically with the zoom level, in whole
+// pixels between ticks.
+TimeRulerConfiguration LayoutBetween(const ZoomLayout &lower, const ZoomLayout &upper, double zoom)
+{
+    const double share =
+        std::log(zoom / lower.zoomLevel) / std::log(upper.zoomLevel / lower.zoomLevel);
+    const double lowerScale = LayoutPixelsPerSecond(lower.config);
+    const double upperScale = LayoutPixelsPerSecond(upper.config);
+    const double scale = lowerScale * std::pow(upperScale / lowerScale, share);
+    TimeRulerConfiguration config = lower.config;
+    const double spacing = std::floor(scale * double(config.tickDuration) + 1e-9);
+    config.tickSpacing = std::max(lower.config.tickSpacing, int(spacing));
+    return config;
+}
 
 // Truncates toward zero. Values past the int range (times far outside the
 // timeline, which a host may still pass in) saturate instead of being undefined.
@@ -69,10 +93,36 @@ bool TimeScale::Configure(float zoomLevel, TimeRulerConfiguration &config)
             }
         }
     }
-    if (!pLayout)
+    if (pLayout) {
+        config = pLayout->config;
+        return true;
+    }
+    if (!g_fineZoom || !std::isfinite(zoom))
         return false;
-    config = pLayout->config;
-    return true;
+    for (auto it = std::begin(kLayouts); std::next(it) != std::end(kLayouts); ++it) {
+        if (zoom > it->zoomLevel && zoom < std::next(it)->zoomLevel) {
+            config = LayoutBetween(*it, *std::next(it), zoom);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TimeScale::SetFineZoom(bool enabled)
+{
+    g_fineZoom = enabled;
+}
+
+bool TimeScale::IsFineZoomEnabled()
+{
+    return g_fineZoom;
+}
+
+double TimeScale::PixelsPerSecond(float zoomLevel)
+{
+    TimeRulerConfiguration config;
+    Configure(zoomLevel, config);
+    return LayoutPixelsPerSecond(config);
 }
 
 int TimeScale::Position(double time, float zoomLevel)

@@ -17,8 +17,15 @@ public:
     static constexpr double kLatestTime = 86399.99;
 
     // The ruler layout at zoomLevel: levels below the smallest take the smallest's,
-    // above the largest the largest's. False between two levels, config unchanged.
+    // above the largest the largest's. False between two levels, config unchanged, unless
+    // fine zoom is on: then a level between two has the lower one's layout with its ticks
+    // spread, so that pixels per second grow steadily from the lower level's to the upper's.
     static bool Configure(float zoomLevel, TimeRulerConfiguration &config);
+    // Fine zoom, for the whole process; off until a host turns it on.
+    static void SetFineZoom(bool enabled);
+    static bool IsFineZoomEnabled();
+    // Pixels per second at zoomLevel, as Configure lays it out.
+    static double PixelsPerSecond(float zoomLevel);
     // The pixel of time, rounded half away from zero.
     static int Position(double time, float zoomLevel);
     // The time of the tick nearest position.

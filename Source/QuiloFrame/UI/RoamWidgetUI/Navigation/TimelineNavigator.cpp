@@ -34,6 +34,7 @@ constexpr double kSameTimeTolerance = 0.005;
 constexpr int kWheelStep = 120; // one notch of a wheel, in eighths of a degree
 // A fitted keyframe keeps a marker's width from the view's edges.
 constexpr int kFitPadding = 18;
+constexpr int kFitIterations = 40; // halvings of the zoom between two slider steps
 
 double PixelsPerSecond(float zoomLevel)
 {
@@ -112,17 +113,32 @@ bool CTimelineNavigator::ZoomToFit()
     if (times.empty() || !pSlider || !pRowArea)
         return false;
     const int width = pRowArea->viewport()->width();
-    int step = pSlider->maximum();
-    for (; step > pSlider->minimum(); --step) {
-        const float zoomLevel = CPlayerWidget::GetZoomStepLevel(step);
+    const auto fits = [&times, width](float zoomLevel) {
         const int span = TimeScale::Position(times.back(), zoomLevel)
                          - TimeScale::Position(times.front(), zoomLevel);
-        if (span + 2 * kFitPadding <= width)
+        return span + 2 * kFitPadding <= width;
+    };
+    int step = pSlider->maximum();
+    for (; step > pSlider->minimum(); --step) {
+        if (fits(CPlayerWidget::GetZoomStepLevel(step)))
             break;
     }
     pSlider->setValue(step);
+    float zoomLevel = CPlayerWidget::GetZoomStepLevel(step);
+    if (TimeScale::IsFineZoomEnabled() && step < pSlider->maximum() && fits(zoomLevel)) {
+        // Between that step and the next the largest level that still fits, so that the
+        // keyframes fill the view, not a fifth of it.
+        float low = zoomLevel;
+        float high = CPlayerWidget::GetZoomStepLevel(step + 1);
+        for (int i = 0; i < kFitIterations; ++i) {
+            const auto middle = float(std::sqrt(double(low) * double(high)));
+            if (middle <= low || middle >= high)
+                break;
+            (fits(middle) ? low : high) = middle;
+        }
+        zoomLevel = low;
+    }
     // The slider may already stand there while the page was zoomed otherwise.
-    const float zoomLevel = CPlayerWidget::GetZoomStepLevel(step);
     if (m_pKeyframePage->GetZoomLevel() != zoomLevel)
         m_pKeyframePage->SetZoomLevel(zoomLevel);
     const int first = TimeScale::Position(times.front(), zoomLevel);
@@ -211,14 +227,27 @@ bool CTimelineNavigator::ZoomAround(int steps, const QPoint &globalPos)
     CTimelineWidget *pTimeline = m_pKeyframePage->GetTimelineWidget();
     if (!pSlider || !pTimeline || !pTimeline->parentWidget())
         return false;
-    const int value = std::clamp(pSlider->value() + steps, pSlider->minimum(), pSlider->maximum());
-    if (value == pSlider->value())
+    // Fine zoom leaves the page between two steps, the slider on the lower: that one is the
+    // first step down.
+    const float current = m_pKeyframePage->GetZoomLevel();
+    int base = pSlider->value();
+    const bool between =
+        TimeScale::IsFineZoomEnabled() && current > CPlayerWidget::GetZoomStepLevel(base);
+    if (between && steps < 0)
+        ++base;
+    const int value = std::clamp(base + steps, pSlider->minimum(), pSlider->maximum());
+    if (value == pSlider->value() && !between)
+        return false;
+    if (CPlayerWidget::GetZoomStepLevel(value) == current)
         return false;
     // The time under the cursor, unsnapped, and where the cursor is in the view.
     const int viewX = pTimeline->parentWidget()->mapFromGlobal(globalPos).x();
     const double time =
         pTimeline->mapFromGlobal(globalPos).x() / PixelsPerSecond(m_pKeyframePage->GetZoomLevel());
-    pSlider->setValue(value);
+    if (value != pSlider->value())
+        pSlider->setValue(value);
+    else
+        m_pKeyframePage->SetZoomLevel(CPlayerWidget::GetZoomStepLevel(value));
     const double contentX = time * PixelsPerSecond(m_pKeyframePage->GetZoomLevel());
     ScrollTo(int(std::lround(contentX)) - viewX);
     return true;
