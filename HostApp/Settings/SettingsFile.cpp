@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QList>
 #include <QStandardPaths>
@@ -43,6 +44,24 @@ QString SettingsFile::DefaultPath()
            + QStringLiteral(".conf");
 }
 
+// Lets QSettings write the user's file only while that is a regular file (or none yet).
+class SettingsFile::WriteGuard : public QObject
+{
+public:
+    explicit WriteGuard(const QString &path) : m_path(path) {}
+
+protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::UpdateRequest && !NonRegularKind(m_path).isEmpty())
+            return true;
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QString m_path;
+};
+
 SettingsFile::SettingsFile(const QString &path)
     : m_path(path), m_workDir(QDir::temp().filePath(QStringLiteral("roamhost-settings-XXXXXX")))
 {
@@ -56,6 +75,13 @@ SettingsFile::SettingsFile(const QString &path)
                         .arg(QDir::toNativeSeparators(m_path), problem);
         m_readProblem = problem;
         bytes.clear();
+    } else if (!bytes.contains("@Variant(")) {
+        // In the same process every QSettings on this file shares what the others set.
+        m_direct = true;
+        m_pSettings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+        m_pGuard = std::make_unique<WriteGuard>(m_path);
+        m_pSettings->installEventFilter(m_pGuard.get());
+        return;
     }
     // Without a working folder the settings live in memory only: QSettings keeps what it cannot
     // write.
@@ -69,10 +95,24 @@ SettingsFile::SettingsFile(const QString &path)
     m_pSettings = std::make_unique<QSettings>(work, QSettings::IniFormat);
 }
 
-SettingsFile::~SettingsFile() = default;
+SettingsFile::~SettingsFile()
+{
+    // QSettings writes what it holds as it goes: where the file has become something else since
+    // the start, it is not let go near it.
+    if (m_direct && !NonRegularKind(m_path).isEmpty())
+        (void)m_pSettings.release();
+}
 
 bool SettingsFile::Save(QString *pProblem)
 {
+    if (m_direct) {
+        const QString kind = NonRegularKind(m_path);
+        if (kind.isEmpty())
+            m_pSettings->sync();
+        if (pProblem)
+            *pProblem = kind;
+        return kind.isEmpty() && m_pSettings->status() == QSettings::NoError;
+    }
     m_pSettings->sync();
     QByteArray bytes;
     QString problem = m_readProblem;

@@ -9,10 +9,13 @@
 
 namespace roamhost {
 
-// The host's settings, read as outside input. The file is read only when it is a regular file
-// of sane size (a pipe there would block the start, a device act on being opened), and copied
-// into a private working file that QSettings reads and writes as it likes; Save writes that back
-// to the user's file, only ever to a regular file (a link only to one), never over a device.
+// The host's settings, read as outside input. The file is looked at before anything opens it:
+// a regular file of sane size (or none yet, or a link to one) is QSettings' own, as usual, but
+// Qt writes it only while it still is one; anything else there (a pipe that would block the
+// start, a device a save would rename a file over, a folder) is never opened, the defaults are
+// used from a private working copy and nothing is written there. A file QSettings should not
+// parse whole (values as "@Variant(…)") is read from a working copy without them and written
+// back so.
 class SettingsFile
 {
 public:
@@ -35,11 +38,15 @@ public:
     bool Save(QString *pProblem = nullptr);
 
 private:
+    class WriteGuard;
+
     QString m_path;
     QString m_problem;
     QString m_readProblem;
+    bool m_direct = false; // QSettings works on the user's file itself
     QTemporaryDir m_workDir;
     std::unique_ptr<QSettings> m_pSettings;
+    std::unique_ptr<WriteGuard> m_pGuard;
 };
 
 } // namespace roamhost

@@ -3,6 +3,7 @@
 
 #include "HostSettings.h"
 #include "Scene/RoadModel.h"
+#include "Settings/SettingsFile.h"
 #include "Sight/SightCompute.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -99,8 +100,9 @@ int SightCommandLine::Run(const QCommandLineParser &parser, const scene::RoadPro
         if (!PresetStandard(parser.value(m_standard), &standard))
             return fail(QStringLiteral("--standard needs JTG or AASHTO"), 2);
     } else {
-        const QSettings settings;
-        standard = ReadStandard(settings);
+        // Read as the window reads it: a pipe at the settings path must not block the report.
+        roamhost::SettingsFile settings;
+        standard = ReadStandard(settings.Settings());
     }
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     std::shared_ptr<quilo::CRoamScheme> pScheme;
