@@ -19,5 +19,6 @@ void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
 void RegisterExport(ResultTable &table);
 void RegisterView(ResultTable &table);
+void RegisterSight(ResultTable &table);
 
 } // namespace roambench

@@ -74,6 +74,7 @@ int main(int argc, char **argv)
     roambench::RegisterShaping(table);
     roambench::RegisterExport(table);
     roambench::RegisterView(table);
+    roambench::RegisterSight(table);
     benchmark::RunSpecifiedBenchmarks(&table);
     std::cerr << '\n';
 

@@ -27,9 +27,11 @@ constexpr char kExportQuality[] = "export/quality";
 constexpr char kShowExportFrame[] = "view/exportFrame";
 constexpr char kShowTitle[] = "view/overlayTitle";
 constexpr char kShowNorthArrow[] = "view/overlayNorthArrow";
+constexpr char kShowCaptions[] = "view/overlayCaptions";
 constexpr char kExportTitle[] = "export/overlayTitle";
 constexpr char kExportChainage[] = "export/overlayChainage";
 constexpr char kExportNorthArrow[] = "export/overlayNorthArrow";
+constexpr char kExportCaptions[] = "export/overlayCaptions";
 // The sight distance check: the preset's name, then what the user changed of it.
 constexpr char kSightStandard[] = "sight/standard"; // "JTG" | "AASHTO"
 constexpr char kSightEyeHeight[] = "sight/eyeHeight";

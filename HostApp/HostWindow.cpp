@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "HostWindow.h"
 
+#include "Captions/CaptionEditor.h"
+#include "Captions/SchemeCaptions.h"
 #include "Document/Autosave.h"
 #include "Document/FileActions.h"
 #include "Document/FileSizeLimit.h"
@@ -15,6 +17,7 @@
 #include "Scene/RoadProjectReader.h"
 #include "Settings/SavedLayout.h"
 #include "Sight/SightActions.h"
+#include "Sight/SightProfile.h"
 #include "Sight/SightViewActions.h"
 #include "StatusLine.h"
 #include "View/PlanView.h"
@@ -88,6 +91,8 @@ constexpr char kInspectorDockName[] = "KeyframeInspector";
 constexpr char kNoKeyframeText[] =
     QT_TRANSLATE_NOOP("HostWindow", "No keyframe at the current time: click a keyframe's marker "
                                     "to see and type its values.");
+constexpr char kCaptionsTitle[] = QT_TRANSLATE_NOOP("HostWindow", "Captions");
+constexpr char kCaptionsDockName[] = "Captions";
 constexpr char kLookText[] = QT_TRANSLATE_NOOP("HostWindow", "Left Drag &Looks Around");
 constexpr char kLookObjectName[] = "leftDragLooksAction";
 constexpr char kSpeedLabelObjectName[] = "speedLabel";
@@ -171,6 +176,9 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
             &HostWindow::OnSchemesChanged);
     m_pDriveThrough = new drive::DriveThroughActions(this, m_pViewport);
     m_pSight = new sight::SightActions(*this, m_settings);
+    // Before the export, whose overlays show them.
+    m_pCaptions = new roamhost::SchemeCaptions(this);
+    m_pCaptions->SetStackSource([] { return quilo::RoamWidgetUtils::GetUndoStack(); });
     m_pExport = new roamhost::ExportActions(*this, m_settings);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
@@ -198,6 +206,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pSightView->AddRoamActionsTo(m_pRoamMenu);
     m_pViewMenu->addSeparator();
     m_pSightView->AddViewActionsTo(m_pViewMenu);
+    CreateCaptionDock(m_pRoamMenu);
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -237,6 +246,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     LoadRoadFor(schemeFile);
     m_pStoreWatch->MarkClean();
     m_currentScheme = m_panelLink.CurrentSchemeName();
+    m_pCaptions->Sync();
     OnSchemesChanged();
     UpdateTitle();
     RestoreLayout();
@@ -258,6 +268,7 @@ bool HostWindow::ShowRoamPanel()
         statusBar()->showMessage(tr(kShowFailedMessage), kMessageTimeout);
     auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName));
     if (shown && pDock && !m_roamPanelSized) {
+        PlaceCaptionDockOver(pDock);
         m_pSightView->PlaceBelow(pDock);
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
@@ -274,6 +285,7 @@ bool HostWindow::ShowRoamPanel()
             LoadRoadFor(m_schemeDocument.FilePath());
         m_pStoreWatch->MarkClean();
         m_currentScheme.clear();
+        m_pCaptions->Sync();
         m_panelLink.Attach(pPanel);
         m_currentScheme = m_panelLink.CurrentSchemeName();
         ApplySpeedStrip();
@@ -329,6 +341,7 @@ void HostWindow::CreateMenus()
         m_settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool());
     connect(m_pLinearAction, &QAction::toggled, this, [this](bool linear) {
         m_settings.setValue(QLatin1String(roamhost::settings::kLinearInterpolation), linear);
+        m_pSight->Profiles()->SetInterpolation(Interpolation());
         OnSchemesChanged();
     });
     m_pLoopAction = m_pViewMenu->addAction(tr(kLoopText));
@@ -474,8 +487,10 @@ void HostWindow::ReloadRoamPanel()
     m_pAttachedPanel = nullptr;
     ShowRoamPanel();
     // The new dock takes the old one's place and height.
-    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName)))
+    if (auto *pDock = findChild<QDockWidget *>(QString::fromLatin1(kRoamPanelDockName))) {
+        PlaceCaptionDockOver(pDock);
         resizeDocks({pDock}, {height}, Qt::Vertical);
+    }
 }
 
 // Undo and Redo of the panel's edits; each panel has its own stack.
@@ -858,6 +873,7 @@ void HostWindow::OnPanelTime(double time)
 {
     m_currentTime = time;
     UpdateTimeLabel();
+    m_pCaptionEditor->SetCurrentTime(time);
     ApplyCamera();
     m_pSightView->ShowTime(time);
 }
@@ -979,6 +995,7 @@ void HostWindow::OnSchemesChanged()
     m_pUnreachableLabel->setVisible(unreachable > 0);
     UpdateTimeLabel();
     m_pInspector->Refresh();
+    m_pCaptionEditor->SetScheme(m_currentScheme, roamhost::LastKeyframeTime(CurrentKeyframes()));
     ApplyCamera();
     m_pSightView->Refresh();
 }
@@ -1047,6 +1064,56 @@ void HostWindow::CreateInspector()
     // A typed time moves the keyframe: the time follows it, so that it stays in view.
     connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
             [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
+}
+
+// The current scheme's captions, docked at the bottom beside the panel until the user moves
+// them; hidden at first. Adding one at the current time shows them.
+void HostWindow::CreateCaptionDock(QMenu *pRoamMenu)
+{
+    auto *pDock = new QDockWidget(tr(kCaptionsTitle), this);
+    pDock->setObjectName(QString::fromLatin1(kCaptionsDockName));
+    m_pCaptionEditor = new roamhost::CaptionEditor(m_pCaptions, pDock);
+    pDock->setWidget(m_pCaptionEditor);
+    addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    pDock->hide();
+    m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    QAction *pAddAtTime = m_pCaptionEditor->AddAtCurrentTimeAction();
+    pRoamMenu->addSeparator();
+    pRoamMenu->addAction(pAddAtTime);
+    connect(pAddAtTime, &QAction::triggered, pDock, [pDock] {
+        pDock->show();
+        pDock->raise();
+    });
+    connect(m_pCaptionEditor, &roamhost::CaptionEditor::TimeRequested, this, [this](double time) {
+        if (!quilo::RoamWidgetUtils::IsPlaying())
+            SetCurrentTime(time);
+    });
+    // Until the next message: the file's captions are fewer than it holds.
+    // A new document's captions are gone with its schemes, and it is still unmodified.
+    connect(&m_schemeDocument, &roamhost::SchemeDocument::SchemesCleared, m_pCaptions,
+            &roamhost::SchemeCaptions::Sync);
+    connect(m_pCaptions, &roamhost::SchemeCaptions::ReadProblems, this,
+            [this](const QStringList &problems) {
+                QString message = problems.first();
+                if (problems.size() > 1)
+                    message += QStringLiteral(" ")
+                               + tr("(and %n more)", nullptr, int(problems.size()) - 1);
+                statusBar()->showMessage(message);
+            });
+}
+
+// The captions' strip belongs with the timeline: right over the panel, as wide, unless the
+// user put the dock elsewhere.
+void HostWindow::PlaceCaptionDockOver(QDockWidget *pPanelDock)
+{
+    auto *pCaptions = findChild<QDockWidget *>(QString::fromLatin1(kCaptionsDockName));
+    if (!pCaptions || pCaptions->isFloating()
+        || dockWidgetArea(pCaptions) != Qt::BottomDockWidgetArea
+        || dockWidgetArea(pPanelDock) != Qt::BottomDockWidgetArea)
+        return;
+    const bool visible = pCaptions->isVisible();
+    splitDockWidget(pCaptions, pPanelDock, Qt::Vertical);
+    pCaptions->setVisible(visible);
 }
 
 // The inspector shows the current scheme's keyframe at the current time (as the view snaps to

@@ -22,6 +22,7 @@
 #include <optional>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 
@@ -38,11 +39,13 @@ class SightViewActions;
 namespace roamhost {
 class Autosave;
 struct Recovery;
+class CaptionEditor;
 class ExportActions;
 class FileActions;
 class KeyframeEdits;
 class KeyframeInspector;
 class PlanEditing;
+class SchemeCaptions;
 class SpeedOverlay;
 class StoreChanges;
 class ViewportWidget;
@@ -120,6 +123,9 @@ public:
     // The drive-through commands (Roam menu) and the chainage shown in the view.
     drive::DriveThroughActions *DriveThrough() const { return m_pDriveThrough; }
 
+    // The schemes' captions, kept in the scheme file, and their editor (the Captions dock).
+    roamhost::SchemeCaptions *Captions() const { return m_pCaptions; }
+    roamhost::CaptionEditor *CaptionEditor() const { return m_pCaptionEditor; }
     // The Roam menu, for the features that add to it.
     QMenu *RoamMenu() const { return m_pRoamMenu; }
     // The sight distance of the schemes over the road shown (Roam > Save Sight Report…).
@@ -179,6 +185,8 @@ private:
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
     void CreateInspector();
+    void CreateCaptionDock(QMenu *pRoamMenu);
+    void PlaceCaptionDockOver(QDockWidget *pPanelDock);
     void UpdateInspector();
 
     pelta::MainWindowUiManager m_uiManager;
@@ -211,6 +219,8 @@ private:
     roamhost::KeyframeEdits *m_pKeyframeEdits = nullptr;
     roamhost::PlanEditing *m_pPlanEditing = nullptr;
     roamhost::KeyframeInspector *m_pInspector = nullptr;
+    roamhost::SchemeCaptions *m_pCaptions = nullptr;
+    roamhost::CaptionEditor *m_pCaptionEditor = nullptr;
     QAction *m_pLargePlanAction = nullptr;
     QLabel *m_pSpeedLabel = nullptr;
     QLabel *m_pTimeLabel = nullptr;

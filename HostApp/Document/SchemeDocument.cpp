@@ -117,6 +117,7 @@ void SchemeDocument::New()
     if (quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance()) {
         pStore->Clear();
         pStore->SetFilePath(QString());
+        emit SchemesCleared();
     }
     MarkClean(QString());
     emit Replaced();

@@ -64,6 +64,9 @@ signals:
     void Saved(const QString &path);
     // After another file was opened or a new document begun.
     void Replaced();
+    // New has just emptied the store: what the host keeps about the old schemes in the
+    // document (their captions) goes now, before the new document counts as unmodified.
+    void SchemesCleared();
 
 private:
     // The installed store; null with LastError() saying so.

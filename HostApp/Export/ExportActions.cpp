@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Export/ExportActions.h"
 
+#include "Captions/SchemeCaptions.h"
 #include "Drive/ChainageOverlay.h"
 #include "Drive/DriveThroughActions.h"
 #include "Export/ExportDialog.h"
@@ -40,6 +41,7 @@ constexpr QSize kDefaultSize(1920, 1080);
 constexpr char kFrameText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show &Export Frame");
 constexpr char kTitleText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show Scheme &Title");
 constexpr char kNorthText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show &North Arrow");
+constexpr char kCaptionsText[] = QT_TRANSLATE_NOOP("roamhost::ExportActions", "Show &Captions");
 
 // Over the 3D view, above whichever renderer paints it: the export's frame with its
 // title-safe part, and the overlays within that frame (the whole view without it).
@@ -94,11 +96,12 @@ ExportActions::ExportActions(HostWindow &window, QSettings &settings)
     connect(m_pExportAction, &QAction::triggered, this, &ExportActions::OpenExportDialog);
 
     namespace keys = settings;
-    const auto makeSwitch = [this](const char *text, const char *name, const char *key) {
+    const auto makeSwitch = [this](const char *text, const char *name, const char *key,
+                                   bool on = false) {
         auto *pAction = new QAction(tr(text), this);
         pAction->setObjectName(QLatin1String(name));
         pAction->setCheckable(true);
-        pAction->setChecked(m_settings.value(QLatin1String(key), false).toBool());
+        pAction->setChecked(m_settings.value(QLatin1String(key), on).toBool());
         connect(pAction, &QAction::toggled, this, [this, key](bool on) {
             m_settings.setValue(QLatin1String(key), on);
             if (m_pOverlay)
@@ -109,6 +112,8 @@ ExportActions::ExportActions(HostWindow &window, QSettings &settings)
     m_pFrameAction = makeSwitch(kFrameText, "showExportFrameAction", keys::kShowExportFrame);
     m_pTitleAction = makeSwitch(kTitleText, "showTitleAction", keys::kShowTitle);
     m_pNorthAction = makeSwitch(kNorthText, "showNorthArrowAction", keys::kShowNorthArrow);
+    // The user's own captions: shown unless switched off.
+    m_pCaptionsAction = makeSwitch(kCaptionsText, "showCaptionsAction", keys::kShowCaptions, true);
     if (QWidget *pView = m_window.Viewport()) {
         m_pOverlay = new ViewOverlayWidget(pView, [this](QPainter &painter, const QRect &view) {
             QRect frame = view;
@@ -119,14 +124,29 @@ ExportActions::ExportActions(HostWindow &window, QSettings &settings)
             OverlaySwitches switches;
             switches.title = m_pTitleAction->isChecked();
             switches.northArrow = m_pNorthAction->isChecked();
-            PaintOverlays(painter, frame, ContentFor(m_window.Viewport()->Camera()), switches);
+            switches.captions = m_pCaptionsAction->isChecked();
+            OverlayContent content = ContentFor(m_window.Viewport()->Camera());
+            content.captions = CaptionsAt(m_window.CurrentTime());
+            PaintOverlays(painter, frame, content, switches);
         });
     }
+    if (SchemeCaptions *pCaptions = m_window.Captions())
+        connect(pCaptions, &SchemeCaptions::Changed, this, [this] {
+            if (m_pOverlay)
+                m_pOverlay->update();
+        });
+}
+
+std::vector<ShownCaption> ExportActions::CaptionsAt(double time) const
+{
+    const SchemeCaptions *pCaptions = m_window.Captions();
+    return pCaptions ? pCaptions->ShownAt(m_window.CurrentSchemeName(), time)
+                     : std::vector<ShownCaption>();
 }
 
 void ExportActions::AddViewActionsTo(QMenu *pMenu)
 {
-    pMenu->addActions({m_pFrameAction, m_pTitleAction, m_pNorthAction});
+    pMenu->addActions({m_pFrameAction, m_pTitleAction, m_pNorthAction, m_pCaptionsAction});
 }
 
 void ExportActions::ShowCamera(const quilo::CameraPositionParam &)
@@ -172,6 +192,7 @@ ExportSettings ExportActions::LastSettings() const
     last.overlays.chainage = m_settings.value(QLatin1String(keys::kExportChainage), false).toBool();
     last.overlays.northArrow =
         m_settings.value(QLatin1String(keys::kExportNorthArrow), false).toBool();
+    last.overlays.captions = m_settings.value(QLatin1String(keys::kExportCaptions), true).toBool();
     if (!limits::kFramesPerSecond.Contains(last.framesPerSecond))
         last.framesPerSecond = kDefaultFrameRate;
     if (!limits::kExportSide.Contains(last.size.width())
@@ -192,6 +213,7 @@ void ExportActions::Remember(const ExportSettings &chosen)
     m_settings.setValue(QLatin1String(keys::kExportTitle), chosen.overlays.title);
     m_settings.setValue(QLatin1String(keys::kExportChainage), chosen.overlays.chainage);
     m_settings.setValue(QLatin1String(keys::kExportNorthArrow), chosen.overlays.northArrow);
+    m_settings.setValue(QLatin1String(keys::kExportCaptions), chosen.overlays.captions);
 }
 
 QString ExportActions::RemainingText(qint64 elapsedMs, int done, int total)
@@ -306,9 +328,12 @@ ExportResult ExportActions::ExportFlyThrough(const ExportSettings &chosen,
         QImage image = ViewportWidget::RenderFrame(scene, camera.camera, size, camera.fieldOfView,
                                                    pView->Renderer(), pView->Options());
         const OverlaySwitches &on = chosen.overlays;
-        if (on.title || on.chainage || on.northArrow) {
+        if (on.title || on.chainage || on.northArrow || on.captions) {
             QPainter painter(&image);
-            PaintOverlays(painter, image.rect(), ContentFor(camera.camera), on);
+            OverlayContent content = ContentFor(camera.camera);
+            if (on.captions)
+                content.captions = CaptionsAt(time);
+            PaintOverlays(painter, image.rect(), content, on);
         }
         return image;
     };

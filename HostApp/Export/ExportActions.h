@@ -34,6 +34,7 @@ public:
     QAction *ExportFrameAction() const { return m_pFrameAction; }
     QAction *TitleAction() const { return m_pTitleAction; }
     QAction *NorthArrowAction() const { return m_pNorthAction; }
+    QAction *CaptionsAction() const { return m_pCaptionsAction; }
 
     // The view's camera moved: the overlays over the view follow.
     void ShowCamera(const quilo::CameraPositionParam &camera);
@@ -59,6 +60,8 @@ private:
     void Remember(const ExportSettings &settings);
     // True when the folder may take the export: no earlier frames, or the user had them removed.
     bool MayWriteInto(const ExportSettings &settings);
+    // The current scheme's captions shown at time.
+    std::vector<ShownCaption> CaptionsAt(double time) const;
 
     HostWindow &m_window;
     QSettings &m_settings;
@@ -66,6 +69,7 @@ private:
     QAction *m_pFrameAction = nullptr;
     QAction *m_pTitleAction = nullptr;
     QAction *m_pNorthAction = nullptr;
+    QAction *m_pCaptionsAction = nullptr;
     QWidget *m_pOverlay = nullptr;
 };
 

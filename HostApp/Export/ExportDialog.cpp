@@ -140,6 +140,8 @@ ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, 
     pForm->addRow(tr("Burn in:"), m_pTitle);
     pForm->addRow(QString(), m_pChainage);
     pForm->addRow(QString(), m_pNorthArrow);
+    m_pCaptions = makeOverlay(tr("Captions"), "exportCaptions", settings.overlays.captions);
+    pForm->addRow(QString(), m_pCaptions);
 
     auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pOk = pButtons->button(QDialogButtonBox::Ok);
@@ -169,6 +171,7 @@ ExportSettings ExportDialog::Settings() const
     settings.overlays.title = m_pTitle->isChecked();
     settings.overlays.chainage = m_pChainage->isChecked();
     settings.overlays.northArrow = m_pNorthArrow->isChecked();
+    settings.overlays.captions = m_pCaptions->isChecked();
     return settings;
 }
 

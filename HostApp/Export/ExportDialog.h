@@ -46,6 +46,7 @@ private:
     QCheckBox *m_pTitle = nullptr;
     QCheckBox *m_pChainage = nullptr;
     QCheckBox *m_pNorthArrow = nullptr;
+    QCheckBox *m_pCaptions = nullptr;
     QPushButton *m_pOk = nullptr;
     ExportSettings m_settings;
 };

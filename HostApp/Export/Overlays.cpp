@@ -116,6 +116,8 @@ void PaintOverlays(QPainter &painter, const QRect &frame, const OverlayContent &
         painter.drawPolygon(south);
     }
     painter.restore();
+    if (switches.captions)
+        PaintCaptions(painter, frame, content.captions);
 }
 
 void PaintExportFrame(QPainter &painter, const QRect &view, const QRect &frame)

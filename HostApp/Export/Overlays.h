@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #pragma once
 
+#include "Captions/Caption.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <vector>
 
 class QPainter;
 
@@ -15,6 +19,7 @@ struct OverlaySwitches
     bool title = false;      // the scheme's name, top left
     bool chainage = false;   // the chainage box, bottom left
     bool northArrow = false; // top right
+    bool captions = false;   // the scheme's captions of the moment
 };
 
 // What the overlays say at one moment.
@@ -23,6 +28,7 @@ struct OverlayContent
     QString title;
     QString chainage;
     double heading = 0.0; // degrees clockwise from north (+y) of the camera's line of sight
+    std::vector<ShownCaption> captions;
 };
 
 // The export's picture inside a view of viewSize: its aspect, as high as the view (the

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "SightActions.h"
 
+#include "HostSettings.h"
 #include "HostWindow.h"
 #include "Sight/SightProfile.h"
 #include "Sight/SightReport.h"
 #include "Sight/SightStandard.h"
+#include "Sight/SightStandardDialog.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,6 +25,9 @@ namespace {
 constexpr char kSaveReportText[] = QT_TRANSLATE_NOOP("sight::SightActions", "Save Sight &Report…");
 constexpr char kSaveReportObjectName[] = "saveSightReportAction";
 constexpr char kReportFilter[] = QT_TRANSLATE_NOOP("sight::SightActions", "CSV files (*.csv)");
+constexpr char kStandardText[] =
+    QT_TRANSLATE_NOOP("sight::SightActions", "Sight Distance &Standard…");
+constexpr char kStandardObjectName[] = "sightStandardAction";
 constexpr int kProgressDelay = 300; // ms before the progress dialog shows
 
 } // namespace
@@ -32,14 +37,36 @@ SightActions::SightActions(HostWindow &window, QSettings &settings)
 {
     m_pProfiles = new SightProfiles(this);
     m_pProfiles->SetStandard(ReadStandard(m_settings));
+    // As the window's View > Linear Camera Interpolation, which tells the profiles of changes.
+    m_pProfiles->SetInterpolation(
+        m_settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool()
+            ? roamhost::CameraInterpolation::Linear
+            : roamhost::CameraInterpolation::Smooth);
     m_pSaveReportAction = new QAction(tr(kSaveReportText), this);
     m_pSaveReportAction->setObjectName(QString::fromLatin1(kSaveReportObjectName));
     connect(m_pSaveReportAction, &QAction::triggered, this, &SightActions::SaveReportDialog);
+    m_pStandardAction = new QAction(tr(kStandardText), this);
+    m_pStandardAction->setObjectName(QString::fromLatin1(kStandardObjectName));
+    connect(m_pStandardAction, &QAction::triggered, this, &SightActions::EditStandard);
 }
 
 void SightActions::AddActionsTo(QMenu *pMenu)
 {
     pMenu->addAction(m_pSaveReportAction);
+    pMenu->addAction(m_pStandardAction);
+}
+
+void SightActions::SetStandard(const SightStandard &standard)
+{
+    WriteStandard(m_settings, standard);
+    m_pProfiles->SetStandard(standard);
+}
+
+void SightActions::EditStandard()
+{
+    SightStandardDialog dialog(m_pProfiles->Standard(), &m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        SetStandard(dialog.Standard());
 }
 
 void SightActions::SetRoadProject(const scene::RoadProject &project)

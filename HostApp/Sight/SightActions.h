@@ -16,9 +16,10 @@ struct RoadProject;
 namespace sight {
 
 class SightProfiles;
+struct SightStandard;
 
 // The host window's sight distance: the profiles of its schemes over its road, in the
-// standard of the settings, and Roam > Save Sight Report….
+// standard of the settings, and Roam > Save Sight Report… and Sight Distance Standard….
 class SightActions : public QObject
 {
     Q_OBJECT
@@ -36,13 +37,18 @@ public:
     // (empty when the user cancelled).
     bool SaveReport(const QString &file, QString *pProblem, bool interactive = false);
 
+    // Sets the standard, keeps it in the settings and computes the profiles again in it.
+    void SetStandard(const SightStandard &standard);
+
 private:
     void SaveReportDialog();
+    void EditStandard();
 
     HostWindow &m_window;
     QSettings &m_settings;
     SightProfiles *m_pProfiles = nullptr;
     QAction *m_pSaveReportAction = nullptr;
+    QAction *m_pStandardAction = nullptr;
 };
 
 } // namespace sight

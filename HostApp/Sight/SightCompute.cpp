@@ -24,7 +24,7 @@ class SightText
 constexpr double kPathStep = 0.5;
 // An eye this far outside the paved width still counts as on the road.
 constexpr double kWidthTolerance = 0.05;
-// Between keyframes the straight line from eye to eye may cut a bend: up to the paved width
+// Between keyframes the eye's path may cut a bend or swing wide of it: up to the paved width
 // again beside the road.
 constexpr double kChordReach = 2.0;         // paved half-widths from the centreline
 constexpr double kSampleSpacing = 1.0;      // metres of chainage between samples
@@ -52,7 +52,9 @@ Vec3 LanePoint(const scene::Road &road, double lane, double chainage, const Vec3
 } // namespace
 
 bool PlanSightDrive(const scene::RoadProject &project, const QString &scheme,
-                    const Keyframes &keyframes, SightDrive *pDrive, QString *pProblem)
+                    const Keyframes &keyframes, SightDrive *pDrive, QString *pProblem,
+                    const roamhost::KeyframeAttributeMap &attributes,
+                    roamhost::CameraInterpolation smoothAs)
 {
     const auto refuse = [&](const QString &why) {
         if (pProblem)
@@ -72,7 +74,7 @@ bool PlanSightDrive(const scene::RoadProject &project, const QString &scheme,
         return refuse(SightText::tr("the road \"%1\" has no length.").arg(road.name));
     const double half = road.width / 2;
 
-    // The eye's path, straight between keyframes, and where each point of it is on the road.
+    // The eye's path as the view flies it, and where each point of it is on the road.
     std::vector<double> times;
     std::vector<double> chainages;
     std::vector<double> offsets;
@@ -88,10 +90,14 @@ bool PlanSightDrive(const scene::RoadProject &project, const QString &scheme,
         const int last = next == keyframes.end() ? 1 : steps;
         for (int i = 0; i < last; ++i) {
             const double u = double(i) / steps;
-            const QPointF p = from + u * (to - from);
-            const scene::RoadProjection at = scene::Project(road, p);
             const double time =
                 next == keyframes.end() ? it->first : it->first + u * (next->first - it->first);
+            QPointF p = from;
+            if (i > 0) {
+                const auto camera = roamhost::CameraAt(keyframes, attributes, time, smoothAs);
+                p = QPointF(camera->camera.eye.x, camera->camera.eye.y);
+            }
+            const scene::RoadProjection at = scene::Project(road, p);
             const bool keyframe = i == 0;
             if (!(at.distance <= (keyframe ? half + kWidthTolerance : kChordReach * half)))
                 return refuse(SightText::tr("at %1 s its eye is %2 m from the road \"%3\", "
@@ -288,10 +294,12 @@ std::vector<SightSample> ComputeSamples(const SightScene &scene, const SightDriv
 
 bool ComputeProfile(const std::shared_ptr<const scene::RoadProject> &pProject,
                     const QString &scheme, const Keyframes &keyframes,
-                    const SightStandard &standard, SightProfile *pProfile, QString *pProblem)
+                    const SightStandard &standard, SightProfile *pProfile, QString *pProblem,
+                    const roamhost::KeyframeAttributeMap &attributes,
+                    roamhost::CameraInterpolation smoothAs)
 {
     SightDrive drive;
-    if (!PlanSightDrive(*pProject, scheme, keyframes, &drive, pProblem))
+    if (!PlanSightDrive(*pProject, scheme, keyframes, &drive, pProblem, attributes, smoothAs))
         return false;
     const SightScene scene(pProject);
     pProfile->scheme = scheme;

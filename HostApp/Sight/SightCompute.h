@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #pragma once
 
+#include "Path/CameraPath.h"
 #include "Sight/SightProfile.h"
 #include "Sight/SightScene.h"
 
@@ -25,10 +26,13 @@ struct SightDrive
     std::vector<double> times;     // when the eye is there
 };
 
-// The drive of a scheme whose eyes (straight between its keyframes) stay within a road's
-// paved width; false with the reason ("… does not follow a road …") otherwise.
+// The drive of a scheme whose keyframe eyes stay within a road's paved width; false with the
+// reason ("… does not follow a road …") otherwise. The eye moves as the view moves it: along
+// the camera path with the keyframes' attributes, smooth segments as smoothAs asks.
 bool PlanSightDrive(const scene::RoadProject &project, const QString &scheme,
-                    const Keyframes &keyframes, SightDrive *pDrive, QString *pProblem);
+                    const Keyframes &keyframes, SightDrive *pDrive, QString *pProblem,
+                    const roamhost::KeyframeAttributeMap &attributes = {},
+                    roamhost::CameraInterpolation smoothAs = roamhost::CameraInterpolation::Smooth);
 
 // Distance along a lane of a road (offset left of its centreline): the centreline's chainage
 // scaled by the curvature, tabulated, with straight extensions beyond the road's ends.
@@ -75,6 +79,8 @@ std::vector<SightSample> ComputeSamples(
 // The whole profile of a scheme, at once (the command line's report); false with the reason.
 bool ComputeProfile(const std::shared_ptr<const scene::RoadProject> &pProject,
                     const QString &scheme, const Keyframes &keyframes,
-                    const SightStandard &standard, SightProfile *pProfile, QString *pProblem);
+                    const SightStandard &standard, SightProfile *pProfile, QString *pProblem,
+                    const roamhost::KeyframeAttributeMap &attributes = {},
+                    roamhost::CameraInterpolation smoothAs = roamhost::CameraInterpolation::Smooth);
 
 } // namespace sight

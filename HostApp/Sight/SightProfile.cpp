@@ -27,9 +27,10 @@ class SightText
 
 constexpr double kMarginalShare = 0.9; // within 10 % below the required distance
 
-std::uint64_t KeyOf(const Keyframes &keyframes)
+// FNV-1a over what a profile's times depend on: the keyframes' times and eyes, how the eye
+// moves between them.
+std::uint64_t KeyOf(const Keyframes &keyframes, const roamhost::KeyframeAttributeMap &attributes)
 {
-    // FNV-1a over the times and eyes: what the profile depends on.
     std::uint64_t hash = 1469598103934665603ull;
     const auto add = [&](double value) {
         unsigned char bytes[sizeof(double)];
@@ -44,6 +45,12 @@ std::uint64_t KeyOf(const Keyframes &keyframes)
         add(camera.eye.x);
         add(camera.eye.y);
         add(camera.eye.z);
+    }
+    for (const auto &[time, attribute] : attributes) {
+        add(time);
+        add(double(attribute.interpolation));
+        add(attribute.easeIn);
+        add(attribute.easeOut);
     }
     return hash;
 }
@@ -142,6 +149,8 @@ struct SightJob
     std::uint64_t key = 0;
     std::uint64_t revision = 0;
     Keyframes keyframes;
+    roamhost::KeyframeAttributeMap attributes;
+    roamhost::CameraInterpolation interpolation = roamhost::CameraInterpolation::Smooth;
     std::shared_ptr<const scene::RoadProject> pProject;
     std::shared_ptr<SightCache> pCache;
     SightStandard standard;
@@ -162,7 +171,8 @@ long long Millimetres(double metres)
 void Run(SightJob &job, const std::function<void(int)> &progress)
 {
     SightDrive drive;
-    if (!PlanSightDrive(*job.pProject, job.scheme, job.keyframes, &drive, &job.problem))
+    if (!PlanSightDrive(*job.pProject, job.scheme, job.keyframes, &drive, &job.problem,
+                        job.attributes, job.interpolation))
         return;
     std::shared_ptr<const SightScene> pScene;
     {
@@ -265,8 +275,15 @@ void SightProfiles::SetStandard(const SightStandard &standard)
     m_pCache->pScene = pScene;
 }
 
-// Drops what was computed and computes again what was asked for.
-void SightProfiles::Restart()
+void SightProfiles::SetInterpolation(roamhost::CameraInterpolation interpolation)
+{
+    if (interpolation == m_interpolation)
+        return;
+    m_interpolation = interpolation;
+    Restart(false);
+}
+
+void SightProfiles::Restart(bool freshCache)
 {
     std::vector<QString> again;
     for (const auto &entry : m_profiles)
@@ -279,7 +296,8 @@ void SightProfiles::Restart()
         again.push_back(scheme);
     m_profiles.clear();
     m_queue.clear();
-    m_pCache = std::make_shared<SightCache>();
+    if (freshCache)
+        m_pCache = std::make_shared<SightCache>();
     for (const QString &scheme : again) {
         if (std::find(m_queue.begin(), m_queue.end(), scheme) == m_queue.end())
             m_queue.push_back(scheme);
@@ -304,7 +322,8 @@ void SightProfiles::Request(const QString &scheme)
 {
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme = pStore ? pStore->Item(scheme) : nullptr;
-    const std::uint64_t key = pScheme ? KeyOf(pScheme->GetSchemeData()) : 0;
+    const std::uint64_t key =
+        pScheme ? KeyOf(pScheme->GetSchemeData(), pScheme->GetKeyframeAttributeMap()) : 0;
     const auto it = m_profiles.find(scheme);
     if (it != m_profiles.end() && it->second.key == key && pScheme) {
         if (it->second.ok)
@@ -359,7 +378,7 @@ void SightProfiles::StartNext()
         if (!m_pProject) {
             Entry &entry = m_profiles[scheme];
             entry = Entry();
-            entry.key = KeyOf(pScheme->GetSchemeData());
+            entry.key = KeyOf(pScheme->GetSchemeData(), pScheme->GetKeyframeAttributeMap());
             entry.problem = SightText::tr("The scheme \"%1\" does not follow a road: %2")
                                 .arg(scheme, SightText::tr("there is no road project."));
             Q_EMIT Failed(scheme, entry.problem);
@@ -368,7 +387,9 @@ void SightProfiles::StartNext()
         auto pJob = std::make_shared<SightJob>();
         pJob->scheme = scheme;
         pJob->keyframes = pScheme->GetSchemeData();
-        pJob->key = KeyOf(pJob->keyframes);
+        pJob->attributes = pScheme->GetKeyframeAttributeMap();
+        pJob->interpolation = m_interpolation;
+        pJob->key = KeyOf(pJob->keyframes, pJob->attributes);
         pJob->revision = m_revision;
         pJob->pProject = m_pProject;
         pJob->pCache = m_pCache;
@@ -396,7 +417,8 @@ void SightProfiles::OnFinished()
     if (!pJob || !m_watcher.isFinished())
         return;
     m_pJob.reset();
-    const bool current = pJob->revision == m_revision && pJob->standard == m_standard;
+    const bool current = pJob->revision == m_revision && pJob->standard == m_standard
+                         && pJob->interpolation == m_interpolation;
     if (!pJob->cancelled && current) {
         Entry &entry = m_profiles[pJob->scheme];
         entry.key = pJob->key;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #pragma once
 
+#include "Path/CameraPath.h"
 #include "Sight/SightStandard.h"
 
 #include <QFutureWatcher>
@@ -77,6 +78,9 @@ public:
     // The heights and distances to check against; a change drops the cached profiles.
     void SetStandard(const SightStandard &standard);
     const SightStandard &Standard() const { return m_standard; }
+    // How the view flies smooth segments, so that a sample's time is when the view's eye is
+    // there; a change times the profiles again (the distances stay).
+    void SetInterpolation(roamhost::CameraInterpolation interpolation);
 
     // Null until computed (and after the scheme, the road or the standard changed).
     const SightProfile *Profile(const QString &scheme) const;
@@ -108,10 +112,12 @@ private:
         SightProfile profile;
         QString problem;
     };
-    void Restart();
+    // Drops the profiles and computes again those asked for; freshCache: the distances too.
+    void Restart(bool freshCache = true);
     std::shared_ptr<const scene::RoadProject> m_pProject;
     std::uint64_t m_revision = 0;
     SightStandard m_standard;
+    roamhost::CameraInterpolation m_interpolation = roamhost::CameraInterpolation::Smooth;
     std::map<QString, Entry> m_profiles;
     std::vector<QString> m_queue;
     std::shared_ptr<SightJob> m_pJob;

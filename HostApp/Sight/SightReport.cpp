@@ -95,15 +95,21 @@ int SightCommandLine::Run(const QCommandLineParser &parser, const scene::RoadPro
         std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
         return code;
     };
+    // Read as the window reads them: a pipe at the settings path must not block the report.
+    roamhost::SettingsFile settingsFile;
+    const QSettings &settings = settingsFile.Settings();
     SightStandard standard;
     if (parser.isSet(m_standard)) {
         if (!PresetStandard(parser.value(m_standard), &standard))
             return fail(QStringLiteral("--standard needs JTG or AASHTO"), 2);
     } else {
-        // Read as the window reads it: a pipe at the settings path must not block the report.
-        roamhost::SettingsFile settings;
-        standard = ReadStandard(settings.Settings());
+        standard = ReadStandard(settings);
     }
+    // The eye moves as the window flies it.
+    const roamhost::CameraInterpolation smoothAs =
+        settings.value(QLatin1String(roamhost::settings::kLinearInterpolation), false).toBool()
+            ? roamhost::CameraInterpolation::Linear
+            : roamhost::CameraInterpolation::Smooth;
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     std::shared_ptr<quilo::CRoamScheme> pScheme;
     if (pStore && !scheme.isEmpty())
@@ -120,7 +126,8 @@ int SightCommandLine::Run(const QCommandLineParser &parser, const scene::RoadPro
     SightProfile profile;
     QString problem;
     if (!ComputeProfile(std::make_shared<const scene::RoadProject>(project), scheme,
-                        pScheme->GetSchemeData(), standard, &profile, &problem))
+                        pScheme->GetSchemeData(), standard, &profile, &problem,
+                        pScheme->GetKeyframeAttributeMap(), smoothAs))
         return fail(problem, 1);
     const QString file = QFileInfo(parser.value(m_report)).absoluteFilePath();
     if (!WriteSightReport(file, profile, &problem))

@@ -240,6 +240,16 @@
         </translation>
     </message>
     <message>
+        <source>Captions</source>
+        <translation>字幕</translation>
+    </message>
+    <message numerus="yes">
+        <source>(and %n more)</source>
+        <translation>
+            <numerusform>（另有 %n 条）</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>The recovery copy %1 could not be written: %2</source>
         <translation>无法写入恢复副本 %1：%2</translation>
     </message>
@@ -658,6 +668,124 @@
     </message>
 </context>
 <context>
+    <name>roamhost::CaptionEditor</name>
+    <message>
+        <source>New caption</source>
+        <translation>新字幕</translation>
+    </message>
+    <message>
+        <source>Add Caption at &amp;Current Time</source>
+        <translation>在当前时间添加字幕(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation>淡入淡出</translation>
+    </message>
+    <message>
+        <source>Text:</source>
+        <translation>文字：</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>从：</translation>
+    </message>
+    <message>
+        <source>Fade in/out:</source>
+        <translation>淡入/淡出：</translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>位置：</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>删除(&amp;R)</translation>
+    </message>
+    <message>
+        <source>The end must be after the start.</source>
+        <translation>结束时间必须晚于开始时间。</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::Captions</name>
+    <message>
+        <source>Bottom centre</source>
+        <translation>底部居中</translation>
+    </message>
+    <message>
+        <source>Lower third</source>
+        <translation>下三分之一</translation>
+    </message>
+    <message>
+        <source>Top centre</source>
+        <translation>顶部居中</translation>
+    </message>
+    <message>
+        <source>it is not an object</source>
+        <translation>它不是对象</translation>
+    </message>
+    <message>
+        <source>its text is not a string</source>
+        <translation>其文字不是字符串</translation>
+    </message>
+    <message>
+        <source>its start and end must be seconds from 0 to %1</source>
+        <translation>其开始和结束必须是 0 到 %1 之间的秒数</translation>
+    </message>
+    <message>
+        <source>it ends before it starts</source>
+        <translation>其结束早于开始</translation>
+    </message>
+    <message>
+        <source>its position is not &quot;bottom&quot;, &quot;lowerThird&quot; or &quot;top&quot;</source>
+        <translation>其位置不是 &quot;bottom&quot;、&quot;lowerThird&quot; 或 &quot;top&quot;</translation>
+    </message>
+    <message>
+        <source>its fade is not a number of seconds</source>
+        <translation>其淡入淡出不是秒数</translation>
+    </message>
+    <message>
+        <source>Captions skipped: &quot;captions&quot; is not an object</source>
+        <translation>已跳过字幕：&quot;captions&quot; 不是对象</translation>
+    </message>
+    <message>
+        <source>Captions of &quot;%1&quot; skipped: they are not a list</source>
+        <translation>已跳过“%1”的字幕：它们不是列表</translation>
+    </message>
+    <message>
+        <source>Caption %1 of &quot;%2&quot; skipped: %3</source>
+        <translation>已跳过“%2”的第 %1 条字幕：%3</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::ExportActions</name>
     <message>
         <source>&amp;Export Fly-Through…</source>
@@ -734,6 +862,10 @@
     <message>
         <source>Show &amp;North Arrow</source>
         <translation>显示指北针(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Show &amp;Captions</source>
+        <translation>显示字幕(&amp;C)</translation>
     </message>
 </context>
 <context>
@@ -853,6 +985,10 @@
     <message>
         <source>Burn in:</source>
         <translation>叠加：</translation>
+    </message>
+    <message>
+        <source>Captions</source>
+        <translation>字幕</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1282,25 @@
     </message>
 </context>
 <context>
+    <name>roamhost::SchemeCaptions</name>
+    <message>
+        <source>Add caption</source>
+        <translation>添加字幕</translation>
+    </message>
+    <message>
+        <source>Remove caption</source>
+        <translation>删除字幕</translation>
+    </message>
+    <message>
+        <source>Edit caption</source>
+        <translation>编辑字幕</translation>
+    </message>
+    <message>
+        <source>Captions of &quot;%1&quot; skipped: the file holds no such scheme</source>
+        <translation>已跳过“%1”的字幕：文件中没有此方案</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::SchemeDocument</name>
     <message>
         <source>Untitled</source>
@@ -1212,6 +1367,10 @@
         <source>Save Sight Report</source>
         <translation>保存视距报告</translation>
     </message>
+    <message>
+        <source>Sight Distance &amp;Standard…</source>
+        <translation>视距标准(&amp;S)…</translation>
+    </message>
 </context>
 <context>
     <name>sight::SightPlot</name>
@@ -1234,6 +1393,65 @@
     <message>
         <source>Vertical profile</source>
         <translation>纵断面</translation>
+    </message>
+</context>
+<context>
+    <name>sight::SightStandardDialog</name>
+    <message>
+        <source>Sight Distance Standard</source>
+        <translation>视距标准</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>预设：</translation>
+    </message>
+    <message>
+        <source> m</source>
+        <translation> m</translation>
+    </message>
+    <message>
+        <source>Eye height:</source>
+        <translation>视点高度：</translation>
+    </message>
+    <message>
+        <source>Object height:</source>
+        <translation>物体高度：</translation>
+    </message>
+    <message>
+        <source>Stopping distance from the formula d = 0.278 V t + 0.039 V² / a</source>
+        <translation>停车视距按公式 d = 0.278 V t + 0.039 V² / a</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Reaction time t:</source>
+        <translation>反应时间 t：</translation>
+    </message>
+    <message>
+        <source> m/s²</source>
+        <translation> m/s²</translation>
+    </message>
+    <message>
+        <source>Deceleration a:</source>
+        <translation>减速度 a：</translation>
+    </message>
+    <message>
+        <source>Design speed (km/h)</source>
+        <translation>设计速度 (km/h)</translation>
+    </message>
+    <message>
+        <source>Stopping distance (m)</source>
+        <translation>停车视距 (m)</translation>
+    </message>
+    <message>
+        <source>Add Row</source>
+        <translation>添加行</translation>
+    </message>
+    <message>
+        <source>Remove Row</source>
+        <translation>删除行</translation>
     </message>
 </context>
 <context>

@@ -91,21 +91,23 @@ std::shared_ptr<const scene::RoadProject> ProjectOf(const scene::Road &road, dou
     return pProject;
 }
 
-// The generated drive along the road's right lane, forward.
-sight::Keyframes DriveAlong(const scene::Road &road)
+// The generated drive along the road's right lane, forward or back.
+sight::Keyframes DriveAlong(const scene::Road &road, bool reverse = false)
 {
-    const drive::DriveResult result = drive::GenerateDrive(road);
+    drive::DriveSettings settings;
+    settings.reverse = reverse;
+    const drive::DriveResult result = drive::GenerateDrive(road, settings);
     return result.keyframes;
 }
 
 SightProfile ProfileOf(const std::shared_ptr<const scene::RoadProject> &pProject,
-                       const SightStandard &standard)
+                       const SightStandard &standard, bool reverse = false)
 {
     SightProfile profile;
     QString problem;
-    const bool ok =
-        sight::ComputeProfile(pProject, QStringLiteral("drive"),
-                              DriveAlong(pProject->roads.front()), standard, &profile, &problem);
+    const bool ok = sight::ComputeProfile(pProject, QStringLiteral("drive"),
+                                          DriveAlong(pProject->roads.front(), reverse), standard,
+                                          &profile, &problem);
     if (!ok)
         qWarning("%s", qPrintable(problem));
     return profile;
@@ -174,6 +176,8 @@ private Q_SLOTS:
     void cutFaceOnTheInsideOfACurveLimitsSight();
     void bridgeParapetLimitsSightOnACurve();
     void tunnelWallAndPortalLimitSight();
+    void sampleTimesAreWhenTheViewsEyeIsThere_data();
+    void sampleTimesAreWhenTheViewsEyeIsThere();
     void schemeOffTheRoadDoesNotFollowIt();
     void classesAndShortStretches();
     void profilesComputeInTheBackgroundAndCache();
@@ -234,9 +238,12 @@ void tst_SightDistance::crestCurveHidesTheRoadBeyondIt_data()
     QTest::addColumn<double>("length"); // of the vertical curve, m
     QTest::addColumn<double>("g1");     // %
     QTest::addColumn<double>("g2");     // %
-    QTest::newRow("JTG symmetric crest") << "JTG" << 80.0 << 400.0 << 4.0 << -4.0;
-    QTest::newRow("JTG climbing crest") << "JTG" << 100.0 << 500.0 << 5.0 << 1.0;
-    QTest::newRow("AASHTO crest") << "AASHTO" << 100.0 << 600.0 << 3.0 << -3.0;
+    QTest::addColumn<bool>("reverse");  // driven down the chainage
+    QTest::newRow("JTG symmetric crest") << "JTG" << 80.0 << 400.0 << 4.0 << -4.0 << false;
+    QTest::newRow("JTG climbing crest") << "JTG" << 100.0 << 500.0 << 5.0 << 1.0 << false;
+    QTest::newRow("JTG climbing crest driven back")
+        << "JTG" << 100.0 << 500.0 << 5.0 << 1.0 << true;
+    QTest::newRow("AASHTO crest") << "AASHTO" << 100.0 << 600.0 << 3.0 << -3.0 << false;
 }
 
 void tst_SightDistance::crestCurveHidesTheRoadBeyondIt()
@@ -246,6 +253,7 @@ void tst_SightDistance::crestCurveHidesTheRoadBeyondIt()
     QFETCH(double, length);
     QFETCH(double, g1);
     QFETCH(double, g2);
+    QFETCH(bool, reverse);
     const double pvi = 1000.0;
     scene::Road road = StraightRoad(2000.0, speed);
     road.profile = {{0, 100.0 - g1 / 100 * pvi, 0},
@@ -259,12 +267,15 @@ void tst_SightDistance::crestCurveHidesTheRoadBeyondIt()
     QVERIFY(expected < length);
     QVERIFY(expected < 2 * sightStandard.RequiredDistance(speed));
 
-    const SightProfile profile = ProfileOf(ProjectOf(road, 0.0), sightStandard);
+    const SightProfile profile = ProfileOf(ProjectOf(road, 0.0), sightStandard, reverse);
     QVERIFY(!profile.samples.empty());
+    QCOMPARE(profile.samples.front().chainage, reverse ? 2000.0 : 0.0);
     int checked = 0;
     for (const SightSample &sample : profile.samples) {
         // Eye and object both on the curve.
-        if (sample.chainage < pvi - length / 2 || sample.chainage + expected > pvi + length / 2)
+        const double object = sample.chainage + (reverse ? -expected : expected);
+        if (std::min(sample.chainage, object) < pvi - length / 2
+            || std::max(sample.chainage, object) > pvi + length / 2)
             continue;
         ++checked;
         QVERIFY2(std::fabs(sample.available - expected) <= 0.5,
@@ -420,6 +431,53 @@ void tst_SightDistance::tunnelWallAndPortalLimitSight()
     }
     QVERIFY(inside > 100);
     QVERIFY(approaching > 90);
+}
+
+void tst_SightDistance::sampleTimesAreWhenTheViewsEyeIsThere_data()
+{
+    QTest::addColumn<bool>("linear");
+    QTest::addColumn<bool>("eased");
+    QTest::newRow("smooth") << false << false;
+    QTest::newRow("smooth, eased") << false << true;
+    QTest::newRow("linear") << true << false;
+}
+
+void tst_SightDistance::sampleTimesAreWhenTheViewsEyeIsThere()
+{
+    QFETCH(bool, linear);
+    QFETCH(bool, eased);
+    const auto pProject = ProjectOf(StraightRoad(1000.0, 80.0), 9.0);
+    // Uneven keyframes along the right lane: the smooth path speeds up and slows down.
+    sight::Keyframes keyframes;
+    const double xs[] = {0.0, 100.0, 150.0, 600.0};
+    const double ts[] = {0.0, 10.0, 12.0, 20.0};
+    for (int i = 0; i < 4; ++i) {
+        quilo::CameraPositionParam camera;
+        camera.eye = pelta::Vector3d(xs[i], -kLane, 11.2);
+        camera.target = pelta::Vector3d(xs[i] + 50, -kLane, 11.2);
+        keyframes[ts[i]] = camera;
+    }
+    roamhost::KeyframeAttributeMap attributes;
+    if (eased) {
+        attributes[10.0].easeIn = 0.8;
+        attributes[10.0].easeOut = 0.5;
+    }
+    const auto smoothAs =
+        linear ? roamhost::CameraInterpolation::Linear : roamhost::CameraInterpolation::Smooth;
+    SightProfile profile;
+    QString problem;
+    QVERIFY2(sight::ComputeProfile(pProject, QStringLiteral("uneven"), keyframes,
+                                   sight::JtgStandard(), &profile, &problem, attributes, smoothAs),
+             qPrintable(problem));
+    QCOMPARE(int(profile.samples.size()), 601);
+    for (const SightSample &sample : profile.samples) {
+        const auto camera = roamhost::CameraAt(keyframes, attributes, sample.time, smoothAs);
+        QVERIFY2(std::fabs(camera->camera.eye.x - sample.chainage) < 0.05,
+                 qPrintable(QStringLiteral("at %1 s the eye is at %2, the sample at %3")
+                                .arg(sample.time)
+                                .arg(camera->camera.eye.x)
+                                .arg(sample.chainage)));
+    }
 }
 
 void tst_SightDistance::schemeOffTheRoadDoesNotFollowIt()

@@ -5,15 +5,20 @@
 #include "Sight/SightProfile.h"
 #include "Sight/SightReport.h"
 #include "Sight/SightStandard.h"
+#include "Sight/SightStandardDialog.h"
 #include "TestSupport.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +72,8 @@ private Q_SLOTS:
     void roamMenuSavesTheReportTheCommandLineWrites();
     void profilesFollowTheRoadShownAndTheSettings();
     void reportOfASchemeOffTheRoadSaysWhy();
+    void standardDialogEditsPresetHeightsAndTable();
+    void standardChosenIsKeptAndComputedIn();
 };
 
 void tst_SightHost::initTestCase()
@@ -152,6 +159,59 @@ void tst_SightHost::reportOfASchemeOffTheRoadSaysWhy()
     QVERIFY2(problem.startsWith(QStringLiteral("The scheme \"桥梁俯瞰\" does not follow a road")),
              qPrintable(problem));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void tst_SightHost::standardDialogEditsPresetHeightsAndTable()
+{
+    sight::SightStandardDialog dialog(sight::JtgStandard());
+    QCOMPARE(dialog.Standard(), sight::JtgStandard());
+    auto *pPreset = dialog.findChild<QComboBox *>(QStringLiteral("presetBox"));
+    auto *pTable = dialog.findChild<QTableWidget *>(QStringLiteral("distanceTable"));
+    auto *pFormula = dialog.findChild<QCheckBox *>(QStringLiteral("formulaBox"));
+    auto *pEye = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("eyeHeightBox"));
+    QVERIFY(pPreset && pTable && pFormula && pEye);
+    QCOMPARE(pTable->rowCount(), 7);
+    QVERIFY(!pFormula->isChecked());
+    // Choosing a preset fills in all of it.
+    pPreset->setCurrentIndex(1);
+    Q_EMIT pPreset->activated(1);
+    QCOMPARE(dialog.Standard(), sight::AashtoStandard());
+    QVERIFY(pFormula->isChecked());
+    QVERIFY(!pTable->isEnabled());
+    pPreset->setCurrentIndex(0);
+    Q_EMIT pPreset->activated(0);
+    // Edited: a height, a distance, a row that is not a number (left out).
+    pEye->setValue(1.1);
+    pTable->item(0, 1)->setText(QStringLiteral("25"));
+    pTable->insertRow(7);
+    pTable->setItem(7, 0, new QTableWidgetItem(QStringLiteral("fast")));
+    pTable->setItem(7, 1, new QTableWidgetItem(QStringLiteral("250")));
+    sight::SightStandard expected = sight::JtgStandard();
+    expected.eyeHeight = 1.1;
+    expected.table.front().second = 25.0;
+    QCOMPARE(dialog.Standard(), expected);
+    // The formula instead of the table.
+    pFormula->setChecked(true);
+    QVERIFY(dialog.Standard().table.empty());
+}
+
+void tst_SightHost::standardChosenIsKeptAndComputedIn()
+{
+    SampleWorkbench workbench;
+    HostWindow &window = *workbench.pWindow;
+    QCOMPARE(window.SightProfiles()->Standard(), sight::JtgStandard());
+    bool listed = false;
+    for (QAction *pAction : window.RoamMenu()->actions())
+        listed = listed || pAction->objectName() == QLatin1String("sightStandardAction");
+    QVERIFY(listed);
+    window.Sight()->SetStandard(sight::AashtoStandard());
+    QCOMPARE(window.SightProfiles()->Standard(), sight::AashtoStandard());
+    QCOMPARE(sight::ReadStandard(QSettings()), sight::AashtoStandard());
+    const QString file = workbench.dir.filePath(QStringLiteral("report.csv"));
+    QString problem;
+    QVERIFY2(window.Sight()->SaveReport(file, &problem), qPrintable(problem));
+    // AASHTO at 80 km/h: 129.01 m, twice that seen on the straight start.
+    QVERIFY2(Read(file).contains("\n0.00,0.000,258.02,129.01,"), Read(file).left(200).constData());
 }
 
 QTEST_MAIN(tst_SightHost)
