@@ -9,6 +9,7 @@
 #include "Document/RecentFiles.h"
 #include "Document/StoreChanges.h"
 #include "Drive/DriveThroughActions.h"
+#include "Editing/ConstantSpeedAction.h"
 #include "Editing/KeyframeEdits.h"
 #include "Editing/PlanEditing.h"
 #include "Export/ExportActions.h"
@@ -207,6 +208,11 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pViewMenu->addSeparator();
     m_pSightView->AddViewActionsTo(m_pViewMenu);
     CreateCaptionDock(m_pRoamMenu);
+    m_pRoamMenu->addSeparator();
+    auto *pConstantSpeed = new roamhost::ConstantSpeedAction(this);
+    pConstantSpeed->AddActionsTo(m_pRoamMenu);
+    connect(pConstantSpeed, &roamhost::ConstantSpeedAction::Message, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(

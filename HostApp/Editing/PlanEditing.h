@@ -6,7 +6,9 @@
 
 #include <QObject>
 
-#include <optional>
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace roamhost {
 
@@ -16,22 +18,33 @@ quilo::CameraPositionParam DraggedCamera(const quilo::CameraPositionParam &start
                                          bool wholeKeyframe, const QPointF &offset);
 
 // Drags of the plan view's handles as keyframe edits: written as the handle moves, one undo
-// step when it is dropped, put back when the drag is cancelled.
+// step when it is dropped, put back when the drag is cancelled. A Shift-drag of a keyframe
+// of the panel's selection moves every selected keyframe whole by the same offset.
 class PlanEditing : public QObject
 {
     Q_OBJECT
 
 public:
+    // Scheme name -> selected keyframe times, ascending.
+    using Selection = std::map<QString, std::vector<double>>;
+    using SelectionSource = std::function<Selection()>;
+
     PlanEditing(PlanView *pPlanView, KeyframeEdits *pEdits, QObject *parent = nullptr);
+
+    // Where the selection comes from: the roam panel's unless a test gives one of its own.
+    void SetSelectionSource(SelectionSource source) { m_selectionSource = std::move(source); }
 
 private:
     void OnDragged(const PlanDrag &drag);
     void OnDropped(const PlanDrag &drag, bool cancelled);
-    static QString StepText(const PlanDrag &drag);
+    QString StepText(const PlanDrag &drag) const;
+    // The keyframes the drag moves, as the store holds them now; empty when one is missing.
+    std::vector<KeyframeChange> StartsOf(const PlanDrag &drag) const;
 
     KeyframeEdits *m_pEdits = nullptr;
-    // The keyframe as the store held it when the drag began.
-    std::optional<KeyframeState> m_start;
+    SelectionSource m_selectionSource;
+    // The keyframes the drag moves, as the store held them when it began (before and after).
+    std::vector<KeyframeChange> m_starts;
 };
 
 } // namespace roamhost

@@ -333,7 +333,7 @@ void SightProfiles::Request(const QString &scheme)
         return;
     }
     if (m_pJob && m_pJob->scheme == scheme) {
-        if (m_pJob->key == key)
+        if (m_pJob->key == key && !m_pJob->cancelled)
             return;
         m_pJob->cancelled = true; // edited since: this one starts again when that one stops
     }

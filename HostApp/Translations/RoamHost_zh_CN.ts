@@ -786,6 +786,29 @@
     </message>
 </context>
 <context>
+    <name>roamhost::ConstantSpeedAction</name>
+    <message>
+        <source>Constant speed…</source>
+        <translation>匀速…</translation>
+    </message>
+    <message>
+        <source>Fly the segments between the selected keyframes at one speed; later keyframes shift with them</source>
+        <translation>以同一速度飞过所选关键帧之间的各段；其后的关键帧随之平移</translation>
+    </message>
+    <message>
+        <source>Constant speed: select two neighbouring keyframes of a scheme first (keyframe editing on, not playing).</source>
+        <translation>匀速：请先选择同一方案中相邻的两个关键帧（需开启关键帧编辑且未在播放）。</translation>
+    </message>
+    <message>
+        <source>Constant Speed</source>
+        <translation>匀速</translation>
+    </message>
+    <message>
+        <source>Driving speed (km/h):</source>
+        <translation>行车速度（km/h）：</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::ExportActions</name>
     <message>
         <source>&amp;Export Fly-Through…</source>
@@ -1240,6 +1263,12 @@
     <message>
         <source>Move the keyframe at %1 s in plan</source>
         <translation>在平面上移动 %1 秒关键帧</translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n selected keyframe(s) in plan</source>
+        <translation>
+            <numerusform>在平面图中移动 %n 个所选关键帧</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -140,6 +140,8 @@ private slots:
     void dragOffTheHandlesPansAndDoubleClickFitsAgain();
     void planDragMovesTheKeyframeAsOneStep_data();
     void planDragMovesTheKeyframeAsOneStep();
+    void planShiftDragOfASelectedKeyframeMovesTheSelection_data();
+    void planShiftDragOfASelectedKeyframeMovesTheSelection();
     void escapeDuringAPlanDragPutsTheKeyframeBack();
     void theMapHoldsStillUnderADraggedHandle();
     void notEditableThePlanViewOnlyPans();
@@ -398,6 +400,60 @@ void TestKeyframeEdits::planDragMovesTheKeyframeAsOneStep()
     QVERIFY((stage.State("B", 10.0) == KeyframeState{Camera(200.0, 0.0), {}}));
     stage.stack.undo();
     QVERIFY(stage.Records() == before);
+}
+
+void TestKeyframeEdits::planShiftDragOfASelectedKeyframeMovesTheSelection_data()
+{
+    QTest::addColumn<double>("dragged"); // the keyframe of "A" whose eye is dragged
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QStringList>("moved"); // "scheme@time" of the keyframes that move whole
+
+    QTest::newRow("Shift on a selected keyframe: the whole selection")
+        << 10.0 << true << QStringList{"A@5", "A@10", "B@0"};
+    QTest::newRow("Shift on a keyframe outside the selection: that one")
+        << 0.0 << true << QStringList{"A@0"};
+}
+
+void TestKeyframeEdits::planShiftDragOfASelectedKeyframeMovesTheSelection()
+{
+    QFETCH(double, dragged);
+    QFETCH(bool, shift);
+    QFETCH(QStringList, moved);
+    Stage stage;
+    const Content before = stage.Records();
+    roamhost::PlanView plan;
+    plan.resize(400, 300);
+    plan.SetEditable(true);
+    ShowSchemes(plan);
+    roamhost::PlanEditing editing(&plan, &stage.edits);
+    editing.SetSelectionSource([] {
+        return roamhost::PlanEditing::Selection{{QStringLiteral("A"), {5.0, 10.0}},
+                                                {QStringLiteral("B"), {0.0}}};
+    });
+    const KeyframeState start = stage.State("A", dragged);
+    const QPointF from = plan.MapToWidget({start.camera.eye.x, start.camera.eye.y});
+    const QPointF offset = plan.MapToPlan(from + QPointF(30, 40)) - plan.MapToPlan(from);
+
+    Drag(plan, from, from + QPointF(30, 40), shift ? Qt::ShiftModifier : Qt::NoModifier);
+
+    QCOMPARE(stage.stack.count(), 1);
+    for (const auto &[scheme, records] : before) {
+        for (const auto &[time, record] : records) {
+            const QString key = QStringLiteral("%1@%2").arg(scheme).arg(time);
+            const KeyframeState now = stage.State(qPrintable(scheme), time);
+            const CameraPositionParam expected =
+                moved.contains(key)
+                    ? roamhost::DraggedCamera(record.GetCamera(), PlanHandle::Eye, true, offset)
+                    : record.GetCamera();
+            QVERIFY2(now.camera == expected, qPrintable(key));
+            QVERIFY2(now.attributes == record.GetAttributes(), qPrintable(key));
+        }
+    }
+    const Content after = stage.Records();
+    stage.stack.undo();
+    QVERIFY(stage.Records() == before);
+    stage.stack.redo();
+    QVERIFY(stage.Records() == after);
 }
 
 void TestKeyframeEdits::escapeDuringAPlanDragPutsTheKeyframeBack()

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
+#include "Editing/ConstantSpeedAction.h"
 #include "Export/FrameExport.h"
 #include "GanttChartRowWidget.h"
 #include "HostWindow.h"
@@ -18,6 +19,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +27,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using quilo::RoamWidgetUtils;
@@ -96,6 +99,7 @@ private slots:
     void capturedKeyframeSeesWithTheViewsFieldOfView();
     void exportFliesTheFileAsTheViewDoes();
     void pressingAPlanHandleShowsItsKeyframe();
+    void constantSpeedActionRetimesTheSelectionInOneStep();
 };
 
 void TestKeyframeShaping::initTestCase()
@@ -368,6 +372,52 @@ void TestKeyframeShaping::pressingAPlanHandleShowsItsKeyframe()
     QCOMPARE(bench.window.Inspector()->Keyframes().front().scheme, handle->scheme);
     // A click is no edit.
     QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 0);
+}
+
+void TestKeyframeShaping::constantSpeedActionRetimesTheSelectionInOneStep()
+{
+    Workbench bench;
+    const QString name = RoamWidgetUtils::GetCurrentSchemeName();
+    const auto before = bench.store.Item(name)->GetKeyframeRecords();
+    QVERIFY(before.size() >= 4);
+    auto it = before.begin();
+    const double t0 = it->first;
+    const pelta::Vector3d e0 = it->second.GetCamera().eye;
+    const double t1 = (++it)->first;
+    const pelta::Vector3d e1 = it->second.GetCamera().eye;
+    const double t2 = (++it)->first;
+    QVERIFY(RoamWidgetUtils::SetSelectedKeyframes({{name, {t0, t1}}}));
+    QAction *pInMenu = nullptr;
+    for (QAction *pEntry : bench.window.RoamMenu()->actions()) {
+        if (pEntry->objectName() == QLatin1String("constantSpeedAction"))
+            pInMenu = pEntry;
+    }
+    QVERIFY(pInMenu);
+    QCOMPARE(pInMenu->text(), QStringLiteral("Constant speed…"));
+    auto *pConstantSpeed = bench.window.findChild<roamhost::ConstantSpeedAction *>();
+    // The sample's main line is flown at motorway speed.
+    const double speed = roamhost::SelectedSegmentSpeed(RoamWidgetUtils::GetSelectedKeyframes());
+    QVERIFY2(speed * 3.6 > 80.0 && speed * 3.6 < 120.0, qPrintable(QString::number(speed)));
+    const int steps = RoamWidgetUtils::GetUndoStack()->count();
+
+    QVERIFY(pConstantSpeed->Apply(50.0));
+
+    const double moved = t0 + std::hypot(e1.x - e0.x, e1.y - e0.y, e1.z - e0.z) / (50.0 / 3.6);
+    const auto after = bench.store.Item(name)->GetKeyframeRecords();
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(after.count(t0) && after.count(moved));
+    QVERIFY(after.count(t2 + (moved - t1))); // the next keyframe shifts with it
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), steps + 1);
+    RoamWidgetUtils::GetUndoStack()->undo();
+    QVERIFY(bench.store.Item(name)->GetKeyframeRecords() == before);
+    RoamWidgetUtils::GetUndoStack()->redo();
+    QVERIFY(bench.store.Item(name)->GetKeyframeRecords() == after);
+
+    // Nothing two in a row selected: refused, and the status bar says why.
+    RoamWidgetUtils::SetSelectedKeyframes({{name, {t0, t2}}});
+    QSignalSpy messages(pConstantSpeed, &roamhost::ConstantSpeedAction::Message);
+    QVERIFY(!pConstantSpeed->Apply(50.0));
+    QCOMPARE(messages.count(), 1);
 }
 
 QTEST_MAIN(TestKeyframeShaping)

@@ -571,6 +571,12 @@ void tst_SightDistance::profilesComputeInTheBackgroundAndCache()
     profiles.WaitForFinished();
     QCOMPARE(ready.count(), 3);
     QVERIFY(profiles.Profile(QStringLiteral("drive")) == nullptr);
+    // Asked again after the cancel: computed.
+    profiles.SetRoadProject(*ProjectOf(road, 9.0));
+    profiles.Cancel();
+    profiles.Request(QStringLiteral("drive"));
+    QTRY_COMPARE(ready.count(), 4);
+    QVERIFY(profiles.Profile(QStringLiteral("drive")));
     quilo::CRoamSchemeManager::SetInstance(nullptr);
 }
 

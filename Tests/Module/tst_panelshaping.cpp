@@ -17,12 +17,14 @@
 #include "TimelineWidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeView>
 #include <QUndoStack>
@@ -143,6 +145,88 @@ void Hover(QWidget *pWidget, const QPoint &pos)
     QApplication::sendEvent(pWidget, &hover);
 }
 
+// "P:1.0", "Q:0.5": a selection as a table writes it.
+std::map<QString, std::vector<double>> Selection(const QStringList &entries)
+{
+    std::map<QString, std::vector<double>> selection;
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        selection[parts[0]].push_back(parts[1].toDouble());
+    }
+    for (auto &scheme : selection)
+        std::sort(scheme.second.begin(), scheme.second.end());
+    return selection;
+}
+
+QList<double> Times(testsupport::ScopedStore &store, const QString &name)
+{
+    QList<double> times;
+    for (const auto &keyframe : store.Item(name)->GetSchemeData())
+        times.append(keyframe.first);
+    return times;
+}
+
+// The store as its file has it.
+QByteArray Saved(testsupport::ScopedStore &store)
+{
+    QTemporaryDir dir;
+    store.SetFilePath(dir.filePath(QStringLiteral("schemes.json")));
+    if (!store.Save())
+        return QByteArray();
+    QFile file(store.GetFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Undoes the last step and redoes it, checking that each gives the store's file as it was.
+#define VERIFY_UNDO_REDO_GIVE_THE_SAME_FILE(fixture, before, after)                                \
+    do {                                                                                           \
+        RoamWidgetUtils::GetUndoStack()->undo();                                                   \
+        QCOMPARE(Saved((fixture).store), (before));                                                \
+        VERIFY_PANEL_AGREES(*(fixture).panel);                                                     \
+        RoamWidgetUtils::GetUndoStack()->redo();                                                   \
+        QCOMPARE(Saved((fixture).store), (after));                                                 \
+        VERIFY_PANEL_AGREES(*(fixture).panel);                                                     \
+    } while (false)
+
+// Presses a key with the focus in the panel, its window active, and lets what it queued run.
+void PanelKey(Fixture &fixture, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(&fixture.host.Window());
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.host.Window()));
+    QTreeView *pTree = fixture.panel->findChild<CRoamSchemeManagerPage *>()->GetTreeView();
+    pTree->setFocus();
+    QTest::keyClick(pTree, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Drags a marker dx pixels with Alt held (as the window system tells it) and drops it.
+void AltDrag(CKeyframeWidget *pMarker, int dx)
+{
+    const QPoint centre = pMarker->rect().center();
+    const QPoint end = pMarker->mapToGlobal(centre) + QPoint(dx, 0);
+    QTest::mousePress(pMarker, Qt::LeftButton, Qt::AltModifier, centre);
+    QMouseEvent move(QEvent::MouseMove, pMarker->mapFromGlobal(end), end, Qt::NoButton,
+                     Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(pMarker, &move);
+    QTest::mouseRelease(pMarker, Qt::LeftButton, Qt::AltModifier, centre);
+    // Alt let go again; then what the drop queued runs.
+    QTest::keyRelease(pMarker, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::processEvents();
+}
+
+// A ruler tick's time, widened from float as the ruler's are, at zoom 1.0.
+double Tick(int n)
+{
+    return n * double(0.2f);
+}
+
+// T with keyframes on ticks 0, 10, 20 and 30, beside the shaping schemes.
+void OnTicks(testsupport::ScopedStore &store)
+{
+    ShapingSchemes(store);
+    store.AddScheme(QStringLiteral("T"), {Tick(0), Tick(10), Tick(20), Tick(30)});
+}
+
 class ScopedPlaying
 {
 public:
@@ -178,6 +262,15 @@ private slots:
 
     void speedStripTellsSixtyFromAHundredByHue();
     void speedStripLegendComesAndGoesWithTheStrip();
+
+    void copyAndPasteKeepTheSpacingInOneStep_data();
+    void copyAndPasteKeepTheSpacingInOneStep();
+    void pasteOntoAKeyframeIsRefusedAsAWhole();
+    void altDragScalesTheSelectionAboutItsFirstKeyframe();
+    void altDragScaleRefusals_data();
+    void altDragScaleRefusals();
+    void constantSpeedRetimesTheSelectedSegmentsInOneStep();
+    void constantSpeedRefusals();
 };
 
 void TestPanelShaping::cleanup()
@@ -410,6 +503,190 @@ void TestPanelShaping::speedStripLegendComesAndGoesWithTheStrip()
     QVERIFY(RoamWidgetUtils::SetSpeedStripShown(false));
     QTRY_VERIFY(!pTools->findChild<CSpeedStripLegend *>());
     QCOMPARE(pTools->layout()->count(), 2);
+}
+
+void TestPanelShaping::copyAndPasteKeepTheSpacingInOneStep_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("into");         // the current scheme when pasting
+    QTest::addColumn<double>("at");            // the current time when pasting
+    QTest::addColumn<QList<double>>("pasted"); // the times the copies land on
+
+    QTest::newRow("two of P into Q")
+        << QStringList{"P:1.0", "P:5.6"} << "Q" << 3.0 << QList<double>{3.0, 3.0 + (5.6 - 1.0)};
+    QTest::newRow("of two schemes into one without keyframes")
+        << QStringList{"P:1.0", "Q:0.5"} << "R" << 2.0 << QList<double>{2.0, 2.5};
+    QTest::newRow("back into P, after its last keyframe")
+        << QStringList{"P:5.6", "P:7.6"} << "P" << 9.0 << QList<double>{9.0, 9.0 + (7.6 - 5.6)};
+}
+
+void TestPanelShaping::copyAndPasteKeepTheSpacingInOneStep()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QString, into);
+    QFETCH(double, at);
+    QFETCH(QList<double>, pasted);
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    KeyframeAttributes wide;
+    wide.fieldOfView = 70.0;
+    wide.easeOut = 0.5;
+    QVERIFY(fixture.store.SetKeyframeAttributes(QStringLiteral("P"), 5.6, wide));
+    const std::map<QString, std::vector<double>> selection = Selection(selected);
+    QVERIFY(RoamWidgetUtils::SetSelectedKeyframes(selection));
+    PanelKey(fixture, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(RoamWidgetUtils::SetCurrentSchemeName(into));
+    RoamWidgetUtils::SetTimeAndUpdate(at, false);
+    QList<double> expected = Times(fixture.store, into) + pasted;
+    std::sort(expected.begin(), expected.end());
+    // The copies in time order, as their records.
+    std::vector<std::pair<double, KeyframeRecord>> copies;
+    for (const auto &[name, times] : selection) {
+        for (double time : times)
+            copies.emplace_back(time, *fixture.store.Item(name)->GetKeyframeRecord(time));
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    const QByteArray before = Saved(fixture.store);
+
+    PanelKey(fixture, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(Times(fixture.store, into), expected);
+    for (int i = 0; i < pasted.size(); ++i)
+        QVERIFY(fixture.store.Item(into)->GetKeyframeRecord(pasted[i]) == copies[size_t(i)].second);
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 1);
+    QCOMPARE(RoamWidgetUtils::GetSelectedKeyframes(),
+             (std::map<QString, std::vector<double>>{
+                 {into, std::vector<double>(pasted.begin(), pasted.end())}}));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    VERIFY_UNDO_REDO_GIVE_THE_SAME_FILE(fixture, before, Saved(fixture.store));
+}
+
+void TestPanelShaping::pasteOntoAKeyframeIsRefusedAsAWhole()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    RoamWidgetUtils::SetSelectedKeyframes(Selection({"P:1.0", "P:5.6"}));
+    PanelKey(fixture, Qt::Key_C, Qt::ControlModifier);
+    // 3.0 is free, but 3.0 + 4.6 is where P holds its last keyframe.
+    RoamWidgetUtils::SetTimeAndUpdate(3.0, false);
+    const QByteArray before = Saved(fixture.store);
+    testsupport::MessageBoxDriver driver({QMessageBox::Ok});
+
+    PanelKey(fixture, Qt::Key_V, Qt::ControlModifier);
+
+    QTRY_COMPARE(driver.boxes.size(), 1);
+    QCOMPARE(Saved(fixture.store), before);
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 0);
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestPanelShaping::altDragScalesTheSelectionAboutItsFirstKeyframe()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    const QString p = QStringLiteral("P");
+    RoamWidgetUtils::SetSelectedKeyframes(Selection({"P:1.0", "P:5.6", "P:7.6"}));
+    const QByteArray before = Saved(fixture.store);
+    const int dx = RoamWidgetUtils::GetTimeLocalPosition(10.0, 1.0f)
+                   - RoamWidgetUtils::GetTimeLocalPosition(5.6, 1.0f);
+    const double dropped = NearestTick(RoamWidgetUtils::GetTimeLocalPosition(5.6, 1.0f) + dx, 1.0f);
+
+    AltDrag(fixture.Row(p)->FindKeyframeWidget(5.6), dx);
+
+    const double factor = (dropped - 1.0) / (5.6 - 1.0);
+    const QList<double> times = Times(fixture.store, p);
+    QCOMPARE(times.size(), 3);
+    QCOMPARE(times[0], 1.0);
+    QCOMPARE(times[1], dropped);
+    QCOMPARE(times[2], 1.0 + (7.6 - 1.0) * factor);
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 1);
+    QCOMPARE(RoamWidgetUtils::GetSelectedKeyframes(),
+             (std::map<QString, std::vector<double>>{{p, {times[0], times[1], times[2]}}}));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    VERIFY_UNDO_REDO_GIVE_THE_SAME_FILE(fixture, before, Saved(fixture.store));
+}
+
+void TestPanelShaping::altDragScaleRefusals_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<int>("dragged"); // the tick of the marker dragged
+    QTest::addColumn<int>("ticks");   // how far
+
+    QTest::newRow("onto a keyframe that is not selected")
+        << QStringList{"T:0", QStringLiteral("T:%1").arg(Tick(10), 0, 'g', 17)} << 10 << 10;
+    QTest::newRow("the first selected keyframe, the pivot itself")
+        << QStringList{QStringLiteral("T:%1").arg(Tick(10), 0, 'g', 17),
+                       QStringLiteral("T:%1").arg(Tick(20), 0, 'g', 17)}
+        << 10 << 3;
+}
+
+void TestPanelShaping::altDragScaleRefusals()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(int, dragged);
+    QFETCH(int, ticks);
+    Fixture fixture(true, OnTicks);
+    QVERIFY(fixture.exposed);
+    RoamWidgetUtils::SetSelectedKeyframes(Selection(selected));
+    const QByteArray before = Saved(fixture.store);
+    CKeyframeWidget *pMarker = fixture.Row(QStringLiteral("T"))->FindKeyframeWidget(Tick(dragged));
+    QVERIFY(pMarker);
+
+    AltDrag(pMarker, ticks * 16);
+
+    QCOMPARE(Saved(fixture.store), before);
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 0);
+    // Back where its keyframe is.
+    QCOMPARE(pMarker->x() + pMarker->width() / 2,
+             RoamWidgetUtils::GetTimeLocalPosition(Tick(dragged), 1.0f));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+}
+
+void TestPanelShaping::constantSpeedRetimesTheSelectedSegmentsInOneStep()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    const QString p = QStringLiteral("P");
+    KeyframeAttributes linear;
+    linear.interpolation = KeyframeInterpolation::Linear;
+    QVERIFY(fixture.store.SetKeyframeAttributes(p, 5.6, linear));
+    RoamWidgetUtils::SetSelectedKeyframes(Selection({"P:1.0", "P:5.6"}));
+    const QByteArray before = Saved(fixture.store);
+
+    // 120 m at 25 m/s: 4.8 s instead of 4.6; the last keyframe keeps its 2 s after it.
+    QVERIFY(RoamWidgetUtils::RetimeSelectedKeyframes(25.0));
+
+    const double second = 1.0 + 120.0 / 25.0;
+    QCOMPARE(Times(fixture.store, p), (QList<double>{1.0, second, second + (7.6 - 5.6)}));
+    QCOMPARE(fixture.store.Item(p)->GetKeyframeAttributes(second), linear);
+    QCOMPARE(RoamWidgetUtils::GetUndoStack()->count(), 1);
+    QCOMPARE(RoamWidgetUtils::GetSelectedKeyframes(),
+             (std::map<QString, std::vector<double>>{{p, {1.0, second}}}));
+    VERIFY_PANEL_AGREES(*fixture.panel);
+    VERIFY_UNDO_REDO_GIVE_THE_SAME_FILE(fixture, before, Saved(fixture.store));
+}
+
+void TestPanelShaping::constantSpeedRefusals()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    const QByteArray before = Saved(fixture.store);
+
+    QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(25.0)); // nothing selected
+    RoamWidgetUtils::SetSelectedKeyframes(Selection({"P:1.0", "P:7.6", "Q:0.5"}));
+    QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(25.0)); // no two next to each other
+    RoamWidgetUtils::SetSelectedKeyframes(Selection({"P:1.0", "P:5.6"}));
+    QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(0.0));
+    QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(std::nan("")));
+    {
+        ScopedPlaying playing;
+        QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(25.0));
+    }
+    RoamWidgetUtils::SetKeyframeEditingEnabled(false);
+    QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(25.0));
+
+    QCOMPARE(Saved(fixture.store), before);
 }
 
 QTEST_MAIN(TestPanelShaping)

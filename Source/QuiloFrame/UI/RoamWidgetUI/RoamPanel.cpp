@@ -6,6 +6,7 @@
 #include "Editing/RoamEditCommand.h"
 #include "Editing/RoamSchemeEditor.h"
 #include "Editing/SchemeRows.h"
+#include "Editing/SelectionEdits.h"
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
 #include "KeyframeManagerPage.h"
@@ -674,6 +675,12 @@ bool CRoamPanel::SetSelectedKeyframes(const std::map<QString, std::vector<double
 KeyframeSelection *CRoamPanel::GetKeyframeSelection() const
 {
     return m_pSelection;
+}
+
+bool CRoamPanel::RetimeSelectedKeyframes(double metresPerSecond)
+{
+    return m_pEditingControls
+           && m_pEditingControls->GetSelectionEdits()->SetConstantSpeed(metresPerSecond);
 }
 
 void CRoamPanel::OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag)

@@ -93,6 +93,8 @@ public:
     std::map<QString, std::vector<double>> GetSelectedKeyframes() const;
     bool SetSelectedKeyframes(const std::map<QString, std::vector<double>> &selection);
     KeyframeSelection *GetKeyframeSelection() const;
+    // Flies the segments between consecutive selected keyframes at metresPerSecond, as one step.
+    bool RetimeSelectedKeyframes(double metresPerSecond);
 
     // IRoamPanelHooks
     void OnKeyframeTimeChanged(CKeyframeWidget *pKeyframe, double time, bool flag) override;

@@ -398,4 +398,10 @@ bool RoamWidgetUtils::SetSelectedKeyframes(const std::map<QString, std::vector<d
     return pRoamPanel && pRoamPanel->SetSelectedKeyframes(selection);
 }
 
+bool RoamWidgetUtils::RetimeSelectedKeyframes(double metresPerSecond)
+{
+    CRoamPanel *pRoamPanel = GetRoamPanel();
+    return pRoamPanel && pRoamPanel->RetimeSelectedKeyframes(metresPerSecond);
+}
+
 } // namespace quilo

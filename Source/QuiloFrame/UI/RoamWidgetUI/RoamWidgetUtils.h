@@ -133,6 +133,11 @@ public:
     static std::map<QString, std::vector<double>> GetSelectedKeyframes();
     // Replaces the selection (unknown keyframes are skipped); false without a panel or editing.
     static bool SetSelectedKeyframes(const std::map<QString, std::vector<double>> &selection);
+    // Flies the eye at metresPerSecond over every segment between two consecutive selected
+    // keyframes (the later keyframes of each scheme shift with them, earlier ones stay), as
+    // one undo step; false without a panel, with editing off, while playing, or when no
+    // scheme has two consecutive keyframes selected.
+    static bool RetimeSelectedKeyframes(double metresPerSecond);
 
 private:
     static pelta::IDock *GetDock(const std::wstring &id);

@@ -9,6 +9,7 @@
 #include "RoamPanel.h"
 #include "RoamSchemeEditor.h"
 #include "SchemeRows.h"
+#include "SelectionEdits.h"
 #include "TimelinePointer.h"
 #include "UndoKeys.h"
 
@@ -16,12 +17,14 @@
 #include <pelta/MathUtils.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QSlider>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quilo {
@@ -90,8 +93,9 @@ EditingControls::EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTr
     }
     m_pUndoKeys = new UndoKeys(
         pPanel, [this] { m_pEditor->Undo(); }, [this] { m_pEditor->Redo(); });
-    m_pTimelinePointer =
-        new TimelinePointer(pPanel->findChild<CKeyframeManagerPage *>(), pEditor, this);
+    m_pSelectionEdits = new SelectionEdits(pPanel, pEditor);
+    m_pTimelinePointer = new TimelinePointer(pPanel->findChild<CKeyframeManagerPage *>(), pEditor,
+                                             m_pSelectionEdits, this);
     ShowToolTips();
 }
 
@@ -101,6 +105,7 @@ EditingControls::~EditingControls()
     disconnect();
     delete m_pUndoKeys;
     delete m_pTimelinePointer;
+    delete m_pSelectionEdits;
     for (const QPointer<QWidget> &pWidget : m_toolTipped) {
         if (pWidget)
             pWidget->setToolTip(QString());
@@ -143,6 +148,24 @@ void EditingControls::OnKeyframeDropped(CKeyframeWidget *pKeyframe, double time)
     if (RoamWidgetUtils::GetZoomLevel(pKeyframe, zoom)
         && pKeyframe->x() == TimeScale::Position(fromTime, zoom) - pKeyframe->width() / 2)
         return;
+    // Alt-dragging a selected marker stretches the whole selection in time.
+    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+        const std::map<QString, std::vector<double>> selection = m_pPanel->GetSelectedKeyframes();
+        const auto scheme = selection.find(name);
+        if (scheme != selection.end()
+            && std::binary_search(scheme->second.begin(), scheme->second.end(), fromTime)) {
+            // Once the marker's release is over: the scaled rows get new markers.
+            const QPointer<CKeyframeWidget> pMarker = pKeyframe;
+            QMetaObject::invokeMethod(
+                m_pPanel,
+                [this, pMarker, name, fromTime, time] {
+                    if (!m_pSelectionEdits->ScaleByDrag(name, fromTime, time) && pMarker)
+                        pMarker->UpdatePosition();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
     // Refused (the tick holds a keyframe already): back to the stored time.
     if (!m_pEditor->MoveKeyframe(name, fromTime, time))
         pKeyframe->UpdatePosition();

@@ -19,6 +19,7 @@ class CPlayerWidget;
 class CRoamPanel;
 class RoamPanelEvent;
 class RoamSchemeEditor;
+class SelectionEdits;
 class TimelinePointer;
 
 // What keyframe editing adds to the panel while it is on: the player's buttons reach
@@ -41,6 +42,8 @@ public:
     // The delete button: the current scheme's keyframe nearest the current time, within
     // the marker's drop tolerance; a box when there is no scheme or no such keyframe.
     void DeleteKeyframeAt(double now);
+    // The selected keyframes as a group: copy and paste, scale, constant speed.
+    SelectionEdits *GetSelectionEdits() const { return m_pSelectionEdits; }
 
 private:
     void DeleteKeyframeOf(CKeyframeWidget *pKeyframe);
@@ -53,6 +56,7 @@ private:
     RoamSchemeEditor *m_pEditor = nullptr;
     QPointer<UndoKeys> m_pUndoKeys;
     TimelinePointer *m_pTimelinePointer = nullptr;
+    SelectionEdits *m_pSelectionEdits = nullptr;
     // The widgets given a tool tip; guarded, as the panel deletes them before this on its way.
     std::vector<QPointer<QWidget>> m_toolTipped;
 };

@@ -43,7 +43,9 @@ std::optional<KeyframeRecords> PastedKeyframes(const KeyframeRecords &scheme,
 
 std::optional<KeyframeRecords> ScaledKeyframes(const KeyframeRecords &scheme,
                                                const std::vector<double> &selected, double pivot,
-                                               double factor, double latestTime)
+                                               double factor, double latestTime,
+                                               std::optional<std::pair<double, double>> anchor,
+                                               std::map<double, double> *pMoves)
 {
     if (!std::isfinite(factor) || !(factor > 0.0) || !std::isfinite(pivot)
         || !HoldsAll(scheme, selected))
@@ -55,9 +57,13 @@ std::optional<KeyframeRecords> ScaledKeyframes(const KeyframeRecords &scheme,
             scaled.emplace(time, record);
     }
     for (double time : moving) {
-        const double target = time == pivot ? pivot : pivot + (time - pivot) * factor;
+        double target = time == pivot ? pivot : pivot + (time - pivot) * factor;
+        if (anchor && time == anchor->first)
+            target = anchor->second;
         if (!IsOnTimeline(target, latestTime) || !scaled.emplace(target, scheme.at(time)).second)
             return std::nullopt;
+        if (pMoves)
+            (*pMoves)[time] = target;
     }
     return scaled;
 }
@@ -71,22 +77,24 @@ std::optional<KeyframeRecords> ConstantSpeedKeyframes(const KeyframeRecords &sch
     const std::set<double> chosen(selected.begin(), selected.end());
     KeyframeRecords retimed;
     bool anySegment = false;
-    double shift = 0.0; // how far the keyframe in hand moves
+    double shift = 0.0; // how far the keyframes after a retimed segment move
     for (auto it = scheme.begin(); it != scheme.end(); ++it) {
+        double time = it->first + shift;
         if (it != scheme.begin()) {
             const auto previous = std::prev(it);
             if (chosen.count(previous->first) && chosen.count(it->first)) {
                 anySegment = true;
+                // From where the previous keyframe now is, exactly.
+                const double start = retimed.rbegin()->first;
                 double gap = EyeDistance(previous->second.GetCamera(), it->second.GetCamera())
                              / metresPerSecond;
-                const double start = previous->first + shift;
                 // Coincident eyes, or a step too small to tell the times apart.
                 if (!(start + gap > start))
                     gap = kRetimeMinimalGap;
-                shift = start + gap - it->first;
+                time = start + gap;
+                shift = time - it->first;
             }
         }
-        const double time = it->first + shift;
         if (!IsOnTimeline(time, latestTime)
             || (!retimed.empty() && !(time > retimed.rbegin()->first)))
             return std::nullopt;

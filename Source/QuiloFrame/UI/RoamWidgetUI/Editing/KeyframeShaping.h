@@ -26,13 +26,17 @@ std::optional<KeyframeRecords> PastedKeyframes(const KeyframeRecords &scheme,
                                                const CopiedKeyframes &copied, double at,
                                                double latestTime);
 
-// The keyframes at the selected times moved to pivot + (time - pivot) * factor. Refused for a
-// factor that is not positive and finite, a selected time the scheme does not hold, and when a
-// keyframe would land outside 0 .. latestTime, on a keyframe that stays, or on another moved
-// one. A factor of 1 gives the scheme unchanged.
+// The keyframes at the selected times moved to pivot + (time - pivot) * factor; the one at
+// anchor, when given, exactly to anchorTarget (the tick it was dragged to, which the product
+// may miss by a rounding step). Refused for a factor that is not positive and finite, a
+// selected time the scheme does not hold, and when a keyframe would land outside
+// 0 .. latestTime, on a keyframe that stays, or on another moved one. pMoves, when given,
+// receives each selected time's new one.
 std::optional<KeyframeRecords> ScaledKeyframes(const KeyframeRecords &scheme,
                                                const std::vector<double> &selected, double pivot,
-                                               double factor, double latestTime);
+                                               double factor, double latestTime,
+                                               std::optional<std::pair<double, double>> anchor = {},
+                                               std::map<double, double> *pMoves = nullptr);
 
 // Every segment between two consecutive keyframes that are both selected takes the time the
 // eye needs at metresPerSecond along it (coincident eyes keep kRetimeMinimalGap), every other

@@ -9,6 +9,7 @@
 #include "Navigation/TimeScale.h"
 #include "RoamSchemeEditor.h"
 #include "SchemeRows.h"
+#include "SelectionEdits.h"
 #include "TimeRulerWidget.h"
 #include "TimelineWidget.h"
 
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -43,8 +45,8 @@ double SecondsPerPixel(float zoomLevel)
 } // namespace
 
 TimelinePointer::TimelinePointer(CKeyframeManagerPage *pPage, const RoamSchemeEditor *pEditor,
-                                 QObject *parent)
-    : QObject(parent), m_pPage(pPage), m_pEditor(pEditor)
+                                 SelectionEdits *pSelectionEdits, QObject *parent)
+    : QObject(parent), m_pPage(pPage), m_pEditor(pEditor), m_pSelectionEdits(pSelectionEdits)
 {
     if (!m_pPage)
         return;
@@ -114,6 +116,22 @@ bool TimelinePointer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ToolTip:
         if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(pWidget))
             return ShowSegmentToolTip(pRow, static_cast<QHelpEvent *>(event));
+        break;
+    case QEvent::ContextMenu:
+        // Also one a marker passed on to its row.
+        if (m_pSelectionEdits && watched != m_pRuler && !RoamWidgetUtils::IsPlaying()) {
+            // Once the request's delivery is over: what the menu does may replace the markers.
+            const QPoint globalPos = static_cast<QContextMenuEvent *>(event)->globalPos();
+            const QPointer<SelectionEdits> pEdits = m_pSelectionEdits;
+            QMetaObject::invokeMethod(
+                m_pSelectionEdits,
+                [pEdits, globalPos] {
+                    if (pEdits)
+                        pEdits->ShowMenu(globalPos);
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
         break;
     default:
         break;

@@ -15,16 +15,18 @@ namespace quilo {
 class CGanttChartRowWidget;
 class CKeyframeManagerPage;
 class RoamSchemeEditor;
+class SelectionEdits;
 
 // What the pointer does on the timeline's empty places while editing is on: a click on the
 // ruler or on a row between markers moves the current time there, snapped to a tick as a drag
 // of the indicator is, and hovering a row between two markers tells that segment's length,
-// duration and speed. A press that travels the start-drag distance is no click; what it
-// drags is someone else's.
+// duration and speed; a right click there opens the selection's menu. A press that travels
+// the start-drag distance is no click; what it drags is someone else's.
 class TimelinePointer : public QObject
 {
 public:
-    TimelinePointer(CKeyframeManagerPage *pPage, const RoamSchemeEditor *pEditor, QObject *parent);
+    TimelinePointer(CKeyframeManagerPage *pPage, const RoamSchemeEditor *pEditor,
+                    SelectionEdits *pSelectionEdits, QObject *parent);
     ~TimelinePointer() override;
 
     // "120.0 m · 4.60 s · 93.9 km/h": a segment as its tool tip tells it.
@@ -41,6 +43,7 @@ private:
 
     QPointer<CKeyframeManagerPage> m_pPage;
     const RoamSchemeEditor *m_pEditor = nullptr;
+    SelectionEdits *m_pSelectionEdits = nullptr;
     QPointer<QWidget> m_pRuler;
     QPointer<QWidget> m_pChart;
     // The widget a click began on and where, in its coordinates; null when no click is open.

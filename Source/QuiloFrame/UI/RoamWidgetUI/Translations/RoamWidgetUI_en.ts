@@ -138,20 +138,6 @@
         <source>视点漫游面板</source>
         <translation>Viewpoint Roaming Panel</translation>
     </message>
-    <message numerus="yes">
-        <source>Move %n keyframe(s) by %1 s</source>
-        <translation>
-            <numerusform>Move %n keyframe by %1 s</numerusform>
-            <numerusform>Move %n keyframes by %1 s</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Delete %n keyframe(s)</source>
-        <translation>
-            <numerusform>Delete %n keyframe</numerusform>
-            <numerusform>Delete %n keyframes</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Play</source>
         <translation>Play</translation>
@@ -191,6 +177,65 @@
     <message>
         <source>%1 m · %2 s · %3 km/h</source>
         <translation>%1 m · %2 s · %3 km/h</translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>Move %n keyframe by %1 s</numerusform>
+            <numerusform>Move %n keyframes by %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>Delete %n keyframe</numerusform>
+            <numerusform>Delete %n keyframes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy Keyframes</source>
+        <translation>Copy Keyframes</translation>
+    </message>
+    <message>
+        <source>Paste Keyframes</source>
+        <translation>Paste Keyframes</translation>
+    </message>
+    <message>
+        <source>Constant speed…</source>
+        <translation>Constant speed…</translation>
+    </message>
+    <message>
+        <source>Select a scheme to paste the keyframes into.</source>
+        <translation>Select a scheme to paste the keyframes into.</translation>
+    </message>
+    <message>
+        <source>The keyframes cannot be pasted at %1 s: one of them would land on a keyframe of &quot;%2&quot; or past the end of the timeline.</source>
+        <translation>The keyframes cannot be pasted at %1 s: one of them would land on a keyframe of &quot;%2&quot; or past the end of the timeline.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Paste %n keyframe(s) at %1 s</source>
+        <translation>
+            <numerusform>Paste %n keyframe at %1 s</numerusform>
+            <numerusform>Paste %n keyframes at %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Scale %n keyframe(s) in time by %1</source>
+        <translation>
+            <numerusform>Scale %n keyframe in time by %1</numerusform>
+            <numerusform>Scale %n keyframes in time by %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Constant speed %1 km/h for %n keyframe(s)</source>
+        <translation>
+            <numerusform>Constant speed %1 km/h for %n keyframe</numerusform>
+            <numerusform>Constant speed %1 km/h for %n keyframes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Constant Speed</source>
+        <translation>Constant Speed</translation>
     </message>
 </context>
 <context>

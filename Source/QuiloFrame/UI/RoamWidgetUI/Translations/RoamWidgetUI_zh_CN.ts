@@ -137,18 +137,6 @@
         <source>视点漫游面板</source>
         <translation>视点漫游面板</translation>
     </message>
-    <message numerus="yes">
-        <source>Move %n keyframe(s) by %1 s</source>
-        <translation>
-            <numerusform>将 %n 个关键帧移动 %1 s</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Delete %n keyframe(s)</source>
-        <translation>
-            <numerusform>删除 %n 个关键帧</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Play</source>
         <translation>播放</translation>
@@ -188,6 +176,60 @@
     <message>
         <source>%1 m · %2 s · %3 km/h</source>
         <translation>长 %1 m · 历时 %2 s · 速度 %3 km/h</translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n keyframe(s) by %1 s</source>
+        <translation>
+            <numerusform>将 %n 个关键帧移动 %1 s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n keyframe(s)</source>
+        <translation>
+            <numerusform>删除 %n 个关键帧</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy Keyframes</source>
+        <translation>复制关键帧</translation>
+    </message>
+    <message>
+        <source>Paste Keyframes</source>
+        <translation>粘贴关键帧</translation>
+    </message>
+    <message>
+        <source>Constant speed…</source>
+        <translation>匀速…</translation>
+    </message>
+    <message>
+        <source>Select a scheme to paste the keyframes into.</source>
+        <translation>请选择要粘贴关键帧的动画。</translation>
+    </message>
+    <message>
+        <source>The keyframes cannot be pasted at %1 s: one of them would land on a keyframe of &quot;%2&quot; or past the end of the timeline.</source>
+        <translation>无法在 %1 s 处粘贴关键帧：其中有关键帧会落在“%2”已有的关键帧上或超出时间轴末端。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Paste %n keyframe(s) at %1 s</source>
+        <translation>
+            <numerusform>在 %1 s 处粘贴 %n 个关键帧</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Scale %n keyframe(s) in time by %1</source>
+        <translation>
+            <numerusform>将 %n 个关键帧的时间缩放为 %1 倍</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Constant speed %1 km/h for %n keyframe(s)</source>
+        <translation>
+            <numerusform>%n 个关键帧匀速 %1 km/h</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Constant Speed</source>
+        <translation>匀速</translation>
     </message>
 </context>
 <context>
