@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #pragma once
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLocale>
+#include <QToolTip>
 
 namespace roamhost {
 
@@ -19,6 +21,8 @@ public:
         const QValidator::State state = QDoubleSpinBox::validate(localised, pos);
         if (state != QValidator::Invalid)
             text = localised;
+        else if (hasFocus())
+            SayIfOutOfRange(localised);
         return state;
     }
     double valueFromText(const QString &text) const override
@@ -27,6 +31,24 @@ public:
     }
 
 private:
+    // A number typed past the range is refused with the range, not silently: "90000" in a
+    // box that ends at 36 s would otherwise stand as "9000" without a word.
+    void SayIfOutOfRange(QString text) const
+    {
+        if (text.startsWith(prefix()))
+            text.remove(0, prefix().size());
+        if (text.endsWith(suffix()))
+            text.chop(suffix().size());
+        bool ok = false;
+        const double value = locale().toDouble(text.trimmed(), &ok);
+        if (!ok || (value >= minimum() && value <= maximum()))
+            return;
+        QToolTip::showText(
+            mapToGlobal(QPoint(0, height())),
+            QCoreApplication::translate("roamhost::DecimalSpinBox", "Must be from %1 to %2.")
+                .arg(textFromValue(minimum()) + suffix(), textFromValue(maximum()) + suffix()));
+    }
+
     // The text with the other separator read as this locale's decimal point.
     QString Localised(QString text) const
     {

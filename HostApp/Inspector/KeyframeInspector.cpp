@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -238,10 +239,17 @@ void KeyframeInspector::OnFieldEdited(Field field)
     if (pEdit->text() == m_shown[field])
         return;
     double value = 0.0;
-    const bool done = Parse(pEdit->text(), &value)
-                      && (field == Time ? MoveTime(value) : ApplyToAll(field, value));
+    const bool parsed = Parse(pEdit->text(), &value);
+    const bool done = parsed && (field == Time ? MoveTime(value) : ApplyToAll(field, value));
     if (!done)
         pEdit->setText(m_shown[field]);
+    // A time past the editor's reach is refused with the reach, not silently.
+    if (parsed && field == Time && !(value >= 0.0 && value <= kMaxTime)) {
+        QToolTip::showText(
+            pEdit->mapToGlobal(QPoint(0, pEdit->height())),
+            tr("The time must be from 0 to %1 s.").arg(QLocale().toString(kMaxTime, 'f', 2)),
+            pEdit);
+    }
     Refresh();
 }
 

@@ -809,6 +809,13 @@
     </message>
 </context>
 <context>
+    <name>roamhost::DecimalSpinBox</name>
+    <message>
+        <source>Must be from %1 to %2.</source>
+        <translation>须在 %1 到 %2 之间。</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::ExportActions</name>
     <message>
         <source>&amp;Export Fly-Through…</source>
@@ -1248,6 +1255,10 @@
         <translation>
             <numerusform>设置 %n 个关键帧的%1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The time must be from 0 to %1 s.</source>
+        <translation>时间须在 0 到 %1 秒之间。</translation>
     </message>
 </context>
 <context>

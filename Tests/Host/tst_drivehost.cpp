@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -91,6 +92,7 @@ private slots:
     void targetHeightFollowsTheEyeHeightUntilSetApart();
     void numbersTakeEitherDecimalSeparatorInAnyLocale_data();
     void numbersTakeEitherDecimalSeparatorInAnyLocale();
+    void numberPastTheRangeIsRefusedWithTheRange();
     void dialogBoxesKeepTheirValuesWithinBounds_data();
     void dialogBoxesKeepTheirValuesWithinBounds();
     void schemeNameSaysRoadDirectionAndSpeed_data();
@@ -225,6 +227,29 @@ void TestDriveHost::numbersTakeEitherDecimalSeparatorInAnyLocale()
     pEye->interpretText();
     QLocale::setDefault(previous);
     QCOMPARE(pEye->value(), 2.5);
+}
+
+void TestDriveHost::numberPastTheRangeIsRefusedWithTheRange()
+{
+    const scene::RoadProject project = SampleProject();
+    DriveThroughDialog dialog(project);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *pSpeed = Child<QDoubleSpinBox>(&dialog, "driveSpeedBox");
+    QVERIFY(pSpeed);
+    pSpeed->setFocus();
+    QTRY_VERIFY(pSpeed->hasFocus());
+    QToolTip::hideText();
+    pSpeed->selectAll();
+    QTest::keyClicks(pSpeed, QStringLiteral("3000"));
+    // The last digit is refused, and says why.
+    QCOMPARE(pSpeed->cleanText(), QStringLiteral("300"));
+    QTRY_COMPARE(QToolTip::text(),
+                 QStringLiteral("Must be from %1 to %2.")
+                     .arg(pSpeed->textFromValue(pSpeed->minimum()) + pSpeed->suffix(),
+                          pSpeed->textFromValue(pSpeed->maximum()) + pSpeed->suffix()));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("300")));
+    QToolTip::hideText();
 }
 
 void TestDriveHost::targetHeightFollowsTheEyeHeightUntilSetApart()

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -107,6 +108,7 @@ private slots:
     void chainageOffsetAndHeightMoveTheCameraAlongTheRoad();
     void refusedValuesPutTheFieldBack_data();
     void refusedValuesPutTheFieldBack();
+    void timePastTheReachIsRefusedWithTheReach();
     void severalKeyframesShowWhatTheyShareAndTakeOneValueForAll();
     void interpolationIsChosenForAll();
     void withoutKeyframesOrWhilePlayingNothingCanBeTyped();
@@ -299,6 +301,30 @@ void TestKeyframeInspector::refusedValuesPutTheFieldBack()
     QCOMPARE(stage.Field(field.toLatin1().constData())->text(), shown);
     QCOMPARE(stage.stack.count(), 0);
     QVERIFY(stage.Records() == before);
+}
+
+void TestKeyframeInspector::timePastTheReachIsRefusedWithTheReach()
+{
+    Stage stage;
+    stage.inspector.SetKeyframes({{QStringLiteral("A"), 4.0}});
+    stage.inspector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.inspector));
+    QToolTip::hideText();
+    const Content before = stage.Records();
+
+    stage.Type("timeField", QStringLiteral("90000"));
+
+    QCOMPARE(stage.Field("timeField")->text(), QStringLiteral("4.000"));
+    QVERIFY(stage.Records() == before);
+    QTRY_COMPARE(QToolTip::text(),
+                 QStringLiteral("The time must be from 0 to %1 s.")
+                     .arg(QLocale().toString(quilo::RoamWidgetUtils::GetLatestTime(), 'f', 2)));
+    QToolTip::hideText();
+    QTRY_VERIFY(QToolTip::text().isEmpty());
+    // Refused for another reason, it says nothing of the reach.
+    stage.Type("timeField", QStringLiteral("8"));
+    QCOMPARE(stage.Field("timeField")->text(), QStringLiteral("4.000"));
+    QVERIFY(QToolTip::text().isEmpty());
 }
 
 void TestKeyframeInspector::severalKeyframesShowWhatTheyShareAndTakeOneValueForAll()

@@ -174,6 +174,8 @@ private Q_SLOTS:
     void straightLevelRoadIsCappedAtTwiceRequired();
     void cutFaceOnTheInsideOfACurveLimitsSight_data();
     void cutFaceOnTheInsideOfACurveLimitsSight();
+    void groundARoadCutsThroughHidesNothingOnIt();
+    void cuttingThroughLevelGroundLimitsSightOnACurve();
     void bridgeParapetLimitsSightOnACurve();
     void tunnelWallAndPortalLimitSight();
     void sampleTimesAreWhenTheViewsEyeIsThere_data();
@@ -371,6 +373,58 @@ void tst_SightDistance::cutFaceOnTheInsideOfACurveLimitsSight()
         QVERIFY2(std::fabs(sample.available - expected) <= 1.0,
                  qPrintable(Describe(sample) + QStringLiteral(", expected %1").arg(expected)));
         QCOMPARE(sample.blocker, Blocker::Terrain);
+    }
+    QVERIFY(checked > 100);
+}
+
+void tst_SightDistance::groundARoadCutsThroughHidesNothingOnIt()
+{
+    // A TIN a little above a straight road: the ground over the carriageway and the cut beside
+    // it are dug away, so nothing hides the lane.
+    std::vector<scene::TerrainPoint> points;
+    std::vector<scene::Terrain::Face> faces;
+    for (int i = 0; i <= 25; ++i) {
+        for (int j = 0; j <= 4; ++j)
+            points.push_back({40.0 * i, -40.0 + 20.0 * j, 10.3});
+    }
+    for (uint32_t i = 0; i < 25; ++i) {
+        for (uint32_t j = 0; j < 4; ++j) {
+            const uint32_t a = i * 5 + j;
+            faces.push_back({a, a + 5, a + 6});
+            faces.push_back({a, a + 6, a + 1});
+        }
+    }
+    scene::Terrain ground;
+    QVERIFY(ground.Build(QStringLiteral("finished grade"), std::move(points), std::move(faces)));
+    // Beyond the road's end, where the lane runs on straight, the ground is low.
+    const SightProfile profile =
+        ProfileOf(ProjectOf(StraightRoad(1000.0, 80.0), 9.0, &ground), sight::JtgStandard());
+    QCOMPARE(int(profile.samples.size()), 1001);
+    for (const SightSample &sample : profile.samples)
+        QVERIFY2(sample.available == 220.0, qPrintable(Describe(sample)));
+}
+
+void tst_SightDistance::cuttingThroughLevelGroundLimitsSightOnACurve()
+{
+    // The level ground 10 m above the road: a cutting all along, its slope rising from the
+    // paved edge one across for one up. The line meets the slope at about its middle height.
+    const double radius = 300.0;
+    const double arcLength = 800.0;
+    const scene::Road road = CurvedRoad(radius, arcLength, 80.0, 0.0);
+    const double laneRadius = radius + kLane;
+    const double toEdge = kLane + kWidth / 2;
+    const double shortest = CurveSight(laneRadius, toEdge);
+    const double longest = CurveSight(laneRadius, toEdge + 1.2);
+    const SightProfile profile = ProfileOf(ProjectOf(road, 10.0), sight::JtgStandard());
+    int checked = 0;
+    for (const SightSample &sample : profile.samples) {
+        const double toArcEnd = (kLead + arcLength - sample.chainage) * laneRadius / radius;
+        if (sample.chainage < kLead || toArcEnd < longest + 1.0)
+            continue;
+        ++checked;
+        QVERIFY2(sample.available > shortest && sample.available < longest
+                     && sample.blocker == Blocker::Terrain,
+                 qPrintable(Describe(sample)));
     }
     QVERIFY(checked > 100);
 }

@@ -345,6 +345,8 @@ private slots:
     void retimeRefuses_data();
     void retimeRefuses();
     void retimeFromTheSchemeRowsContextMenu();
+    void retimeBoxShowsItsWholeTitle_data();
+    void retimeBoxShowsItsWholeTitle();
     void keyboardOpensTheSchemeMenuAtTheCurrentRow_data();
     void altArrowsMoveTheFocusedMarkersKeyframeByTicks_data();
     void altArrowsMoveTheFocusedMarkersKeyframeByTicks();
@@ -1204,6 +1206,48 @@ void TestKeyframeEditing::retimeFromTheSchemeRowsContextMenu()
     QCOMPARE(dialogDefault, 60.0);
     QCOMPARE(dialogLabel, QStringLiteral("Driving speed (km/h):"));
     QCOMPARE(Keys(fixture.Data(QStringLiteral("P"))), (QList<double>{1.0, 6.0}));
+}
+
+void TestKeyframeEditing::retimeBoxShowsItsWholeTitle_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("a short name") << QStringLiteral("P");
+    QTest::newRow("a generated drive's name") << QStringLiteral("主线 reverse 80 km/h (50 mph) 2");
+}
+
+void TestKeyframeEditing::retimeBoxShowsItsWholeTitle()
+{
+    QFETCH(QString, name);
+    Fixture fixture([name](testsupport::ScopedStore &store) {
+        store.Create(name);
+        store.SetKeyframes(name, {{1.0, EyeAt(0.0)}, {2.0, EyeAt(100.0)}});
+    });
+    QString title;
+    int width = 0;
+    int titleWidth = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(menu->actions().first());
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            width = dialog->frameGeometry().width();
+            titleWidth = dialog->fontMetrics().horizontalAdvance(title);
+            dialog->reject();
+        }
+    });
+    driver.start(10);
+    const QRect rect = fixture.Tree()->visualRect(fixture.Model()->index(0, 0));
+
+    emit fixture.Tree()->customContextMenuRequested(rect.center());
+
+    QCOMPARE(title, QStringLiteral("Retime \"%1\"").arg(name));
+    // The title's text, and room for a title bar's icon and its three buttons.
+    QVERIFY2(
+        width >= titleWidth + 120,
+        qPrintable(QStringLiteral("%1 px wide for a title of %2 px").arg(width).arg(titleWidth)));
 }
 
 void TestKeyframeEditing::altArrowsMoveTheFocusedMarkersKeyframeByTicks_data()

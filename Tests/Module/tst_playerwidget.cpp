@@ -8,11 +8,14 @@
 
 #include <pelta/DebugMessageMgr.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -72,6 +75,18 @@ void Type(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
+// The text of the tool tip on screen, or an empty string, read from its label.
+QString ShownToolTip()
+{
+    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+        auto *pLabel = qobject_cast<QLabel *>(pWidget);
+        if (pLabel && pLabel->objectName() == QLatin1String("qtooltip_label")
+            && pLabel->isVisible())
+            return pLabel->text();
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestPlayerWidget : public QObject
@@ -93,6 +108,8 @@ private slots:
     void validatorStates_data();
     void validatorStates();
     void typingRefusesAThirdDecimalAndTooLargeNumbers();
+    void refusedKeystrokeSaysWhyWithTheFieldsRange_data();
+    void refusedKeystrokeSaysWhyWithTheFieldsRange();
     void fieldReadsThePointAndTheLocalesDecimalComma_data();
     void fieldReadsThePointAndTheLocalesDecimalComma();
     void pastedNonFiniteTextIsRefused_data();
@@ -341,6 +358,46 @@ void TestPlayerWidget::typingRefusesAThirdDecimalAndTooLargeNumbers()
     Type(field, QStringLiteral("-"));
     QCOMPARE(field->text(), QStringLiteral("-"));
     QVERIFY(!field->hasAcceptableInput());
+}
+
+void TestPlayerWidget::refusedKeystrokeSaysWhyWithTheFieldsRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept"); // the field's text after typing
+    QTest::addColumn<QString>("tip");  // empty: no tip
+
+    // The range says the panel's reach.
+    QTest::newRow("past the reach") << QStringLiteral("90000") << QStringLiteral("9000")
+                                    << QStringLiteral("The time must be from 0 to %1 s.")
+                                           .arg(RoamWidgetUtils::GetLatestTime(), 0, 'f', 2);
+    QTest::newRow("a third decimal") << QStringLiteral("1.234") << QStringLiteral("1.23")
+                                     << QStringLiteral("The time takes at most 2 decimals.");
+    QTest::newRow("within the reach")
+        << QStringLiteral("86399.99") << QStringLiteral("86399.99") << QString();
+    QTest::newRow("a letter is just not taken")
+        << QStringLiteral("12x") << QStringLiteral("12") << QString();
+}
+
+void TestPlayerWidget::refusedKeystrokeSaysWhyWithTheFieldsRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, tip);
+
+    QToolTip::hideText();
+    QTRY_VERIFY(ShownToolTip().isEmpty());
+    auto page = ActivePage();
+    QVERIFY(page);
+    QLineEdit *field = Field(*page);
+    field->setFocus();
+    Type(field, typed);
+    QCOMPARE(field->text(), kept);
+    if (tip.isEmpty()) {
+        QCOMPARE(ShownToolTip(), QString());
+        return;
+    }
+    QTRY_COMPARE(ShownToolTip(), tip);
+    QToolTip::hideText();
 }
 
 void TestPlayerWidget::fieldReadsThePointAndTheLocalesDecimalComma_data()

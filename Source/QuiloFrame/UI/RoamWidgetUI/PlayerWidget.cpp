@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QTime>
 #include <QTimeEdit>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -66,19 +67,26 @@ QTimeDoubleValidator::QTimeDoubleValidator(double bottom, double top, int decima
 QValidator::State QTimeDoubleValidator::validate(QString &input, int &pos) const
 {
     Q_UNUSED(pos)
+    m_lastRefusal = Refusal::None;
     if (input.isEmpty() || input == QLatin1String("-"))
         return QValidator::Intermediate;
     const QString text = WithDecimalPoint(input);
     const int pointIndex = text.indexOf(QLatin1Char('.'));
-    if (pointIndex >= 0 && text.size() - pointIndex - 1 > decimals())
+    if (pointIndex >= 0 && text.size() - pointIndex - 1 > decimals()) {
+        m_lastRefusal = Refusal::TooManyDecimals;
         return QValidator::Invalid;
+    }
     bool ok = false;
     const double value = CLocale().toDouble(text, &ok);
     // "nan" and "inf" read as numbers, but no time is one.
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value)) {
+        m_lastRefusal = Refusal::NotANumber;
         return QValidator::Invalid;
-    if (value < bottom() || value > top())
+    }
+    if (value < bottom() || value > top()) {
+        m_lastRefusal = Refusal::OutOfRange;
         return QValidator::Invalid;
+    }
     return QValidator::Acceptable;
 }
 
@@ -152,6 +160,7 @@ bool CPlayerWidget::Initialize()
     connect(m_pTimeEditTemp, SIGNAL(returnPressed()), this, SLOT(OnNavigateToTimeBtnClicked()));
     connect(m_pTimeEditTemp, SIGNAL(textChanged(const QString &)), this,
             SLOT(OnTimeEditTempTextChanged(const QString &)));
+    connect(m_pTimeEditTemp, SIGNAL(inputRejected()), this, SLOT(OnTimeInputRejected()));
 
     QPushButton *pBtnPlay = CreateButton(this, kPlayButtonName, kPlayIcon);
     if (!pBtnPlay) {
@@ -253,6 +262,32 @@ void CPlayerWidget::OnTimeEditTempTextChanged(const QString &text)
         m_pTimeEditTemp ? dynamic_cast<const QTimeDoubleValidator *>(m_pTimeEditTemp->validator())
                         : nullptr;
     SetTime(pValidator ? pValidator->ReadSeconds(text) : text.toDouble());
+}
+
+void CPlayerWidget::OnTimeInputRejected()
+{
+    const auto *pValidator =
+        m_pTimeEditTemp ? dynamic_cast<const QTimeDoubleValidator *>(m_pTimeEditTemp->validator())
+                        : nullptr;
+    if (!pValidator)
+        return;
+    // The field keeps what it had: a "90000" typed stands as "9000", so it says so at once.
+    QString text;
+    switch (pValidator->LastRefusal()) {
+    case QTimeDoubleValidator::Refusal::OutOfRange:
+        text = tr("The time must be from %1 to %2 s.")
+                   .arg(QString::number(pValidator->bottom()),
+                        QString::number(pValidator->top(), 'f', kTimeDecimals));
+        break;
+    case QTimeDoubleValidator::Refusal::TooManyDecimals:
+        text = tr("The time takes at most %1 decimals.").arg(pValidator->decimals());
+        break;
+    case QTimeDoubleValidator::Refusal::None:
+    case QTimeDoubleValidator::Refusal::NotANumber:
+        return;
+    }
+    QToolTip::showText(m_pTimeEditTemp->mapToGlobal(QPoint(0, m_pTimeEditTemp->height())), text,
+                       m_pTimeEditTemp);
 }
 
 void CPlayerWidget::OnNavigateToTimeBtnClicked()

@@ -23,9 +23,15 @@ public:
     // The seconds a text stands for, read as validate reads it; 0.0 when it is none.
     double ReadSeconds(const QString &text) const;
 
+    // Why the last text validate refused was refused, for telling the user.
+    enum class Refusal { None, OutOfRange, TooManyDecimals, NotANumber };
+    Refusal LastRefusal() const { return m_lastRefusal; }
+
 private:
     QString WithDecimalPoint(const QString &text) const;
     static QLocale CLocale();
+
+    mutable Refusal m_lastRefusal = Refusal::None;
 };
 
 namespace quilo {
@@ -59,6 +65,8 @@ private Q_SLOTS:
     void OnPlayClicked();
     void OnPauseClicked();
     void OnStopClicked();
+    // A keystroke the validator refused: says why, with the field's range.
+    Q_DECL_HIDDEN void OnTimeInputRejected();
 
 private:
     QTimeEdit *m_pTimeEdit = nullptr;

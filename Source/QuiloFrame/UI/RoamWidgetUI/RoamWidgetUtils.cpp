@@ -161,7 +161,7 @@ pelta::IWidget *RoamWidgetUtils::GetDockPanel(const std::wstring &id)
 
 void RoamWidgetUtils::GetTimeRulerConfiguration(float zoomLevel, TimeRulerConfiguration &config)
 {
-    // Between two listed levels the caller's record stays as it was.
+    // Between two listed levels the caller's record stays as it was, unless fine zoom is on.
     TimeScale::Configure(zoomLevel, config);
 }
 

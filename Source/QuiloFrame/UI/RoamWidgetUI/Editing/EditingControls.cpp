@@ -19,8 +19,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSlider>
 #include <QTreeView>
 
@@ -41,6 +44,12 @@ constexpr double kDeleteTolerance = 0.01;
 constexpr double kDefaultDrivingSpeed = 60.0; // km/h
 constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
 constexpr double kMaximumDrivingSpeed = 1000.0; // km/h, the dialog's upper end
+constexpr double kMinimumDrivingSpeed = 0.1;    // km/h
+constexpr int kDrivingSpeedDecimals = 1;
+// Besides its text a window's title bar holds an icon and three buttons; window managers
+// take about this much for them and the frame.
+constexpr int kTitleBarAllowance = 160;
+constexpr double kMostOfTheScreen = 0.9; // a long scheme name widens the box up to this share
 
 // What each of the panel's buttons does, by object name; with editing off they carry none.
 struct ToolTip
@@ -65,6 +74,30 @@ constexpr ToolTip kToolTips[] = {
 };
 constexpr char kZoomToolTip[] =
     QT_TRANSLATE_NOOP("quilo::CRoamPanel", "Zoom the timeline (Ctrl+wheel over the timeline)");
+
+// A dialog wide enough that its whole title shows in the window manager's title bar, whose
+// font is often bold: a small box with a scheme's name in its title would cut the name off.
+void FitWidthToTitle(QDialog &dialog)
+{
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    int width =
+        QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + kTitleBarAllowance;
+    if (const QScreen *pScreen = dialog.screen())
+        width = std::min(width, int(pScreen->availableGeometry().width() * kMostOfTheScreen));
+    // The dialog's layout, made when it is first measured, sets its minimum size from its
+    // contents: the label carries it.
+    dialog.sizeHint();
+    QLabel *pLabel = dialog.findChild<QLabel *>();
+    const QLayout *pLayout = dialog.layout();
+    if (!pLabel || !pLayout) {
+        dialog.setMinimumWidth(width);
+        return;
+    }
+    const QMargins margins = pLayout->contentsMargins();
+    pLabel->setMinimumWidth(
+        std::max(pLabel->minimumWidth(), width - margins.left() - margins.right()));
+}
 
 // The editing texts are the panel's: they are translated in its context.
 QString PanelText(const char *text)
@@ -233,13 +266,18 @@ void EditingControls::ShowSchemeContextMenu(const QPoint &pos)
     pRetime->setEnabled(pRoamScheme && pRoamScheme->GetSchemeData().size() >= 2);
     if (menu.exec(m_pTreeView->viewport()->mapToGlobal(pos)) != pRetime)
         return;
-    bool accepted = false;
-    const double kilometresPerHour = QInputDialog::getDouble(
-        m_pPanel, QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\"").arg(name),
-        QCoreApplication::translate("quilo::CRoamPanel", "Driving speed (km/h):"),
-        kDefaultDrivingSpeed, 0.1, kMaximumDrivingSpeed, 1, &accepted);
-    if (accepted)
-        m_pEditor->RetimeScheme(name, kilometresPerHour / kKilometresPerHourPerMetrePerSecond);
+    QInputDialog dialog(m_pPanel);
+    dialog.setWindowTitle(
+        QCoreApplication::translate("quilo::CRoamPanel", "Retime \"%1\"").arg(name));
+    dialog.setLabelText(QCoreApplication::translate("quilo::CRoamPanel", "Driving speed (km/h):"));
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setDoubleRange(kMinimumDrivingSpeed, kMaximumDrivingSpeed);
+    dialog.setDoubleDecimals(kDrivingSpeedDecimals);
+    dialog.setDoubleValue(kDefaultDrivingSpeed);
+    FitWidthToTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_pEditor->RetimeScheme(name, dialog.doubleValue() / kKilometresPerHourPerMetrePerSecond);
 }
 
 } // namespace quilo

@@ -52,6 +52,14 @@
         <source>缩放</source>
         <translation>Zoom</translation>
     </message>
+    <message>
+        <source>The time must be from %1 to %2 s.</source>
+        <translation>The time must be from %1 to %2 s.</translation>
+    </message>
+    <message>
+        <source>The time takes at most %1 decimals.</source>
+        <translation>The time takes at most %1 decimals.</translation>
+    </message>
 </context>
 <context>
     <name>quilo::CRoamPanel</name>

@@ -52,6 +52,14 @@
         <source>缩放</source>
         <translation>缩放</translation>
     </message>
+    <message>
+        <source>The time must be from %1 to %2 s.</source>
+        <translation>时间须在 %1 到 %2 秒之间。</translation>
+    </message>
+    <message>
+        <source>The time takes at most %1 decimals.</source>
+        <translation>时间最多 %1 位小数。</translation>
+    </message>
 </context>
 <context>
     <name>quilo::CRoamPanel</name>
