@@ -17,7 +17,9 @@ void RegisterEditing(ResultTable &table);
 void RegisterNavigation(ResultTable &table);
 void RegisterGrowth(ResultTable &table);
 void RegisterShaping(ResultTable &table);
+void RegisterSelection(ResultTable &table);
 void RegisterExport(ResultTable &table);
+void RegisterStoryboard(ResultTable &table);
 void RegisterView(ResultTable &table);
 void RegisterSight(ResultTable &table);
 

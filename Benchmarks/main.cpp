@@ -72,7 +72,9 @@ int main(int argc, char **argv)
     roambench::RegisterNavigation(table);
     roambench::RegisterGrowth(table);
     roambench::RegisterShaping(table);
+    roambench::RegisterSelection(table);
     roambench::RegisterExport(table);
+    roambench::RegisterStoryboard(table);
     roambench::RegisterView(table);
     roambench::RegisterSight(table);
     benchmark::RunSpecifiedBenchmarks(&table);

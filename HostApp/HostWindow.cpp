@@ -21,6 +21,7 @@
 #include "Sight/SightProfile.h"
 #include "Sight/SightViewActions.h"
 #include "StatusLine.h"
+#include "Storyboard/StoryboardActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
 #include "View/SpeedOverlay.h"
@@ -181,15 +182,20 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     m_pCaptions = new roamhost::SchemeCaptions(this);
     m_pCaptions->SetStackSource([] { return quilo::RoamWidgetUtils::GetUndoStack(); });
     m_pExport = new roamhost::ExportActions(*this, m_settings);
+    m_pStoryboard = new roamhost::StoryboardActions(*this);
     m_pFiles = new roamhost::FileActions(*this, m_schemeDocument, m_settings);
     connect(m_pFiles, &roamhost::FileActions::AboutToChangeDocument, this, &HostWindow::Stop);
     connect(m_pFiles, &roamhost::FileActions::DocumentReplaced, this, [this](const QString &path) {
+        m_pStoryboard->DocumentReplaced(path);
         // New keeps the road: new schemes are usually made over the same road.
         if (!path.isEmpty())
             LoadRoadFor(path);
         ReloadRoamPanel();
     });
-    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, &HostWindow::ReloadRoamPanel);
+    connect(m_pFiles, &roamhost::FileActions::StoreEmptied, this, [this] {
+        m_pStoryboard->DocumentReplaced(QString());
+        ReloadRoamPanel();
+    });
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
     m_pAutosave = new roamhost::Autosave(m_schemeDocument, this);
     connect(m_pAutosave, &roamhost::Autosave::Failed, this, [this](const QString &problem) {
@@ -213,6 +219,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     pConstantSpeed->AddActionsTo(m_pRoamMenu);
     connect(pConstantSpeed, &roamhost::ConstantSpeedAction::Message, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
+    m_pRoamMenu->addSeparator();
+    m_pRoamMenu->addAction(m_pStoryboard->PlayAction());
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
@@ -234,6 +242,8 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     connect(&m_panelLink, &roamhost::RoamPanelLink::StopClicked, this, &HostWindow::Stop);
     connect(&m_panelLink, &roamhost::RoamPanelLink::CurrentSchemeChanged, this,
             &HostWindow::OnCurrentSchemeChanged);
+    connect(&m_panelLink, &roamhost::RoamPanelLink::SelectionChanged, this,
+            &HostWindow::UpdateInspector);
     m_panelLink.SetCameraSource([this] { return m_pViewport->Camera(); });
     m_panelLink.SetFieldOfViewSource([this] { return m_pViewport->FieldOfView(); });
     connect(m_pViewport, &roamhost::ViewportWidget::CameraMoved, m_pExport,
@@ -320,6 +330,7 @@ void HostWindow::CreateMenus()
         ->setObjectName(QString::fromLatin1(kAttachRoadObjectName));
     pFileMenu->addSeparator();
     m_pExport->AddActionsTo(pFileMenu);
+    pFileMenu->addAction(m_pStoryboard->ExportAction());
     pFileMenu->addSeparator();
     QAction *pQuit = pFileMenu->addAction(tr(kQuitText), this, &QWidget::close);
     pQuit->setShortcut(QKeySequence::Quit);
@@ -856,6 +867,9 @@ void HostWindow::Stop()
 
 void HostWindow::OnClockTime(double time)
 {
+    // A storyboard plays through the clock without moving the panel's time.
+    if (m_pStoryboard->ShowTime(time))
+        return;
     SetCurrentTime(time);
 }
 
@@ -1067,6 +1081,11 @@ void HostWindow::CreateInspector()
     pDock->setWidget(m_pInspector);
     addDockWidget(Qt::RightDockWidgetArea, pDock);
     m_pViewMenu->insertAction(m_pLinearAction, pDock->toggleViewAction());
+    // The storyboard shares the right side with the inspector, which shows first.
+    addDockWidget(Qt::RightDockWidgetArea, m_pStoryboard->Dock());
+    tabifyDockWidget(pDock, m_pStoryboard->Dock());
+    pDock->raise();
+    m_pViewMenu->insertAction(m_pLinearAction, m_pStoryboard->Dock()->toggleViewAction());
     // A typed time moves the keyframe: the time follows it, so that it stays in view.
     connect(m_pInspector, &roamhost::KeyframeInspector::KeyframeTimeChanged, this,
             [this](const QString &, double, double toTime) { SetCurrentTime(toTime); });
@@ -1122,15 +1141,19 @@ void HostWindow::PlaceCaptionDockOver(QDockWidget *pPanelDock)
     pCaptions->setVisible(visible);
 }
 
-// The inspector shows the current scheme's keyframe at the current time (as the view snaps to
-// it), until the panel offers a selection of its own.
+// The inspector shows the keyframes selected in the panel; with none selected, the current
+// scheme's keyframe at the current time (as the view snaps to it).
 void HostWindow::UpdateInspector()
 {
     std::vector<roamhost::KeyframeRef> keyframes;
+    for (const auto &[scheme, times] : quilo::RoamWidgetUtils::GetSelectedKeyframes()) {
+        for (double time : times)
+            keyframes.push_back({scheme, time});
+    }
     quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
     const std::shared_ptr<quilo::CRoamScheme> pScheme =
         pStore && !m_currentScheme.isEmpty() ? pStore->Item(m_currentScheme) : nullptr;
-    if (pScheme) {
+    if (keyframes.empty() && pScheme) {
         const roamhost::Keyframes &data = pScheme->GetSchemeData();
         const auto near = data.lower_bound(m_currentTime - kKeyframeSnap);
         if (near != data.end() && near->first <= m_currentTime + kKeyframeSnap)

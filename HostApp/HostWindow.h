@@ -48,6 +48,7 @@ class PlanEditing;
 class SchemeCaptions;
 class SpeedOverlay;
 class StoreChanges;
+class StoryboardActions;
 class ViewportWidget;
 } // namespace roamhost
 
@@ -137,6 +138,10 @@ public:
 
     // The export commands (File menu).
     roamhost::ExportActions *Export() const { return m_pExport; }
+    // The storyboard: its dock, Play Storyboard (Roam menu), Export Storyboard… (File menu).
+    roamhost::StoryboardActions *Storyboard() const { return m_pStoryboard; }
+    // The view back on the current scheme's camera at the current time.
+    void ApplyCamera();
     // Renders the current scheme over the settings' range into numbered frames, and an MP4
     // when ffmpeg is installed and withVideo is set; see ExportActions.
     roamhost::ExportResult ExportFlyThrough(const roamhost::ExportSettings &settings,
@@ -180,7 +185,6 @@ private:
     void UpdateTimeLabel();
     void WatchStore();
     void OnSchemesChanged();
-    void ApplyCamera();
     void ShowCamera(const roamhost::PathCamera &camera);
     void ShowSpeed(std::optional<double> metresPerSecond);
     void ApplySpeedStrip();
@@ -204,6 +208,7 @@ private:
     sight::SightActions *m_pSight = nullptr;
     QMenu *m_pRoamMenu = nullptr;
     roamhost::ExportActions *m_pExport = nullptr;
+    roamhost::StoryboardActions *m_pStoryboard = nullptr;
     sight::SightViewActions *m_pSightView = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
     roamhost::Autosave *m_pAutosave = nullptr;

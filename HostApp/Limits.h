@@ -36,6 +36,8 @@ constexpr double kLongestRoad = 1e6;            // m of centreline, 1,000 km
 constexpr Range kRoadWidth{0.1, 1000.0};        // m of paved width
 constexpr Range kRadius{0.0, kCoordinateReach}; // m; 0 leaves a corner
 constexpr double kSteepestGrade = 1.0;          // rise over run of a road's profile, 100 %
+constexpr Range kCardDuration{0.1, 3600.0};     // s, a storyboard's title card
+constexpr Range kCrossFade{0.0, 60.0};          // s, between two shots of a storyboard
 
 // The offsets a drive on a road of width may keep: within its corridor and a kilometre more.
 constexpr Range OffsetRange(double roadWidth)

@@ -29,6 +29,11 @@ public:
         emit m_link.CurrentSchemeChanged(pRoamScheme ? pRoamScheme->GetName() : QString());
         return true;
     }
+    bool OnKeyframeSelectionChanged() override
+    {
+        emit m_link.SelectionChanged();
+        return true;
+    }
     bool PlayRoam(bool, quilo::CRoamScheme *, quilo::CRoamPanel *) override
     {
         emit m_link.PlayClicked();

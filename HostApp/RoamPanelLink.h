@@ -15,8 +15,9 @@ class QWidget;
 namespace roamhost {
 
 // The host's side of the roam panel: one of the panel's event handlers, with keyframe editing
-// turned on. It reports every change of the current time, Play, Pause and Stop, and which
-// scheme is current; and it answers a captured keyframe with the host's view camera.
+// turned on. It reports every change of the current time, Play, Pause and Stop, which scheme
+// is current and which keyframes are selected; and it answers a captured keyframe with the host's
+// view camera.
 class RoamPanelLink : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,8 @@ signals:
     void PauseClicked();
     void StopClicked();
     void CurrentSchemeChanged(const QString &name);
+    // The keyframes selected in the panel changed (quilo::RoamWidgetUtils::GetSelectedKeyframes).
+    void SelectionChanged();
 
 private:
     class Handler;

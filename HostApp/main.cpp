@@ -13,6 +13,8 @@
 #include "Sight/SightReport.h"
 #include "Startup.h"
 #include "StatusLine.h"
+#include "Storyboard/StoryboardActions.h"
+#include "Storyboard/StoryboardDocument.h"
 #include "View/RendererChoice.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -89,12 +91,11 @@ bool ParseSize(const QString &text, QSize &size)
            && limits::kExportSide.Contains(size.height());
 }
 
-int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool overwrite)
+// Clears the folder of an earlier export's frames when allowed, runs the export and says how
+// it went.
+int RunExport(const roamhost::ExportSettings &settings, bool overwrite,
+              const std::function<roamhost::ExportResult(const roamhost::ExportProgress &)> &run)
 {
-    if (window.CurrentKeyframes().empty()) {
-        std::fprintf(stderr, "RoamHost: no scheme with keyframes to export\n");
-        return 1;
-    }
     // Frames of a longer export would stay beside the new ones, looking like its tail.
     const QStringList stale = roamhost::FramesIn(settings.directory);
     if (!stale.isEmpty()) {
@@ -112,11 +113,10 @@ int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool ov
             return 1;
         }
     }
-    const roamhost::ExportResult result =
-        window.ExportFlyThrough(settings, [](int done, int total) {
-            std::fprintf(stderr, "\rRoamHost: frame %d of %d", done, total);
-            return true;
-        });
+    const roamhost::ExportResult result = run([](int done, int total) {
+        std::fprintf(stderr, "\rRoamHost: frame %d of %d", done, total);
+        return true;
+    });
     std::fprintf(stderr, "\n");
     if (!result.error.isEmpty()) {
         std::fprintf(stderr, "RoamHost: %s\n", qPrintable(result.error));
@@ -147,6 +147,43 @@ void MakeTestEdits(HostWindow &window, int count)
     }
     std::printf("RoamHost: %d test edits made\n", count);
     std::fflush(stdout);
+}
+
+int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool overwrite)
+{
+    if (window.CurrentKeyframes().empty()) {
+        std::fprintf(stderr, "RoamHost: no scheme with keyframes to export\n");
+        return 1;
+    }
+    return RunExport(settings, overwrite, [&](const roamhost::ExportProgress &progress) {
+        return window.ExportFlyThrough(settings, progress);
+    });
+}
+
+// The scheme file's storyboard into frames and a video; a file without one, or with none of
+// its shots left to show, is refused.
+int ExportStoryboard(HostWindow &window, const QString &schemeFile,
+                     roamhost::ExportSettings settings, bool overwrite)
+{
+    roamhost::StoryboardActions &storyboard = *window.Storyboard();
+    const quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore
+        || pStore->GetDocumentMember(QLatin1String(roamhost::kStoryboardMember)).isUndefined()) {
+        std::fprintf(stderr, "RoamHost: %s has no storyboard\n",
+                     qPrintable(QDir::toNativeSeparators(schemeFile)));
+        return 1;
+    }
+    for (const QString &problem : storyboard.Document().Problems())
+        std::fprintf(stderr, "RoamHost: storyboard %s, left out\n", qPrintable(problem));
+    const QString problem = storyboard.Problem();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
+        return 1;
+    }
+    settings.videoName = QLatin1String(roamhost::StoryboardActions::kVideoName);
+    return RunExport(settings, overwrite, [&](const roamhost::ExportProgress &progress) {
+        return storyboard.ExportStoryboard(settings, progress);
+    });
 }
 
 // Shows the window until it closes, or only until its picture or its first frame is taken.
@@ -217,6 +254,17 @@ int main(int argc, char *argv[])
                                     "(and an MP4 when ffmpeg is installed) in the folder, then "
                                     "exit."),
         QStringLiteral("folder"));
+    const QCommandLineOption storyboardOption(
+        QStringLiteral("export-storyboard"),
+        QCoreApplication::translate("main",
+                                    "Render the scheme file's storyboard into numbered PNG frames "
+                                    "(and an MP4 when ffmpeg is installed) in the folder, then "
+                                    "exit."),
+        QStringLiteral("folder"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QCoreApplication::translate("main", "What an export writes: png, mp4 or both (both)."),
+        QStringLiteral("png|mp4|both"), QStringLiteral("both"));
     const QCommandLineOption fpsOption(
         QStringLiteral("fps"),
         QCoreApplication::translate("main", "Frames per second of an export (25)."),
@@ -272,9 +320,9 @@ int main(int argc, char *argv[])
                                        QStringLiteral("n"));
     testEditsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
-                       fpsOption, sizeOption, inOption, outOption, overwriteOption, startupOption,
-                       roadOption, roadInfoOption, rendererOption, autosaveOption,
-                       testEditsOption});
+                       storyboardOption, formatOption, fpsOption, sizeOption, inOption, outOption,
+                       overwriteOption, startupOption, roadOption, roadInfoOption, rendererOption,
+                       autosaveOption, testEditsOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     const sight::SightCommandLine sightCommandLine;
@@ -342,7 +390,8 @@ int main(int argc, char *argv[])
             return 2;
         }
     } else if (!roamhost::RendererNote().isEmpty()
-               && (parser.isSet(exportOption) || parser.isSet(screenshotOption))) {
+               && (parser.isSet(exportOption) || parser.isSet(storyboardOption)
+                   || parser.isSet(screenshotOption))) {
         // Headless, the status bar is seen by nobody.
         QString reason;
         roamhost::OpenGLAvailable(&reason);
@@ -350,9 +399,27 @@ int main(int argc, char *argv[])
                      qPrintable(reason));
     }
     roamhost::ExportSettings exportSettings;
-    if (parser.isSet(exportOption)) {
+    const bool storyboard = parser.isSet(storyboardOption);
+    if (storyboard && parser.isSet(exportOption)) {
+        std::fprintf(stderr, "RoamHost: --export and --export-storyboard go one at a time\n");
+        return 2;
+    }
+    if (storyboard && (parser.isSet(inOption) || parser.isSet(outOption))) {
+        std::fprintf(stderr, "RoamHost: --in and --out are for --export; a storyboard's shots "
+                             "have ranges of their own\n");
+        return 2;
+    }
+    if (parser.isSet(exportOption) || storyboard) {
         bool ok = false;
-        exportSettings.directory = parser.value(exportOption);
+        exportSettings.directory = parser.value(storyboard ? storyboardOption : exportOption);
+        const QString format = parser.value(formatOption);
+        if (format != QLatin1String("png") && format != QLatin1String("mp4")
+            && format != QLatin1String("both")) {
+            std::fprintf(stderr, "RoamHost: --format needs png, mp4 or both\n");
+            return 2;
+        }
+        exportSettings.writeFrames = format != QLatin1String("mp4");
+        exportSettings.writeVideo = format != QLatin1String("png");
         exportSettings.framesPerSecond = parser.value(fpsOption).toInt(&ok);
         if (!ok || !limits::kFramesPerSecond.Contains(exportSettings.framesPerSecond)) {
             std::fprintf(stderr, "RoamHost: --fps needs a whole number from %s to %s\n",
@@ -411,7 +478,7 @@ int main(int argc, char *argv[])
                 window.Files()->AddRecent(schemes.path);
             const QString scheme = parser.value(schemeOption);
             const bool headless = driveCommandLine.IsSet(parser) || parser.isSet(exportOption)
-                                  || sightCommandLine.IsSet(parser);
+                                  || storyboard || sightCommandLine.IsSet(parser);
             QString roadProblem;
             if (parser.isSet(roadOption)
                 && !window.AttachRoadProject(parser.value(roadOption), &roadProblem, headless)
@@ -433,6 +500,9 @@ int main(int argc, char *argv[])
                     if (startTime)
                         window.SetCurrentTime(*startTime);
                     result = Export(window, exportSettings, parser.isSet(overwriteOption));
+                } else if (storyboard) {
+                    result = ExportStoryboard(window, schemes.path, exportSettings,
+                                              parser.isSet(overwriteOption));
                 } else {
                     // A person at the window: their unsaved work is copied, and what a crash
                     // left is offered back.

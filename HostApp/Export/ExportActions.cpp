@@ -9,6 +9,7 @@
 #include "HostSettings.h"
 #include "HostWindow.h"
 #include "Limits.h"
+#include "Storyboard/StoryboardActions.h"
 #include "View/ViewportWidget.h"
 
 #include <QAction>
@@ -139,6 +140,9 @@ ExportActions::ExportActions(HostWindow &window, QSettings &settings)
 
 std::vector<ShownCaption> ExportActions::CaptionsAt(double time) const
 {
+    // A storyboard plays its shots' captions, not the panel's scheme's.
+    if (m_window.Storyboard() && m_window.Storyboard()->IsPlaying())
+        return m_window.Storyboard()->CaptionsShown();
     const SchemeCaptions *pCaptions = m_window.Captions();
     return pCaptions ? pCaptions->ShownAt(m_window.CurrentSchemeName(), time)
                      : std::vector<ShownCaption>();
@@ -270,6 +274,14 @@ void ExportActions::OpenExportDialog()
     if (dialog.exec() != QDialog::Accepted)
         return;
     chosen = dialog.Settings();
+    RunExport(chosen, [this, &chosen](const ExportProgress &progress) {
+        return ExportFlyThrough(chosen, progress);
+    });
+}
+
+void ExportActions::RunExport(const ExportSettings &chosen,
+                              const std::function<ExportResult(const ExportProgress &)> &run)
+{
     Remember(chosen);
     if (!MayWriteInto(chosen))
         return;
@@ -280,7 +292,7 @@ void ExportActions::OpenExportDialog()
     progress.setMinimumDuration(0);
     QElapsedTimer clock;
     clock.start();
-    const ExportResult result = ExportFlyThrough(chosen, [&progress, &clock](int done, int total) {
+    const ExportResult result = run([&progress, &clock](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         const QString left = RemainingText(clock.elapsed(), done, total);

@@ -51,6 +51,12 @@ public:
     ExportResult ExportFlyThrough(const ExportSettings &settings, const ExportProgress &progress,
                                   bool withVideo = true);
 
+    // Remembers the settings, asks before clearing frames of an earlier export from the folder,
+    // runs the export under a progress dialog that cancels, and says in the status bar how it
+    // went. A storyboard's export comes through here too.
+    void RunExport(const ExportSettings &settings,
+                   const std::function<ExportResult(const ExportProgress &)> &run);
+
     // "about 1:05 left" after done of total frames in elapsed milliseconds; empty before the
     // first frame.
     static QString RemainingText(qint64 elapsedMs, int done, int total);

@@ -102,8 +102,14 @@ ExportDialog::ExportDialog(const ExportSettings &settings, bool videoAvailable, 
     };
     m_pIn = makeTime(std::max(0.0, settings.in), QStringLiteral("exportIn"));
     m_pOut = makeTime(settings.out < 0 ? end : settings.out, QStringLiteral("exportOut"));
-    pForm->addRow(tr("From:"), m_pIn);
-    pForm->addRow(tr("To:"), m_pOut);
+    if (end >= 0) {
+        pForm->addRow(tr("From:"), m_pIn);
+        pForm->addRow(tr("To:"), m_pOut);
+    } else {
+        // A storyboard: its shots have their own ranges.
+        m_pIn->hide();
+        m_pOut->hide();
+    }
 
     m_pFrames = new QCheckBox(tr("Numbered PNG frames"), this);
     m_pFrames->setObjectName(QStringLiteral("exportFrames"));
@@ -163,8 +169,10 @@ ExportSettings ExportDialog::Settings() const
     settings.directory = m_pDirectory->text();
     settings.size = QSize(m_pWidth->value(), m_pHeight->value());
     settings.framesPerSecond = m_pFrameRate->value();
-    settings.in = m_pIn->value();
-    settings.out = m_pOut->value();
+    if (m_pIn->isVisibleTo(this)) {
+        settings.in = m_pIn->value();
+        settings.out = m_pOut->value();
+    }
     settings.writeFrames = m_pFrames->isChecked();
     settings.writeVideo = m_pVideo->isChecked();
     settings.quality = VideoQuality(m_pQuality->currentIndex());

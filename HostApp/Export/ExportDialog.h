@@ -21,7 +21,7 @@ class ExportDialog : public QDialog
     Q_OBJECT
 
 public:
-    // end: the fly-through's last time, the latest out.
+    // end: the fly-through's last time, the latest out; negative for no range (a storyboard).
     ExportDialog(const ExportSettings &settings, bool videoAvailable, double end,
                  QWidget *parent = nullptr);
 

@@ -384,6 +384,49 @@
     </message>
 </context>
 <context>
+    <name>Storyboard</name>
+    <message>
+        <source>it is not an object</source>
+        <translation>它不是对象</translation>
+    </message>
+    <message>
+        <source>it is neither a scheme nor a title card</source>
+        <translation>它既不是方案也不是标题卡</translation>
+    </message>
+    <message>
+        <source>the fade is not %1 to %2 s</source>
+        <translation>淡变时长不在 %1 到 %2 秒之间</translation>
+    </message>
+    <message>
+        <source>the title card&apos;s text is not a text</source>
+        <translation>标题卡的文字不是文本</translation>
+    </message>
+    <message>
+        <source>the title card&apos;s duration is not %1 to %2 s</source>
+        <translation>标题卡的时长不在 %1 到 %2 秒之间</translation>
+    </message>
+    <message>
+        <source>the scheme is not a name</source>
+        <translation>方案不是名称</translation>
+    </message>
+    <message>
+        <source>there is no scheme named &quot;%1&quot;</source>
+        <translation>没有名为“%1”的方案</translation>
+    </message>
+    <message>
+        <source>in and out are not a range of seconds from 0 to %1</source>
+        <translation>入点和出点不是 0 到 %1 秒之间的范围</translation>
+    </message>
+    <message>
+        <source>the storyboard holds no list of shots</source>
+        <translation>故事板中没有镜头列表</translation>
+    </message>
+    <message>
+        <source>shot %1: %2</source>
+        <translation>镜头 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>drive::DriveThroughActions</name>
     <message>
         <source>Generate &amp;Drive-Through…</source>
@@ -646,6 +689,14 @@
     <message>
         <source>The sight distance standard of a report (default: the settings&apos;).</source>
         <translation>报告采用的视距标准（默认：设置中的）。</translation>
+    </message>
+    <message>
+        <source>Render the scheme file&apos;s storyboard into numbered PNG frames (and an MP4 when ffmpeg is installed) in the folder, then exit.</source>
+        <translation>将方案文件的故事板渲染为文件夹中编号的 PNG 帧（安装了 ffmpeg 时另有 MP4），然后退出。</translation>
+    </message>
+    <message>
+        <source>What an export writes: png, mp4 or both (both).</source>
+        <translation>导出写入的内容：png、mp4 或 both（默认 both）。</translation>
     </message>
 </context>
 <context>
@@ -1375,6 +1426,140 @@
     <message>
         <source>%1 km/h</source>
         <translation>%1 km/h</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::StoryboardActions</name>
+    <message numerus="yes">
+        <source>Storyboard: %n shot(s) left out (%1)</source>
+        <translation>
+            <numerusform>故事板：略去了 %n 个镜头（%1）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Play &amp;Storyboard</source>
+        <translation>播放故事板(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Export &amp;Storyboard…</source>
+        <translation>导出故事板(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>Storyboard</source>
+        <translation>故事板</translation>
+    </message>
+    <message>
+        <source>The storyboard is empty</source>
+        <translation>故事板是空的</translation>
+    </message>
+    <message>
+        <source>Shot %1: there is no scheme named &quot;%2&quot;</source>
+        <translation>镜头 %1：没有名为“%2”的方案</translation>
+    </message>
+    <message>
+        <source>Shot %1: the scheme &quot;%2&quot; has no keyframes</source>
+        <translation>镜头 %1：方案“%2”没有关键帧</translation>
+    </message>
+    <message>
+        <source>The storyboard&apos;s shots have no length</source>
+        <translation>故事板的镜头没有时长</translation>
+    </message>
+    <message>
+        <source>Export Storyboard</source>
+        <translation>导出故事板</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::StoryboardEditor</name>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Add Shot</source>
+        <translation>添加镜头</translation>
+    </message>
+    <message>
+        <source>Add the scheme the view flies as a shot after the selected one</source>
+        <translation>把视图正在漫游的方案作为镜头添加到所选镜头之后</translation>
+    </message>
+    <message>
+        <source>Add Title Card</source>
+        <translation>添加标题卡</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>Scheme:</source>
+        <translation>方案：</translation>
+    </message>
+    <message>
+        <source>To the scheme&apos;s end</source>
+        <translation>到方案结尾</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>从：</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>到：</translation>
+    </message>
+    <message>
+        <source>Text:</source>
+        <translation>文字：</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>时长：</translation>
+    </message>
+    <message>
+        <source>How long this shot blends into the next one</source>
+        <translation>此镜头淡入下一个镜头所用的时间</translation>
+    </message>
+    <message>
+        <source>Cross-fade:</source>
+        <translation>交叉淡变：</translation>
+    </message>
+    <message>
+        <source>(blank)</source>
+        <translation>（空白）</translation>
+    </message>
+    <message>
+        <source>%1. Title card &quot;%2&quot;, %3 s</source>
+        <translation>%1. 标题卡“%2”，%3 秒</translation>
+    </message>
+    <message>
+        <source>%1. %2, %3 to %4 s</source>
+        <translation>%1. %2，%3 到 %4 秒</translation>
+    </message>
+    <message>
+        <source>, fading %1 s into the next</source>
+        <translation>，用 %1 秒淡入下一个</translation>
+    </message>
+    <message>
+        <source>No shots yet: add the schemes to show and title cards between them.</source>
+        <translation>还没有镜头：添加要展示的方案，并在其间加入标题卡。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n shot(s), %1 s in all</source>
+        <translation>
+            <numerusform>%n 个镜头，共 %1 秒</numerusform>
+        </translation>
     </message>
 </context>
 <context>

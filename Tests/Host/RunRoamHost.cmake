@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Runs RoamHost on fresh copies of the samples and checks how it ends:
 #   cmake -DROAMHOST=exe -DEXAMPLES=dir -DWORK=dir "-DARGS=a|b" -DEXIT=0|nonzero|N
-#         -DOUTPUT=regex [-DSCHEMES=sample|broken|absent] [-DROAD=sample|broken|absent]
+#         -DOUTPUT=regex [-DSCHEMES=sample|broken|absent|storyboard|emptyStoryboard]
+#         [-DROAD=sample|broken|absent]
 #         [-DUNCHANGED=ON] -P RunRoamHost.cmake
 # The scheme file's path comes last on the command line. UNCHANGED: its bytes after the
 # run are those before it (a refusal changes nothing).
@@ -14,6 +15,15 @@ if(NOT SCHEMES OR SCHEMES STREQUAL "sample")
 elseif(SCHEMES STREQUAL "broken")
     file(READ ${EXAMPLES}/sample-schemes.json text)
     string(SUBSTRING "${text}" 0 200 text) # cut short
+    file(WRITE ${schemes} "${text}")
+elseif(SCHEMES MATCHES "[sS]toryboard$")
+    # The samples with a storyboard: 2 s of the main line fading 0.5 s into a 1 s title card
+    # (2.5 s), or one without shots.
+    if(SCHEMES STREQUAL "storyboard")
+        set(shots "{\"scheme\": \"主线漫游\", \"in\": 2, \"out\": 4, \"fade\": 0.5}, {\"card\": \"新桥方案\", \"duration\": 1}")
+    endif()
+    file(READ ${EXAMPLES}/sample-schemes.json text)
+    string(REGEX REPLACE "\n}[\n]*$" ",\n    \"storyboard\": {\"shots\": [${shots}]}\n}\n" text "${text}")
     file(WRITE ${schemes} "${text}")
 endif()
 if(NOT ROAD OR ROAD STREQUAL "sample")

@@ -93,6 +93,7 @@ private slots:
     void flyingByHandHidesTheSpeed();
     void speedStripActionShowsTheModulesStripWithItsLegendAndIsRemembered();
     void inspectorFollowsTheKeyframeAtTheCurrentTime();
+    void inspectorShowsThePanelsSelectionWhileThereIsOne();
     void typedTimeMovesTheKeyframeAndTheTimeFollows();
     void typedFieldOfViewIsWhatTheViewAndTheNextSessionSee();
     void planDragMovesTheKeyframeAndTheViewFollows();
@@ -213,6 +214,28 @@ void TestKeyframeShaping::inspectorFollowsTheKeyframeAtTheCurrentTime()
     bench.window.SetCurrentTime(7.0);
     QVERIFY(pInspector->Keyframes().empty());
     QCOMPARE(pInspector->findChild<QLineEdit *>(QStringLiteral("eyeXField"))->text(), QString());
+}
+
+void TestKeyframeShaping::inspectorShowsThePanelsSelectionWhileThereIsOne()
+{
+    Workbench bench;
+    const QString scheme = bench.window.CurrentSchemeName();
+    const roamhost::Keyframes keyframes = bench.window.CurrentKeyframes();
+    QVERIFY(keyframes.size() >= 3);
+    const double first = keyframes.begin()->first;
+    const double third = std::next(keyframes.begin(), 2)->first;
+    bench.window.SetCurrentTime(6.4);
+
+    QVERIFY(RoamWidgetUtils::SetSelectedKeyframes({{scheme, {first, third}}}));
+    const std::vector<roamhost::KeyframeRef> selected{{scheme, first}, {scheme, third}};
+    QVERIFY(bench.window.Inspector()->Keyframes() == selected);
+    // The time moving on leaves the selection shown.
+    bench.window.SetCurrentTime(12.8);
+    QVERIFY(bench.window.Inspector()->Keyframes() == selected);
+
+    RoamWidgetUtils::SetSelectedKeyframes({});
+    const std::vector<roamhost::KeyframeRef> atTheTime{{scheme, 12.8}};
+    QVERIFY(bench.window.Inspector()->Keyframes() == atTheTime);
 }
 
 void TestKeyframeShaping::typedTimeMovesTheKeyframeAndTheTimeFollows()

@@ -970,8 +970,9 @@ void TestKeyframeEditing::timeAndPlayerChangesAreBroadcast()
     const bool refused = RoamWidgetUtils::SetTimeAndUpdate(3.5, false);
 
     QVERIFY(!refused);
+    // A click on a marker goes to its keyframe's own time, not to the tick nearest to it.
     QCOMPARE(fixture.handler.times,
-             (QList<QPair<double, bool>>{{2.5, true}, {1.0000000149011612, false}, {3.5, false}}));
+             (QList<QPair<double, bool>>{{2.5, true}, {1.0, false}, {3.5, false}}));
     QStringList playback = fixture.handler.Operations().filter(QStringLiteral("Roam"));
     QCOMPARE(playback, (QStringList{"PlayRoam", "PauseRoam", "StopRoam"}));
     QCOMPARE(fixture.handler.calls[fixture.handler.Operations().indexOf(QStringLiteral("PlayRoam"))]

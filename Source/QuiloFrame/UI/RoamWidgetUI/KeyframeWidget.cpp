@@ -192,6 +192,8 @@ void CKeyframeWidget::mousePressEvent(QMouseEvent *event)
     m_state = kStateSelected;
     setMouseTracking(true);
     m_lastGlobalPos = event->globalPos();
+    if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnKeyframePressed(this, event);
 }
 
 void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -210,6 +212,9 @@ void CKeyframeWidget::mouseReleaseEvent(QMouseEvent *event)
     const float zoom = pKeyframeManagerPage->GetZoomLevel();
     const int centre = x() + width() / 2;
     const double time = TimeScale::Time(centre, zoom);
+    IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this);
+    if (pHooks && pHooks->OnKeyframeReleased(this, time))
+        return;
     if (pelta::MathUtils::IsEqual(time, m_time, kSnapBackTolerance)) {
         UpdatePosition();
         OnTimeChanged(m_time);
@@ -230,6 +235,8 @@ void CKeyframeWidget::mouseMoveEvent(QMouseEvent *event)
     const int left = qMax(x() + (event->globalPos().x() - m_lastGlobalPos.x()), -(width() / 2));
     move(left, 0);
     m_lastGlobalPos = event->globalPos();
+    if (IRoamPanelHooks *pHooks = IRoamPanelHooks::Find(this))
+        pHooks->OnKeyframeDragged(this);
     ShowDragToolTip(m_lastGlobalPos);
 }
 

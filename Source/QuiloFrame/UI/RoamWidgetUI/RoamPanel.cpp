@@ -6,6 +6,7 @@
 #include "Editing/RoamEditCommand.h"
 #include "Editing/RoamSchemeEditor.h"
 #include "Editing/SchemeRows.h"
+#include "Editing/SelectionControls.h"
 #include "Editing/SelectionEdits.h"
 #include "GanttChartRowWidget.h"
 #include "GanttChartWidget.h"
@@ -553,9 +554,9 @@ bool CRoamPanel::SetKeyframeEditingEnabled(bool enabled)
     if (enabled) {
         m_pEditor->SetEditingEnabled(true);
         m_pEditingControls = new EditingControls(
-            this, m_pKeyframeManagerPage ? m_pKeyframeManagerPage->GetPlayerWidget() : nullptr,
+            this, m_pKeyframeManagerPage,
             m_pRoamSchemeManagerPage ? m_pRoamSchemeManagerPage->GetTreeView() : nullptr, m_pEditor,
-            &m_roamPanelEvent);
+            m_pSelection, &m_roamPanelEvent);
         m_pLastCurrentScheme = CurrentScheme();
     } else {
         // The host hears that nothing is selected any more.
@@ -696,6 +697,11 @@ bool CRoamPanel::OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEven
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
+    case Qt::Key_A:
+        if (modifiers != Qt::ControlModifier || !m_pEditingControls)
+            return false;
+        m_pEditingControls->GetSelectionControls()->SelectCurrentScheme();
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return modifiers == Qt::NoModifier && OnKeyframeActivated(pKeyframe);
@@ -717,6 +723,25 @@ bool CRoamPanel::OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEven
     default:
         return false;
     }
+}
+
+void CRoamPanel::OnKeyframePressed(CKeyframeWidget *pKeyframe, const QMouseEvent *event)
+{
+    if (m_pEditingControls && pKeyframe && event)
+        m_pEditingControls->GetSelectionControls()->OnKeyframePressed(pKeyframe, event);
+}
+
+void CRoamPanel::OnKeyframeDragged(CKeyframeWidget *pKeyframe)
+{
+    if (m_pEditingControls && pKeyframe)
+        m_pEditingControls->GetSelectionControls()->OnKeyframeDragged(pKeyframe);
+}
+
+bool CRoamPanel::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime)
+{
+    if (!m_pEditingControls || !pKeyframe || !m_pEditor->CanEdit())
+        return false;
+    return m_pEditingControls->GetSelectionControls()->OnKeyframeReleased(pKeyframe, tickTime);
 }
 
 bool CRoamPanel::OnKeyframeActivated(CKeyframeWidget *pKeyframe)

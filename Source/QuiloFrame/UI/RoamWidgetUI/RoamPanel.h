@@ -103,6 +103,10 @@ public:
     // sets the current time to it.
     bool OnKeyframeKeyPressed(CKeyframeWidget *pKeyframe, const QKeyEvent *event) override;
     bool OnKeyframeActivated(CKeyframeWidget *pKeyframe) override;
+    // With editing on: the selection by clicks and drags, a click going to the keyframe.
+    void OnKeyframePressed(CKeyframeWidget *pKeyframe, const QMouseEvent *event) override;
+    void OnKeyframeDragged(CKeyframeWidget *pKeyframe) override;
+    bool OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime) override;
     bool GetKeyFrameTransactionTimeSpans(
         CGanttChartRowWidget *pRow,
         std::vector<std::tuple<double, double, QColor>> &spans) override;

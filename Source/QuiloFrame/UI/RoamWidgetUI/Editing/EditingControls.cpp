@@ -9,6 +9,7 @@
 #include "RoamPanel.h"
 #include "RoamSchemeEditor.h"
 #include "SchemeRows.h"
+#include "SelectionControls.h"
 #include "SelectionEdits.h"
 #include "TimelinePointer.h"
 #include "UndoKeys.h"
@@ -106,11 +107,13 @@ QString PanelText(const char *text)
 }
 } // namespace
 
-EditingControls::EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTreeView *pTreeView,
-                                 RoamSchemeEditor *pEditor, RoamPanelEvent *pEvent)
+EditingControls::EditingControls(CRoamPanel *pPanel, CKeyframeManagerPage *pKeyframePage,
+                                 QTreeView *pTreeView, RoamSchemeEditor *pEditor,
+                                 KeyframeSelection *pSelection, RoamPanelEvent *pEvent)
     : QObject(pPanel), m_pPanel(pPanel), m_pTreeView(pTreeView), m_pEditor(pEditor)
 {
-    if (pPlayer) {
+    m_pSelectionControls = new SelectionControls(pPanel, pKeyframePage, pEditor, pSelection);
+    if (CPlayerWidget *pPlayer = pKeyframePage ? pKeyframePage->GetPlayerWidget() : nullptr) {
         connect(pPlayer, &CPlayerWidget::PlayClicked, this, [this, pEvent] {
             const std::shared_ptr<CRoamScheme> pRoamScheme =
                 m_pEditor->FindScheme(m_pPanel->GetCurrentSchemeName());
@@ -136,6 +139,7 @@ EditingControls::~EditingControls()
 {
     // The connections go with this object, before the keys and the menu.
     disconnect();
+    delete m_pSelectionControls;
     delete m_pUndoKeys;
     delete m_pTimelinePointer;
     delete m_pSelectionEdits;
@@ -219,10 +223,12 @@ void EditingControls::DeleteKeyframeOf(CKeyframeWidget *pKeyframe)
 {
     if (!pKeyframe || !m_pEditor->CanEdit())
         return;
-    const std::shared_ptr<CRoamScheme> pRoamScheme =
-        m_pEditor->FindScheme(SchemeRows::NameOf(pKeyframe));
-    if (pRoamScheme)
-        m_pEditor->DeleteKeyframe(pRoamScheme->GetName(), pKeyframe->GetTime());
+    m_pSelectionControls->DeletePressedOn(pKeyframe);
+}
+
+SelectionControls *EditingControls::GetSelectionControls() const
+{
+    return m_pSelectionControls;
 }
 
 void EditingControls::DeleteKeyframeAt(double now)

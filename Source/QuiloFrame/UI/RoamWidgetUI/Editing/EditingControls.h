@@ -14,13 +14,16 @@ class QPoint;
 
 namespace quilo {
 
+class CKeyframeManagerPage;
 class CKeyframeWidget;
 class CPlayerWidget;
 class CRoamPanel;
 class RoamPanelEvent;
+class KeyframeSelection;
 class RoamSchemeEditor;
 class SelectionEdits;
 class TimelinePointer;
+class SelectionControls;
 
 // What keyframe editing adds to the panel while it is on: the player's buttons reach
 // the host, a marker dropped or deleted and the delete button edit the store through
@@ -30,8 +33,9 @@ class TimelinePointer;
 class EditingControls : public QObject
 {
 public:
-    EditingControls(CRoamPanel *pPanel, CPlayerWidget *pPlayer, QTreeView *pTreeView,
-                    RoamSchemeEditor *pEditor, RoamPanelEvent *pEvent);
+    EditingControls(CRoamPanel *pPanel, CKeyframeManagerPage *pKeyframePage, QTreeView *pTreeView,
+                    RoamSchemeEditor *pEditor, KeyframeSelection *pSelection,
+                    RoamPanelEvent *pEvent);
     ~EditingControls() override;
 
     // A marker released at time: a move as one step, or back to its stored time when the
@@ -42,6 +46,8 @@ public:
     // The delete button: the current scheme's keyframe nearest the current time, within
     // the marker's drop tolerance; a box when there is no scheme or no such keyframe.
     void DeleteKeyframeAt(double now);
+    // Clicks, boxes and drags of the selection in the Gantt chart.
+    SelectionControls *GetSelectionControls() const;
     // The selected keyframes as a group: copy and paste, scale, constant speed.
     SelectionEdits *GetSelectionEdits() const { return m_pSelectionEdits; }
 
@@ -59,6 +65,7 @@ private:
     SelectionEdits *m_pSelectionEdits = nullptr;
     // The widgets given a tool tip; guarded, as the panel deletes them before this on its way.
     std::vector<QPointer<QWidget>> m_toolTipped;
+    SelectionControls *m_pSelectionControls = nullptr;
 };
 
 } // namespace quilo

@@ -27,6 +27,24 @@ bool IRoamPanelHooks::OnKeyframeActivated(CKeyframeWidget *pKeyframe)
     return false;
 }
 
+void IRoamPanelHooks::OnKeyframePressed(CKeyframeWidget *pKeyframe, const QMouseEvent *event)
+{
+    Q_UNUSED(pKeyframe)
+    Q_UNUSED(event)
+}
+
+void IRoamPanelHooks::OnKeyframeDragged(CKeyframeWidget *pKeyframe)
+{
+    Q_UNUSED(pKeyframe)
+}
+
+bool IRoamPanelHooks::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime)
+{
+    Q_UNUSED(pKeyframe)
+    Q_UNUSED(tickTime)
+    return false;
+}
+
 IRoamPanelHooks::KeyframeLook IRoamPanelHooks::GetKeyframeLook(
     const CKeyframeWidget *pKeyframe) const
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QMouseEvent;
 class QWidget;
 
 namespace quilo {
@@ -40,6 +41,12 @@ public:
     // false and spans unchanged while the strip is hidden.
     virtual bool GetSightStripSpans(const CGanttChartRowWidget *pRow, int from, int to, float zoom,
                                     std::vector<std::tuple<double, double, QColor>> &spans);
+
+    // A press on a marker, a move that moved it, and its release with the tick under its centre;
+    // true from the release when the panel took it, and the marker does no more.
+    virtual void OnKeyframePressed(CKeyframeWidget *pKeyframe, const QMouseEvent *event);
+    virtual void OnKeyframeDragged(CKeyframeWidget *pKeyframe);
+    virtual bool OnKeyframeReleased(CKeyframeWidget *pKeyframe, double tickTime);
 
     // How a marker is drawn: as its own pressed state says, or as the panel's selection says.
     enum class KeyframeLook { Own, Normal, Selected };

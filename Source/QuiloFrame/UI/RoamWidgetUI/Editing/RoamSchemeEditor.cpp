@@ -20,6 +20,8 @@ namespace quilo {
 
 namespace {
 constexpr double kKilometresPerHourPerMetrePerSecond = 3.6;
+// The marker's drop tolerance.
+constexpr double kSameTimeTolerance = 0.01;
 
 // "2.4", "3.0", "12.55": a time as an undo text shows it.
 QString TimeText(double time)
@@ -47,6 +49,19 @@ std::vector<std::pair<double, double>> InMovingOrder(std::vector<std::pair<doubl
         return later ? a.first > b.first : a.first < b.first;
     });
     return moves;
+}
+
+// Whether a keyframe that stays lies as close to time as a drop snaps back onto its own: two
+// keyframes that close would be one marker on the screen.
+bool IsTaken(const std::map<double, CameraPositionParam> &keyframes,
+             const std::set<double> &leaving, double time)
+{
+    for (auto it = keyframes.lower_bound(time - kSameTimeTolerance);
+         it != keyframes.end() && it->first <= time + kSameTimeTolerance; ++it) {
+        if (!leaving.count(it->first))
+            return true;
+    }
+    return false;
 }
 
 KeyframeMoves Reversed(const KeyframeMoves &moves)
@@ -241,7 +256,7 @@ bool RoamSchemeEditor::MoveKeyframes(const KeyframeMoves &moves)
             QString problem;
             if (!std::isfinite(to) || to < 0.0 || to > RoamWidgetUtils::GetLatestTime())
                 problem = QStringLiteral("%1 s lies outside the timeline").arg(TimeText(to));
-            else if (!arriving.insert(to).second || (keyframes.count(to) && !leaving.count(to)))
+            else if (!arriving.insert(to).second || IsTaken(keyframes, leaving, to))
                 problem =
                     QStringLiteral("\"%1\" has a keyframe at %2 s already").arg(name, TimeText(to));
             if (!problem.isEmpty()) {

@@ -80,8 +80,8 @@ public:
     bool DeleteKeyframe(const QString &name, double time);
     // Keyframes of several schemes moved or deleted together, as one step (a single one as
     // MoveKeyframe or DeleteKeyframe records it). A move is refused as a whole, with a warning,
-    // when a keyframe is missing or a new time lies outside the timeline or holds a keyframe
-    // that stays.
+    // when a keyframe is missing or a new time lies outside the timeline or within 0.01 s of a
+    // keyframe that stays.
     bool MoveKeyframes(const KeyframeMoves &moves);
     bool DeleteKeyframes(const KeyframeTimes &keyframes);
     // Moves every keyframe after the first so that the eye travels at metresPerSecond.
