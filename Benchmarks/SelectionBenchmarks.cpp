@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUndoStack>
 
 namespace roambench {
@@ -62,6 +64,8 @@ public:
         m_pChart = m_panel.Page()->GetGanttChartWidget();
         m_rows = m_pChart->findChildren<quilo::CGanttChartRowWidget *>(QString(),
                                                                        Qt::FindDirectChildrenOnly);
+        // In view where the box and the drag happen, as a person sees what they select.
+        quilo::RoamWidgetUtils::SetTimeAndUpdate(KeyframeTime(kFirstSelected), true);
         FlushEvents();
     }
 
@@ -166,6 +170,12 @@ void MoveFloor(benchmark::State &state)
         for (int k = kFirstSelected; k < kFirstSelected + kSelectedPerRow; ++k)
             cells.push_back(grid.Cells()[size_t(r * kKeyframes + k)]);
     }
+    // Scrolled as the panel is, the first of the cells in view.
+    grid.Content()->setMinimumWidth(MarkerLefts(kKeyframes, 1.0f).back() + kMarkerSize);
+    FlushEvents();
+    if (auto *pArea = qobject_cast<QScrollArea *>(grid.Content()->parentWidget()->parentWidget()))
+        pArea->horizontalScrollBar()->setValue(PositionOf(KeyframeTime(kFirstSelected))
+                                               - pArea->viewport()->width() / 2);
     FlushEvents();
     const auto moveBy = [&cells](int dx) {
         for (QWidget *pCell : cells)
@@ -196,7 +206,8 @@ void RegisterSelection(ResultTable &table)
     table.AddRow({"drag the selection", size, "select/move", "select/move-floor", 1.0, target,
                   Unit::Seconds});
     table.AddLegend("box-select, drag the selection: the same bare 18 x 18 widgets of a bare grid "
-                    "of as many moved 32 pixels; events processed");
+                    "of as many, scrolled into view as the panel is, moved 32 pixels; events "
+                    "processed");
 }
 
 } // namespace roambench

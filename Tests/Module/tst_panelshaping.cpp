@@ -17,11 +17,13 @@
 #include "TimelineWidget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -271,6 +273,7 @@ private slots:
     void altDragScaleRefusals();
     void constantSpeedRetimesTheSelectedSegmentsInOneStep();
     void constantSpeedRefusals();
+    void rowMenuOffersCopyPasteAndConstantSpeed();
 };
 
 void TestPanelShaping::cleanup()
@@ -687,6 +690,38 @@ void TestPanelShaping::constantSpeedRefusals()
     QVERIFY(!RoamWidgetUtils::RetimeSelectedKeyframes(25.0));
 
     QCOMPARE(Saved(fixture.store), before);
+}
+
+void TestPanelShaping::rowMenuOffersCopyPasteAndConstantSpeed()
+{
+    Fixture fixture;
+    QVERIFY(fixture.exposed);
+    RoamWidgetUtils::SetSelectedKeyframes(Selection({"P:1.0", "P:5.6"}));
+    CGanttChartRowWidget *pRow = fixture.Row(QStringLiteral("P"));
+    // Over a marker: the request reaches the row as the marker lets it go by.
+    CKeyframeWidget *pMarker = pRow->FindKeyframeWidget(5.6);
+    const QPoint centre = pMarker->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, centre, pMarker->mapToGlobal(centre));
+    QApplication::sendEvent(pMarker, &request);
+
+    // The menu runs its own loop: read and closed from inside it.
+    QStringList entries;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&entries] {
+        auto *pMenu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        for (QAction *pAction : pMenu->actions()) {
+            if (!pAction->isSeparator())
+                entries.append(pAction->text()
+                               + (pAction->isEnabled() ? QString() : QStringLiteral(" (off)")));
+        }
+        pMenu->close();
+    });
+    poll.start(10);
+    QTRY_VERIFY(!entries.isEmpty());
+    // Nothing copied yet: no paste.
+    QCOMPARE(entries, (QStringList{"Copy Keyframes", "Paste Keyframes (off)", "Constant speed…"}));
 }
 
 QTEST_MAIN(TestPanelShaping)

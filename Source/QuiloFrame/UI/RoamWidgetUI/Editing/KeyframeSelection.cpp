@@ -3,15 +3,27 @@
 
 #include <QuiloRoam/RoamScheme.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace quilo {
+
+namespace {
+void SortUnique(std::vector<double> &times)
+{
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+}
+} // namespace
 
 KeyframeSelection::KeyframeSelection(const RoamSchemeEditor *pEditor, QObject *parent)
     : QObject(parent), m_pEditor(pEditor)
 {
     connect(pEditor, &RoamSchemeEditor::KeyframeRemoved, this,
-            &KeyframeSelection::OnKeyframeRemoved);
+            [this](const QString &scheme, double time) {
+                OnKeyframesRemoved({{scheme, {time}}});
+            });
     connect(pEditor, &RoamSchemeEditor::KeyframesRemoved, this,
             [this](const RemovedKeyframes &removed) { OnKeyframesRemoved(removed.keyframes); });
     connect(pEditor, &RoamSchemeEditor::KeyframeMoved, this,
@@ -33,20 +45,16 @@ KeyframeTimes KeyframeSelection::Get() const
 {
     KeyframeTimes keyframes;
     for (const auto &[scheme, times] : m_keys) {
-        const std::shared_ptr<CRoamScheme> pRoamScheme = m_pEditor->FindScheme(scheme);
-        if (!pRoamScheme)
-            continue;
-        const std::map<double, CameraPositionParam> &data = pRoamScheme->GetSchemeData();
-        std::vector<double> held;
-        held.reserve(times.size());
-        for (double time : times) {
-            if (data.count(time))
-                held.push_back(time);
-        }
+        std::vector<double> held = Held(scheme, times);
         if (!held.empty())
             keyframes.emplace(scheme, std::move(held));
     }
     return keyframes;
+}
+
+const KeyframeTimes &KeyframeSelection::Keys() const
+{
+    return m_keys;
 }
 
 bool KeyframeSelection::IsEmpty() const
@@ -57,39 +65,44 @@ bool KeyframeSelection::IsEmpty() const
 bool KeyframeSelection::Contains(const QString &scheme, double time) const
 {
     const auto found = m_keys.find(scheme);
-    return found != m_keys.end() && found->second.count(time);
+    return found != m_keys.end()
+           && std::binary_search(found->second.begin(), found->second.end(), time);
 }
 
 void KeyframeSelection::Set(const KeyframeTimes &keyframes)
 {
-    Keys keys;
+    KeyframeTimes keys;
     for (const auto &[scheme, times] : keyframes) {
-        for (double time : times) {
-            if (Holds(scheme, time))
-                keys[scheme].insert(time);
-        }
+        std::vector<double> held = Held(scheme, times);
+        if (!held.empty())
+            keys.emplace(scheme, std::move(held));
     }
     Replace(std::move(keys));
 }
 
 void KeyframeSelection::Add(const KeyframeTimes &keyframes)
 {
-    Keys keys = m_keys;
+    KeyframeTimes keys = m_keys;
     for (const auto &[scheme, times] : keyframes) {
-        for (double time : times) {
-            if (Holds(scheme, time))
-                keys[scheme].insert(time);
-        }
+        std::vector<double> held = Held(scheme, times);
+        if (held.empty())
+            continue;
+        std::vector<double> &selected = keys[scheme];
+        selected.insert(selected.end(), held.begin(), held.end());
+        SortUnique(selected);
     }
     Replace(std::move(keys));
 }
 
 void KeyframeSelection::Toggle(const QString &scheme, double time)
 {
-    Keys keys = m_keys;
-    std::set<double> &times = keys[scheme];
-    if (!times.erase(time) && Holds(scheme, time))
-        times.insert(time);
+    KeyframeTimes keys = m_keys;
+    std::vector<double> &times = keys[scheme];
+    const auto found = std::lower_bound(times.begin(), times.end(), time);
+    if (found != times.end() && *found == time)
+        times.erase(found);
+    else if (!Held(scheme, {time}).empty())
+        times.insert(found, time);
     if (times.empty())
         keys.erase(scheme);
     Replace(std::move(keys));
@@ -109,14 +122,14 @@ void KeyframeSelection::SetAnchor(const QString &scheme, double time)
 
 bool KeyframeSelection::GetAnchor(QString &scheme, double &time) const
 {
-    if (m_anchorScheme.isEmpty() || !Holds(m_anchorScheme, m_anchorTime))
+    if (m_anchorScheme.isEmpty() || Held(m_anchorScheme, {m_anchorTime}).empty())
         return false;
     scheme = m_anchorScheme;
     time = m_anchorTime;
     return true;
 }
 
-void KeyframeSelection::Replace(Keys keys)
+void KeyframeSelection::Replace(KeyframeTimes keys)
 {
     QStringList changed;
     for (const auto &[scheme, times] : m_keys) {
@@ -134,35 +147,46 @@ void KeyframeSelection::Replace(Keys keys)
     Q_EMIT Changed(changed);
 }
 
-bool KeyframeSelection::Holds(const QString &scheme, double time) const
+std::vector<double> KeyframeSelection::Held(const QString &scheme,
+                                            const std::vector<double> &times) const
 {
+    std::vector<double> held;
     const std::shared_ptr<CRoamScheme> pRoamScheme = m_pEditor->FindScheme(scheme);
-    return pRoamScheme && pRoamScheme->GetSchemeData().count(time);
-}
-
-void KeyframeSelection::OnKeyframeRemoved(const QString &scheme, double time)
-{
-    OnKeyframesRemoved({{scheme, {time}}});
+    if (!pRoamScheme)
+        return held;
+    const std::map<double, CameraPositionParam> &data = pRoamScheme->GetSchemeData();
+    held.reserve(times.size());
+    for (double time : times) {
+        if (data.count(time))
+            held.push_back(time);
+    }
+    SortUnique(held);
+    return held;
 }
 
 void KeyframeSelection::OnKeyframesRemoved(const KeyframeTimes &keyframes)
 {
-    Keys keys = m_keys;
+    KeyframeTimes keys = m_keys;
     for (const auto &[scheme, times] : keyframes) {
         const auto found = keys.find(scheme);
         if (found == keys.end())
             continue;
-        for (double time : times)
-            found->second.erase(time);
-        if (found->second.empty())
+        std::vector<double> removed = times;
+        SortUnique(removed);
+        std::vector<double> kept;
+        std::set_difference(found->second.begin(), found->second.end(), removed.begin(),
+                            removed.end(), std::back_inserter(kept));
+        if (kept.empty())
             keys.erase(found);
+        else
+            found->second = std::move(kept);
     }
     Replace(std::move(keys));
 }
 
 void KeyframeSelection::OnKeyframesMoved(const KeyframeMoves &moves)
 {
-    Keys keys = m_keys;
+    KeyframeTimes keys = m_keys;
     for (const auto &[scheme, pairs] : moves) {
         if (scheme == m_anchorScheme) {
             for (const auto &[from, to] : pairs) {
@@ -176,12 +200,18 @@ void KeyframeSelection::OnKeyframesMoved(const KeyframeMoves &moves)
         if (found == keys.end())
             continue;
         // All leave before any arrives: a keyframe may move onto the time another one left.
-        std::vector<double> arriving;
-        for (const auto &[from, to] : pairs) {
-            if (found->second.erase(from))
-                arriving.push_back(to);
+        std::vector<std::pair<double, double>> byFrom = pairs;
+        std::sort(byFrom.begin(), byFrom.end());
+        std::vector<double> times;
+        times.reserve(found->second.size());
+        auto move = byFrom.begin();
+        for (double time : found->second) {
+            while (move != byFrom.end() && move->first < time)
+                ++move;
+            times.push_back(move != byFrom.end() && move->first == time ? move->second : time);
         }
-        found->second.insert(arriving.begin(), arriving.end());
+        SortUnique(times);
+        found->second = std::move(times);
     }
     Replace(std::move(keys));
 }
@@ -191,18 +221,18 @@ void KeyframeSelection::OnKeyframesReplaced(const QString &scheme)
     const auto found = m_keys.find(scheme);
     if (found == m_keys.end())
         return;
-    Keys keys = m_keys;
-    std::set<double> &times = keys[scheme];
-    for (auto it = times.begin(); it != times.end();)
-        it = Holds(scheme, *it) ? std::next(it) : times.erase(it);
-    if (times.empty())
+    KeyframeTimes keys = m_keys;
+    std::vector<double> held = Held(scheme, found->second);
+    if (held.empty())
         keys.erase(scheme);
+    else
+        keys[scheme] = std::move(held);
     Replace(std::move(keys));
 }
 
 void KeyframeSelection::OnSchemeRemoved(const QString &scheme)
 {
-    Keys keys = m_keys;
+    KeyframeTimes keys = m_keys;
     keys.erase(scheme);
     Replace(std::move(keys));
 }
@@ -214,7 +244,7 @@ void KeyframeSelection::OnSchemeRenamed(const QString &fromName, const QString &
     const auto found = m_keys.find(fromName);
     if (found == m_keys.end())
         return;
-    Keys keys = m_keys;
+    KeyframeTimes keys = m_keys;
     keys[toName] = std::move(keys[fromName]);
     keys.erase(fromName);
     Replace(std::move(keys));

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include <map>
-#include <set>
+#include <vector>
 
 namespace quilo {
 
@@ -26,6 +26,8 @@ public:
 
     // Only keyframes the store still holds.
     KeyframeTimes Get() const;
+    // As selected, without asking the store.
+    const KeyframeTimes &Keys() const;
     bool IsEmpty() const;
     bool Contains(const QString &scheme, double time) const;
     // Keyframes the store does not hold are skipped.
@@ -43,11 +45,9 @@ Q_SIGNALS:
     void Changed(const QStringList &schemes);
 
 private:
-    using Keys = std::map<QString, std::set<double>>;
-
-    void Replace(Keys keys);
-    bool Holds(const QString &scheme, double time) const;
-    void OnKeyframeRemoved(const QString &scheme, double time);
+    void Replace(KeyframeTimes keys);
+    // Those of times that the scheme holds, ascending.
+    std::vector<double> Held(const QString &scheme, const std::vector<double> &times) const;
     void OnKeyframesRemoved(const KeyframeTimes &keyframes);
     void OnKeyframesMoved(const KeyframeMoves &moves);
     void OnKeyframesReplaced(const QString &scheme);
@@ -55,7 +55,7 @@ private:
     void OnSchemeRenamed(const QString &fromName, const QString &toName);
 
     const RoamSchemeEditor *m_pEditor = nullptr;
-    Keys m_keys;
+    KeyframeTimes m_keys;   // each scheme's times ascending, none empty
     QString m_anchorScheme; // empty: no anchor
     double m_anchorTime = 0.0;
 };

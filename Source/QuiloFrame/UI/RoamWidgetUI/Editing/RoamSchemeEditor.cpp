@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 namespace quilo {
 
@@ -54,14 +53,19 @@ std::vector<std::pair<double, double>> InMovingOrder(std::vector<std::pair<doubl
 // Whether a keyframe that stays lies as close to time as a drop snaps back onto its own: two
 // keyframes that close would be one marker on the screen.
 bool IsTaken(const std::map<double, CameraPositionParam> &keyframes,
-             const std::set<double> &leaving, double time)
+             const std::vector<double> &leaving, double time)
 {
     for (auto it = keyframes.lower_bound(time - kSameTimeTolerance);
          it != keyframes.end() && it->first <= time + kSameTimeTolerance; ++it) {
-        if (!leaving.count(it->first))
+        if (!std::binary_search(leaving.begin(), leaving.end(), it->first))
             return true;
     }
     return false;
+}
+
+QString TakenText(const QString &name, double time)
+{
+    return QStringLiteral("\"%1\" has a keyframe at %2 s already").arg(name, TimeText(time));
 }
 
 KeyframeMoves Reversed(const KeyframeMoves &moves)
@@ -245,25 +249,40 @@ bool RoamSchemeEditor::MoveKeyframes(const KeyframeMoves &moves)
         if (!pRoamScheme)
             return false;
         const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
-        std::set<double> leaving;
+        std::vector<double> leaving;
+        leaving.reserve(pairs.size());
         for (const auto &move : pairs) {
-            if (!keyframes.count(move.first) || !leaving.insert(move.first).second)
+            if (!keyframes.count(move.first))
                 return false;
+            leaving.push_back(move.first);
         }
-        std::set<double> arriving;
+        std::sort(leaving.begin(), leaving.end());
+        if (std::adjacent_find(leaving.begin(), leaving.end()) != leaving.end())
+            return false;
+        std::vector<double> arriving;
+        arriving.reserve(pairs.size());
         for (const auto &move : pairs) {
             const double to = move.second;
             QString problem;
             if (!std::isfinite(to) || to < 0.0 || to > RoamWidgetUtils::GetLatestTime())
                 problem = QStringLiteral("%1 s lies outside the timeline").arg(TimeText(to));
-            else if (!arriving.insert(to).second || IsTaken(keyframes, leaving, to))
-                problem =
-                    QStringLiteral("\"%1\" has a keyframe at %2 s already").arg(name, TimeText(to));
+            else if (IsTaken(keyframes, leaving, to))
+                problem = TakenText(name, to);
             if (!problem.isEmpty()) {
                 PELTA_DEBUG_WARN(
                     (QStringLiteral("Cannot move the keyframes: ") + problem).toStdWString());
                 return false;
             }
+            arriving.push_back(to);
+        }
+        // Two onto one time: the keyframes they left were that close already.
+        std::sort(arriving.begin(), arriving.end());
+        const auto twice = std::adjacent_find(arriving.begin(), arriving.end());
+        if (twice != arriving.end()) {
+            PELTA_DEBUG_WARN(
+                (QStringLiteral("Cannot move the keyframes: ") + TakenText(name, *twice))
+                    .toStdWString());
+            return false;
         }
         count += int(pairs.size());
     }

@@ -188,7 +188,7 @@ bool SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double ti
         if (IsSelected(pKeyframe)) {
             // Every selected keyframe by the same time; the dragged one exactly onto the tick.
             const double delta = tickTime - time;
-            for (const auto &[scheme, times] : m_pSelection->Get()) {
+            for (const auto &[scheme, times] : m_pSelection->Keys()) {
                 for (double from : times)
                     moves[scheme].emplace_back(from, scheme == name && from == time ? tickTime
                                                                                     : from + delta);
@@ -373,7 +373,7 @@ std::vector<CKeyframeWidget *> SelectionControls::OtherSelectedMarkers(
 {
     std::vector<CKeyframeWidget *> markers;
     const std::map<QString, CGanttChartRowWidget *> rows = RowsByName(m_pChart);
-    for (const auto &[scheme, times] : m_pSelection->Get()) {
+    for (const auto &[scheme, times] : m_pSelection->Keys()) {
         const auto row = rows.find(scheme);
         if (row == rows.end())
             continue;
