@@ -5,9 +5,11 @@
 #include "Sight/SightDisplay.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -166,17 +168,65 @@ void SightPlot::mouseMoveEvent(QMouseEvent *event)
         RequestTimeAt(event->pos().x());
 }
 
-void SightPlot::RequestTimeAt(double x)
+const SightSample *SightPlot::NearestSample(double x) const
 {
     if (m_profile.samples.empty())
-        return;
+        return nullptr;
     const double chainage = ChainageAt(x);
-    const auto nearest = std::min_element(m_profile.samples.begin(), m_profile.samples.end(),
-                                          [chainage](const SightSample &a, const SightSample &b) {
-                                              return std::fabs(a.chainage - chainage)
-                                                     < std::fabs(b.chainage - chainage);
-                                          });
-    emit TimeRequested(nearest->time);
+    return &*std::min_element(m_profile.samples.begin(), m_profile.samples.end(),
+                              [chainage](const SightSample &a, const SightSample &b) {
+                                  return std::fabs(a.chainage - chainage)
+                                         < std::fabs(b.chainage - chainage);
+                              });
+}
+
+void SightPlot::RequestTimeAt(double x)
+{
+    if (const SightSample *pSample = NearestSample(x))
+        emit TimeRequested(pSample->time);
+}
+
+QString SightPlot::ToolTipAt(double x) const
+{
+    const SightSample *pSample = NearestSample(x);
+    if (!pSample)
+        return QString();
+    QString hidden;
+    switch (pSample->blocker) {
+    case Blocker::None:
+        hidden = tr("Nothing hides the lane within twice the required distance");
+        break;
+    case Blocker::Surface:
+        hidden = tr("Hidden by the road surface");
+        break;
+    case Blocker::Terrain:
+        hidden = tr("Hidden by the ground");
+        break;
+    case Blocker::Structure:
+        hidden = tr("Hidden by a structure");
+        break;
+    }
+    return tr("%1 at %2 s\nAvailable %3 m, required %4 m\n%5")
+        .arg(scene::FormatChainage(pSample->chainage))
+        .arg(pSample->time, 0, 'f', 2)
+        .arg(pSample->available, 0, 'f', 1)
+        .arg(pSample->required, 0, 'f', 1)
+        .arg(hidden);
+}
+
+bool SightPlot::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *pHelp = static_cast<QHelpEvent *>(event);
+        const QString text =
+            PlotArea().contains(pHelp->pos()) ? ToolTipAt(pHelp->pos().x()) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pHelp->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 int SightPlot::CurrentX() const

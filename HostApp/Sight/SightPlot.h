@@ -37,6 +37,9 @@ public:
     double ChainageAt(double x) const;
     double ChainageX(double chainage) const;
 
+    // What a tool tip at x says: the chainage, both distances and what hides the object.
+    QString ToolTipAt(double x) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -44,6 +47,7 @@ Q_SIGNALS:
     void TimeRequested(double time);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -52,6 +56,7 @@ protected:
 
 private:
     void RequestTimeAt(double x);
+    const SightSample *NearestSample(double x) const;
     void PaintPlot(QPainter &painter) const;
     int CurrentX() const;
 

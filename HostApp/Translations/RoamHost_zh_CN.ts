@@ -1619,6 +1619,30 @@
         <source>Vertical profile</source>
         <translation>纵断面</translation>
     </message>
+    <message>
+        <source>Nothing hides the lane within twice the required distance</source>
+        <translation>两倍所需视距内车道无遮挡</translation>
+    </message>
+    <message>
+        <source>Hidden by the road surface</source>
+        <translation>被路面遮挡</translation>
+    </message>
+    <message>
+        <source>Hidden by the ground</source>
+        <translation>被地面遮挡</translation>
+    </message>
+    <message>
+        <source>Hidden by a structure</source>
+        <translation>被构造物遮挡</translation>
+    </message>
+    <message>
+        <source>%1 at %2 s
+Available %3 m, required %4 m
+%5</source>
+        <translation>%1，%2 秒
+可用 %3 米，需要 %4 米
+%5</translation>
+    </message>
 </context>
 <context>
     <name>sight::SightStandardDialog</name>

@@ -93,6 +93,7 @@ private slots:
     void draggingThePlotKeepsAsking();
     void theTimeLineFollowsTheCurrentTime();
     void shortStretchesAreShadedRed();
+    void toolTipTellsTheDistancesAndWhatHidesTheLane();
     void withoutAProfileThePlotSaysWhyAndAsksNothing();
 };
 
@@ -303,6 +304,23 @@ void TestSightView::shortStretchesAreShadedRed()
     QVERIFY2(amber.red() > amber.blue() + 20 && amber.green() > amber.blue() + 10,
              qPrintable(Describe(amber)));
     QCOMPARE(green, plot.palette().base().color());
+}
+
+void TestSightView::toolTipTellsTheDistancesAndWhatHidesTheLane()
+{
+    SightProfile profile = Profile(Run(61, kGreen));
+    profile.samples[20].available = 84.24;
+    profile.samples[20].blocker = sight::Blocker::Terrain;
+    sight::SightPlot plot;
+    plot.resize(640, 200);
+    plot.SetProfile(profile, {});
+
+    const QString text = plot.ToolTipAt(plot.ChainageX(profile.samples[20].chainage));
+    QCOMPARE(text, QStringLiteral("K1+020.0 at 2.00 s\nAvailable 84.2 m, required 100.0 m\n"
+                                  "Hidden by the ground"));
+    QVERIFY(plot.ToolTipAt(plot.ChainageX(1030.0))
+                .endsWith(QStringLiteral("Nothing hides the lane within twice the required "
+                                         "distance")));
 }
 
 void TestSightView::withoutAProfileThePlotSaysWhyAndAsksNothing()
