@@ -3,6 +3,7 @@
 
 #include "Captions/CaptionEditor.h"
 #include "Captions/SchemeCaptions.h"
+#include "Document/Autosave.h"
 #include "Document/FileActions.h"
 #include "Document/FileSizeLimit.h"
 #include "Document/RecentFiles.h"
@@ -15,9 +16,11 @@
 #include "HostSettings.h"
 #include "Inspector/KeyframeInspector.h"
 #include "Scene/RoadProjectReader.h"
+#include "Settings/SavedLayout.h"
 #include "Sight/SightActions.h"
 #include "Sight/SightProfile.h"
 #include "Sight/SightViewActions.h"
+#include "StatusLine.h"
 #include "Storyboard/StoryboardActions.h"
 #include "View/PlanView.h"
 #include "View/RoadMesh.h"
@@ -148,6 +151,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
       m_uiManager(this),
       m_document(QString::fromLatin1(kProjectFile)),
       m_uiDocument(&m_document),
+      m_settings(m_settingsFile.Settings()),
       m_pStoreWatch(std::make_unique<roamhost::StoreChanges>())
 {
     // A file-size limit must fail a save, not end the program with unsaved work.
@@ -193,6 +197,12 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
         ReloadRoamPanel();
     });
     connect(m_pFiles, &roamhost::FileActions::AboutToSave, this, &HostWindow::RecordRoadFor);
+    m_pAutosave = new roamhost::Autosave(m_schemeDocument, this);
+    connect(m_pAutosave, &roamhost::Autosave::Failed, this, [this](const QString &problem) {
+        roamhost::StatusLine::Show(
+            statusBar(), tr("The recovery copy %1 could not be written: %2")
+                             .arg(QDir::toNativeSeparators(m_pAutosave->RecoveryPath()), problem));
+    });
     CreateMenus();
     CreateInspector();
     m_pRoamMenu = AddMenu(tr(kRoamMenuText));
@@ -214,7 +224,11 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
     CreateStatusBar();
     // Until the next message replaces it: a failed load explains an empty panel.
     m_warningListenerId = pelta::DebugMessageMgr::GetDebugMessageMgr()->AddListener(
-        [this](const pelta::DebugWarning &warning) { statusBar()->showMessage(warning.message); });
+        [this](const pelta::DebugWarning &warning) {
+            roamhost::StatusLine::Show(statusBar(), warning.message);
+        });
+    if (!m_settingsFile.Problem().isEmpty())
+        roamhost::StatusLine::Show(statusBar(), m_settingsFile.Problem());
 
     connect(&m_schemeDocument, &roamhost::SchemeDocument::ModifiedChanged, this,
             &HostWindow::UpdateTitle);
@@ -257,6 +271,7 @@ HostWindow::HostWindow(const QString &schemeFile, QWidget *parent)
 // The UI manager unregisters before the window takes its docks down.
 HostWindow::~HostWindow()
 {
+    m_settingsFile.Save();
     pelta::DebugMessageMgr::GetDebugMessageMgr()->RemoveListener(m_warningListenerId);
     if (quilo::RoamWidgetUtils::IsPlaying())
         quilo::RoamWidgetUtils::SetPlaying(false);
@@ -274,8 +289,7 @@ bool HostWindow::ShowRoamPanel()
         resizeDocks({pDock}, {kRoamPanelHeight}, Qt::Vertical);
         m_roamPanelSized = true;
         // restoreState finds the docks by object name: only now is the roam panel's there.
-        restoreState(
-            m_settings.value(QLatin1String(roamhost::settings::kWindowState)).toByteArray());
+        RestoreDockState();
     }
     QWidget *pPanel = pDock ? pDock->widget() : nullptr;
     if (pPanel && pPanel != m_pAttachedPanel) {
@@ -421,11 +435,46 @@ void HostWindow::CreateStatusBar()
     }
 }
 
+// Only what this program saved reaches Qt: a settings file is outside input, and Qt's readers
+// of geometry and dock state trust their bytes.
 void HostWindow::RestoreLayout()
 {
-    restoreGeometry(
-        m_settings.value(QLatin1String(roamhost::settings::kWindowGeometry)).toByteArray());
+    const QString key = QLatin1String(roamhost::settings::kWindowGeometry);
+    if (!m_settings.contains(key))
+        return;
+    const std::optional<QByteArray> geometry = roamhost::layout::Unwrap(
+        roamhost::layout::Kind::Geometry, m_settings.value(key).toByteArray());
+    if (geometry && restoreGeometry(*geometry))
+        return;
+    resize(kWidth, kHeight);
+    m_settings.remove(key);
+    ReportLayoutDropped();
     // The dock layout is restored once the roam panel dock exists (restoreState matches by name).
+}
+
+void HostWindow::RestoreDockState()
+{
+    const QString key = QLatin1String(roamhost::settings::kWindowState);
+    if (!m_settings.contains(key))
+        return;
+    const std::optional<QByteArray> state = roamhost::layout::Unwrap(
+        roamhost::layout::Kind::State, m_settings.value(key).toByteArray());
+    const QByteArray defaults = saveState();
+    if (state && restoreState(*state))
+        return;
+    // Refused half way, Qt may have moved some docks.
+    restoreState(defaults);
+    m_settings.remove(key);
+    ReportLayoutDropped();
+}
+
+void HostWindow::ReportLayoutDropped()
+{
+    if (m_layoutDropped)
+        return;
+    m_layoutDropped = true;
+    roamhost::StatusLine::Show(
+        statusBar(), tr("The saved window layout did not check out: the default layout is used."));
 }
 
 void HostWindow::SetRoamPanelShown(bool shown)
@@ -512,9 +561,115 @@ void HostWindow::closeEvent(QCloseEvent *event)
         return;
     }
     Stop();
-    m_settings.setValue(QLatin1String(roamhost::settings::kWindowGeometry), saveGeometry());
-    m_settings.setValue(QLatin1String(roamhost::settings::kWindowState), saveState());
+    // Saved or discarded: nothing left to recover.
+    m_pAutosave->RemoveCopy();
+    m_settings.setValue(QLatin1String(roamhost::settings::kWindowGeometry),
+                        roamhost::layout::Wrap(roamhost::layout::Kind::Geometry, saveGeometry()));
+    m_settings.setValue(QLatin1String(roamhost::settings::kWindowState),
+                        roamhost::layout::Wrap(roamhost::layout::Kind::State, saveState()));
     event->accept();
+}
+
+namespace {
+QString TimeText(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+} // namespace
+
+void HostWindow::OfferRecoveries()
+{
+    std::vector<roamhost::Recovery> found =
+        roamhost::Autosave::FindRecoveries(m_schemeDocument.FilePath());
+    if (m_schemeDocument.HasFile()) {
+        const std::vector<roamhost::Recovery> untitled =
+            roamhost::Autosave::FindRecoveries(QString());
+        found.insert(found.end(), untitled.begin(), untitled.end());
+    }
+    bool recovered = false;
+    for (const roamhost::Recovery &recovery : found) {
+        // One document takes one copy: the others wait for a later start.
+        if (recovered) {
+            m_pAutosave->Keep(recovery.path);
+            continue;
+        }
+        const QString file = QDir::toNativeSeparators(recovery.userFile);
+        QMessageBox box(
+            QMessageBox::Question, QString::fromLatin1(kApplicationTitle),
+            recovery.userFile.isEmpty()
+                ? tr("Unsaved changes to an untitled document were kept when "
+                     "RoamHost last ended.")
+                : tr("Unsaved changes to %1 were kept when RoamHost last ended.").arg(file),
+            QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("recoveryBox"));
+        box.setTextFormat(Qt::PlainText);
+        QString times = tr("The recovery copy was written %1.").arg(TimeText(recovery.written));
+        if (!recovery.userFile.isEmpty())
+            times += QLatin1Char('\n')
+                     + (recovery.fileSaved.isValid()
+                            ? tr("The file was last saved %1.").arg(TimeText(recovery.fileSaved))
+                            : tr("The file is missing."));
+        box.setInformativeText(times + QLatin1Char('\n')
+                               + tr("Recover loads the changes unsaved; Discard deletes the "
+                                    "copy; Later keeps it for the next start."));
+        QPushButton *pRecover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
+        pRecover->setObjectName(QStringLiteral("recoverButton"));
+        QPushButton *pDiscard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+        pDiscard->setObjectName(QStringLiteral("discardButton"));
+        QPushButton *pLater = box.addButton(tr("Later"), QMessageBox::RejectRole);
+        pLater->setObjectName(QStringLiteral("laterButton"));
+        box.setDefaultButton(pRecover);
+        box.setEscapeButton(pLater);
+        box.exec();
+        if (box.clickedButton() == pRecover) {
+            recovered = Recover(recovery);
+            if (!recovered)
+                m_pAutosave->Keep(recovery.path);
+        } else if (box.clickedButton() == pDiscard) {
+            QFile::remove(recovery.path);
+        } else {
+            m_pAutosave->Keep(recovery.path);
+        }
+    }
+}
+
+bool HostWindow::Recover(const roamhost::Recovery &recovery)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    if (!pStore)
+        return false;
+    {
+        // A trial read: a copy that does not load leaves the document as it is.
+        quilo::CRoamSchemeManager probe;
+        probe.SetFilePath(recovery.path);
+        if (!probe.Load()) {
+            roamhost::StatusLine::Show(
+                statusBar(),
+                tr("The recovery copy %1 could not be read: %2")
+                    .arg(QDir::toNativeSeparators(recovery.path), probe.GetLastFailureReason()));
+            return false;
+        }
+    }
+    Stop();
+    if (recovery.userFile.isEmpty() && m_schemeDocument.HasFile())
+        m_schemeDocument.New();
+    pStore->SetFilePath(recovery.path);
+    pStore->Load();
+    // The panel reads the store when it is built: from the copy, too.
+    ReloadRoamPanel();
+    pStore->SetFilePath(m_schemeDocument.FilePath());
+    pStore->SetDocumentMember(QLatin1String(roamhost::Autosave::kRecoveryOfMember),
+                              QJsonValue(QJsonValue::Undefined));
+    pStore->SetDocumentMember(QLatin1String(roamhost::Autosave::kWrittenMember),
+                              QJsonValue(QJsonValue::Undefined));
+    m_pAutosave->Adopt(recovery.path);
+    m_schemeDocument.MarkModified();
+    WatchStore();
+    OnSchemesChanged();
+    roamhost::StatusLine::Show(statusBar(),
+                               tr("Recovered the unsaved changes written %1: save to keep them.")
+                                   .arg(TimeText(recovery.written)));
+    return true;
 }
 
 QString HostWindow::RoadFileOf(const QString &schemeFile) const
@@ -585,7 +740,7 @@ bool HostWindow::AttachRoadProject(const QString &path, QString *pProblem, bool 
         message += QStringLiteral("  ")
                    + tr("(%n warning(s)", nullptr, m_roadProject.report.warnings.size())
                    + QStringLiteral(", ") + tr("%n element(s) skipped)", nullptr, skipped);
-    statusBar()->showMessage(message, kMessageTimeout);
+    roamhost::StatusLine::Show(statusBar(), message, kMessageTimeout);
     return true;
 }
 
@@ -623,7 +778,7 @@ void HostWindow::ShowRoad(const QString &file, const QString &problem)
     m_pRoadLabel->setToolTip(problem);
     m_pRoadLabel->setVisible(!problem.isEmpty());
     if (!problem.isEmpty())
-        statusBar()->showMessage(tr(kRoadFailedMessage).arg(problem));
+        roamhost::StatusLine::Show(statusBar(), tr(kRoadFailedMessage).arg(problem));
     m_pViewport->SetScene(
         std::make_shared<roamhost::SceneGeometry>(roamhost::BuildSceneGeometry(m_roadProject)));
     m_pInspector->SetRoadProject(&m_roadProject);

@@ -7,6 +7,7 @@
 #include "Playback/PlaybackClock.h"
 #include "RoamPanelLink.h"
 #include "Scene/RoadModel.h"
+#include "Settings/SettingsFile.h"
 #include "View/SceneGeometry.h"
 
 #include <pelta/FileDocument.h>
@@ -36,6 +37,8 @@ class SightViewActions;
 } // namespace sight
 
 namespace roamhost {
+class Autosave;
+struct Recovery;
 class CaptionEditor;
 class ExportActions;
 class FileActions;
@@ -76,6 +79,14 @@ public:
     roamhost::SchemeDocument &Document() { return m_schemeDocument; }
     // The File commands (New, Open, Open Recent, Save, Save As).
     roamhost::FileActions *Files() const { return m_pFiles; }
+    // The recovery copies of unsaved changes; off until RoamHost gives it an interval.
+    roamhost::Autosave *Autosaver() const { return m_pAutosave; }
+    // Offers each recovery copy of the document's file (and of untitled documents) newer than
+    // the file in a box: Recover, Discard or Later.
+    void OfferRecoveries();
+    // Loads the copy's schemes as unsaved changes of the document (of a new untitled one when
+    // the copy is of one); false, changing nothing, when the copy does not load.
+    bool Recover(const roamhost::Recovery &recovery);
 
     // The road project shown: a road project JSON or a LandXML file. Attaching one records it
     // in the scheme file (saved with it, relative to it); a file that cannot be read leaves
@@ -144,6 +155,9 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void RestoreLayout();
+    void RestoreDockState();
+    // One status line, once, for a saved layout that did not check out.
+    void ReportLayoutDropped();
     void SetRoamPanelShown(bool shown);
     void SyncRoamPanelAction();
     void ReloadRoamPanel();
@@ -182,7 +196,8 @@ private:
     pelta::MainWindowUiManager m_uiManager;
     pelta::FileDocument m_document;
     pelta::UiDocument m_uiDocument;
-    QSettings m_settings;
+    roamhost::SettingsFile m_settingsFile;
+    QSettings &m_settings;
     roamhost::SchemeDocument m_schemeDocument;
     roamhost::PlaybackClock m_clock;
     roamhost::RoamPanelLink m_panelLink;
@@ -196,6 +211,7 @@ private:
     roamhost::StoryboardActions *m_pStoryboard = nullptr;
     sight::SightViewActions *m_pSightView = nullptr;
     roamhost::FileActions *m_pFiles = nullptr;
+    roamhost::Autosave *m_pAutosave = nullptr;
     QPointer<QWidget> m_pAttachedPanel;
     QMenu *m_pEditMenu = nullptr;
     QMenu *m_pViewMenu = nullptr;
@@ -224,4 +240,5 @@ private:
     double m_currentSpeed = 0.0;
     int m_warningListenerId = 0;
     bool m_roamPanelSized = false; // the dock gets its starting height once
+    bool m_layoutDropped = false;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "AddinLibrary.h"
+#include "Document/Autosave.h"
 #include "Document/FileActions.h"
 #include "Drive/DriveCommandLine.h"
 #include "Export/FrameExport.h"
@@ -11,6 +12,7 @@
 #include "Scene/RoadProjectReader.h"
 #include "Sight/SightReport.h"
 #include "Startup.h"
+#include "StatusLine.h"
 #include "Storyboard/StoryboardActions.h"
 #include "Storyboard/StoryboardDocument.h"
 #include "View/RendererChoice.h"
@@ -127,6 +129,24 @@ int RunExport(const roamhost::ExportSettings &settings, bool overwrite,
     if (!result.note.isEmpty())
         std::fprintf(stderr, "RoamHost: %s\n", qPrintable(result.note));
     return 0;
+}
+
+// Edits made as a user's would be, for the recovery test: n keyframes added to the current
+// scheme, a second apart after its last, each one change of the store.
+void MakeTestEdits(HostWindow &window, int count)
+{
+    quilo::CRoamSchemeManager *pStore = quilo::CRoamSchemeManager::GetInstance();
+    const QString scheme = window.CurrentSchemeName();
+    for (int i = 0; i < count && pStore; ++i) {
+        const roamhost::Keyframes keyframes = window.CurrentKeyframes();
+        if (keyframes.empty())
+            break;
+        quilo::CameraPositionParam camera = keyframes.rbegin()->second;
+        camera.eye.z += 1.0;
+        pStore->SetKeyframe(scheme, keyframes.rbegin()->first + 1.0, camera);
+    }
+    std::printf("RoamHost: %d test edits made\n", count);
+    std::fflush(stdout);
 }
 
 int Export(HostWindow &window, const roamhost::ExportSettings &settings, bool overwrite)
@@ -290,9 +310,19 @@ int main(int argc, char *argv[])
                                     "Draw the 3D view with OpenGL or with the software painter "
                                     "(default: OpenGL where it is available)."),
         QStringLiteral("gl|painter"));
+    // For tests: how soon unsaved changes are copied for recovery, and edits to copy.
+    QCommandLineOption autosaveOption(QStringLiteral("autosave-interval"),
+                                      QStringLiteral("Milliseconds between recovery copies."),
+                                      QStringLiteral("ms"));
+    autosaveOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption testEditsOption(QStringLiteral("test-edits"),
+                                       QStringLiteral("Make n edits once the window shows."),
+                                       QStringLiteral("n"));
+    testEditsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({languageOption, screenshotOption, timeOption, schemeOption, exportOption,
                        storyboardOption, formatOption, fpsOption, sizeOption, inOption, outOption,
-                       overwriteOption, startupOption, roadOption, roadInfoOption, rendererOption});
+                       overwriteOption, startupOption, roadOption, roadInfoOption, rendererOption,
+                       autosaveOption, testEditsOption});
     const drive::DriveCommandLine driveCommandLine;
     driveCommandLine.AddOptions(parser);
     const sight::SightCommandLine sightCommandLine;
@@ -313,6 +343,24 @@ int main(int argc, char *argv[])
         }
         std::fputs(QJsonDocument(scene::RoadProjectInfo(project)).toJson().constData(), stdout);
         return 0;
+    }
+
+    int autosaveInterval = roamhost::Autosave::kDefaultInterval;
+    int testEdits = 0;
+    if (parser.isSet(autosaveOption) || parser.isSet(testEditsOption)) {
+        bool ok = true;
+        if (parser.isSet(autosaveOption))
+            autosaveInterval = parser.value(autosaveOption).toInt(&ok);
+        if (!ok || autosaveInterval < 1) {
+            std::fprintf(stderr, "RoamHost: --autosave-interval needs milliseconds, 1 or more\n");
+            return 2;
+        }
+        if (parser.isSet(testEditsOption))
+            testEdits = parser.value(testEditsOption).toInt(&ok);
+        if (!ok || testEdits < 0 || testEdits > 10000) {
+            std::fprintf(stderr, "RoamHost: --test-edits needs a number from 0 to 10000\n");
+            return 2;
+        }
     }
 
     std::optional<double> startTime;
@@ -423,7 +471,7 @@ int main(int argc, char *argv[])
             // Before the panel loads, so that a load failure replaces the note; a road that
             // did not load keeps its reason there.
             if (window.statusBar()->currentMessage().isEmpty())
-                window.statusBar()->showMessage(schemes.note);
+                roamhost::StatusLine::Show(window.statusBar(), schemes.note);
             window.ShowRoamPanel();
             // The file named on the command line is one the user opened.
             if (!parser.positionalArguments().isEmpty() && QFileInfo::exists(schemes.path))
@@ -456,6 +504,16 @@ int main(int argc, char *argv[])
                     result = ExportStoryboard(window, schemes.path, exportSettings,
                                               parser.isSet(overwriteOption));
                 } else {
+                    // A person at the window: their unsaved work is copied, and what a crash
+                    // left is offered back.
+                    if (!parser.isSet(screenshotOption) && !parser.isSet(startupOption)) {
+                        window.Autosaver()->SetInterval(autosaveInterval);
+                        QTimer::singleShot(0, &window, [&window, testEdits] {
+                            window.OfferRecoveries();
+                            if (testEdits > 0)
+                                MakeTestEdits(window, testEdits);
+                        });
+                    }
                     result = Show(window, startTime, parser.value(screenshotOption),
                                   parser.isSet(startupOption), startClock);
                 }

@@ -3,6 +3,7 @@
 
 #include "Document/RecentFiles.h"
 #include "Document/SchemeDocument.h"
+#include "StatusLine.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,6 +88,9 @@ bool FileActions::OpenFile(const QString &path)
         box.setObjectName(QStringLiteral("openFailedBox"));
         box.setTextFormat(Qt::PlainText);
         box.setInformativeText(m_document.LastError());
+        // The first reason stays in the status bar after the box.
+        StatusLine::Show(m_window.statusBar(),
+                         m_document.LastError().section(QLatin1Char('\n'), 0, 0));
         box.exec();
         if (!m_document.HasFile())
             emit StoreEmptied();
@@ -94,8 +98,8 @@ bool FileActions::OpenFile(const QString &path)
     }
     RecentFiles(m_settings).Add(path);
     emit DocumentReplaced(m_document.FilePath());
-    m_window.statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)),
-                                      kMessageTimeout);
+    StatusLine::Show(m_window.statusBar(), tr("Opened %1").arg(QDir::toNativeSeparators(path)),
+                     kMessageTimeout);
     return true;
 }
 
@@ -139,7 +143,7 @@ bool FileActions::ReportSave(bool saved, const QString &path)
     QString message = tr(saved ? kSavedMessage : kSaveFailedMessage).arg(file);
     if (!saved && !reason.isEmpty())
         message += QStringLiteral(": ") + reason;
-    m_window.statusBar()->showMessage(message, kMessageTimeout);
+    StatusLine::Show(m_window.statusBar(), message, kMessageTimeout);
     if (saved) {
         RecentFiles(m_settings).Add(path);
         return true;

@@ -7,6 +7,7 @@
 #include <pelta/DebugMessageMgr.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -77,6 +78,13 @@ bool SchemeDocument::Open(const QString &path)
     if (!pStore)
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // The store reads a missing file as no schemes: opened, it would look like an emptied file.
+    if (!QFileInfo::exists(absolute) && !QFileInfo(absolute).isSymLink()) {
+        m_lastFailureReason = tr("the file is missing");
+        m_lastError = tr("Cannot load roam schemes from \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(absolute), m_lastFailureReason);
+        return false;
+    }
     {
         // A trial read first: the store empties itself when a read fails.
         WarningCollector warnings;
@@ -100,6 +108,7 @@ bool SchemeDocument::Open(const QString &path)
     m_lastError.clear();
     m_lastFailureReason.clear();
     MarkClean(absolute);
+    emit Replaced();
     return true;
 }
 
@@ -111,6 +120,7 @@ void SchemeDocument::New()
         emit SchemesCleared();
     }
     MarkClean(QString());
+    emit Replaced();
 }
 
 SchemeDocument::SaveResult SchemeDocument::Save(bool overwrite)
@@ -142,6 +152,7 @@ bool SchemeDocument::SaveAs(const QString &path)
     m_lastError.clear();
     m_lastFailureReason.clear();
     MarkClean(absolute);
+    emit Saved(absolute);
     return true;
 }
 
@@ -152,7 +163,13 @@ QString SchemeDocument::DisplayName() const
 
 bool SchemeDocument::IsModified() const
 {
-    return m_pChanges->IsModified();
+    return m_heldModified || m_pChanges->IsModified();
+}
+
+void SchemeDocument::MarkModified()
+{
+    m_heldModified = true;
+    Refresh();
 }
 
 bool SchemeDocument::IsChangedOnDisk() const
@@ -182,6 +199,7 @@ void SchemeDocument::MarkClean(const QString &path)
     const bool pathChanged = path != m_filePath;
     m_filePath = path;
     m_pChanges->MarkClean();
+    m_heldModified = false;
     RememberDiskState();
     if (pathChanged)
         emit FilePathChanged(path);

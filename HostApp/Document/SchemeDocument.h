@@ -48,6 +48,9 @@ public:
     // The reason alone, without the sentence around it ("File too large").
     QString LastFailureReason() const { return m_lastFailureReason; }
     bool IsModified() const;
+    // Holds the document modified until its next save, open or new (recovered changes, say,
+    // that the file does not hold yet).
+    void MarkModified();
     bool IsChangedOnDisk() const;
 
     // Looks whether the modified state changed and says so; called after every change of the
@@ -57,6 +60,10 @@ public:
 signals:
     void ModifiedChanged(bool modified);
     void FilePathChanged(const QString &path);
+    // After the store was written to path as the document's file.
+    void Saved(const QString &path);
+    // After another file was opened or a new document begun.
+    void Replaced();
     // New has just emptied the store: what the host keeps about the old schemes in the
     // document (their captions) goes now, before the new document counts as unmodified.
     void SchemesCleared();
@@ -74,6 +81,7 @@ private:
     QByteArray m_diskHash; // of the content last read or written here
     bool m_diskExists = false;
     bool m_modified = false;
+    bool m_heldModified = false;
     std::unique_ptr<StoreChanges> m_pChanges;
 };
 

@@ -199,7 +199,8 @@ ExportSettings ExportActions::LastSettings() const
     last.overlays.captions = m_settings.value(QLatin1String(keys::kExportCaptions), true).toBool();
     if (!limits::kFramesPerSecond.Contains(last.framesPerSecond))
         last.framesPerSecond = kDefaultFrameRate;
-    if (last.size.isEmpty())
+    if (!limits::kExportSide.Contains(last.size.width())
+        || !limits::kExportSide.Contains(last.size.height()))
         last.size = kDefaultSize;
     return last;
 }

@@ -578,7 +578,13 @@ bool LoadRoadProject(const QString &path, RoadProject &project, QString *pProble
 {
     QFile file(path);
     QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        problem = QStringLiteral("the file is missing");
+    } else if (!info.isFile()) {
+        // A named pipe would block the reading, a device act on being opened.
+        problem = QStringLiteral("it is not a regular file");
+    } else if (!file.open(QIODevice::ReadOnly)) {
         problem = file.errorString();
     } else {
         const QByteArray bytes = file.readAll();

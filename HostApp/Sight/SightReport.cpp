@@ -3,6 +3,7 @@
 
 #include "HostSettings.h"
 #include "Scene/RoadModel.h"
+#include "Settings/SettingsFile.h"
 #include "Sight/SightCompute.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -94,7 +95,9 @@ int SightCommandLine::Run(const QCommandLineParser &parser, const scene::RoadPro
         std::fprintf(stderr, "RoamHost: %s\n", qPrintable(problem));
         return code;
     };
-    const QSettings settings;
+    // Read as the window reads them: a pipe at the settings path must not block the report.
+    roamhost::SettingsFile settingsFile;
+    const QSettings &settings = settingsFile.Settings();
     SightStandard standard;
     if (parser.isSet(m_standard)) {
         if (!PresetStandard(parser.value(m_standard), &standard))

@@ -249,6 +249,58 @@
             <numerusform>（另有 %n 条）</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The recovery copy %1 could not be written: %2</source>
+        <translation>无法写入恢复副本 %1：%2</translation>
+    </message>
+    <message>
+        <source>The saved window layout did not check out: the default layout is used.</source>
+        <translation>保存的窗口布局校验未通过：已改用默认布局。</translation>
+    </message>
+    <message>
+        <source>Unsaved changes to an untitled document were kept when RoamHost last ended.</source>
+        <translation>RoamHost 上次结束时保留了一个未命名文档的未保存更改。</translation>
+    </message>
+    <message>
+        <source>Unsaved changes to %1 were kept when RoamHost last ended.</source>
+        <translation>RoamHost 上次结束时保留了 %1 的未保存更改。</translation>
+    </message>
+    <message>
+        <source>The recovery copy was written %1.</source>
+        <translation>恢复副本写于 %1。</translation>
+    </message>
+    <message>
+        <source>The file was last saved %1.</source>
+        <translation>该文件最后保存于 %1。</translation>
+    </message>
+    <message>
+        <source>The file is missing.</source>
+        <translation>该文件不存在。</translation>
+    </message>
+    <message>
+        <source>Recover loads the changes unsaved; Discard deletes the copy; Later keeps it for the next start.</source>
+        <translation>“恢复”载入这些更改（尚未保存）；“丢弃”删除副本；“稍后”将其留到下次启动。</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>丢弃</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 could not be read: %2</source>
+        <translation>无法读取恢复副本 %1：%2</translation>
+    </message>
+    <message>
+        <source>Recovered the unsaved changes written %1: save to keep them.</source>
+        <translation>已恢复写于 %1 的未保存更改：保存后才会保留。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -645,6 +697,25 @@
     <message>
         <source>What an export writes: png, mp4 or both (both).</source>
         <translation>导出写入的内容：png、mp4 或 both（默认 both）。</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::Autosave</name>
+    <message>
+        <source>No scheme store is installed</source>
+        <translation>未安装方案存储</translation>
+    </message>
+    <message>
+        <source>the recovery would be the file itself</source>
+        <translation>恢复副本将与该文件本身相同</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>无法创建其所在文件夹</translation>
+    </message>
+    <message>
+        <source>the store wrote no document</source>
+        <translation>存储未写出文档</translation>
     </message>
 </context>
 <context>
@@ -1263,6 +1334,45 @@
     </message>
 </context>
 <context>
+    <name>roamhost::RegularFile</name>
+    <message>
+        <source>a named pipe</source>
+        <translation>命名管道</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>字符设备</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>块设备</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>套接字</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>a loop of symbolic links</source>
+        <translation>符号链接循环</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>无法创建其所在文件夹</translation>
+    </message>
+</context>
+<context>
     <name>roamhost::SchemeCaptions</name>
     <message>
         <source>Add caption</source>
@@ -1294,6 +1404,21 @@
     <message>
         <source>The schemes have no file yet</source>
         <translation>方案尚无文件</translation>
+    </message>
+    <message>
+        <source>the file is missing</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>Cannot load roam schemes from &quot;%1&quot;: %2</source>
+        <translation>无法从“%1”载入漫游方案：%2</translation>
+    </message>
+</context>
+<context>
+    <name>roamhost::SettingsFile</name>
+    <message>
+        <source>The settings file %1 was not read (%2): the defaults are used, and it is left as it is.</source>
+        <translation>未读取设置文件 %1（%2）：已使用默认设置，该文件保持原样。</translation>
     </message>
 </context>
 <context>

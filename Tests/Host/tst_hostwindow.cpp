@@ -174,6 +174,8 @@ private slots:
     void windowRegistersAsUiManagerWhileItLives();
     void windowTurnsOnFineZoomAndLongTimeLabelsWhileItLives();
     void schemeFileThatCannotBeLoadedIsReportedInStatusBar();
+    void aLoadFailureKeepsItsReasonWholeBesideALongPath();
+    void openingAMissingFileSaysItIsMissing();
 
     // The workbench on the sample
     void viewShowsTheCurrentSchemesCameraAtTheCurrentTime();
@@ -345,6 +347,62 @@ void TestHostWindow::schemeFileThatCannotBeLoadedIsReportedInStatusBar()
     QVERIFY2(message.startsWith(QStringLiteral("Cannot load roam schemes from"))
                  && message.contains(path),
              qPrintable(QStringLiteral("status bar reads \"%1\"").arg(message)));
+}
+
+void TestHostWindow::aLoadFailureKeepsItsReasonWholeBesideALongPath()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString folder = dir.path();
+    for (int i = 0; i < 10; ++i)
+        folder += QStringLiteral("/a-rather-long-folder-name-%1").arg(i);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/broken.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{broken");
+    file.close();
+    FileStore files(path);
+    HostWindow window(path);
+    window.ShowRoamPanel();
+    // Room for the sentence and some of the path beside the bar's permanent widgets.
+    window.resize(1800, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString reason = files.store.GetLastFailureReason();
+    QVERIFY(!reason.isEmpty());
+    QStatusBar *pBar = window.statusBar();
+    // The path gives way in its middle; the reason stays whole, and the tool tip has it all.
+    QTRY_VERIFY2(pBar->currentMessage().contains(QChar(0x2026)),
+                 qPrintable(pBar->currentMessage()));
+    const QString message = pBar->currentMessage();
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot load roam schemes from \"/"))
+                 && message.endsWith(QStringLiteral("broken.json\": ") + reason),
+             qPrintable(message));
+    QVERIFY(pBar->fontMetrics().horizontalAdvance(message) < pBar->width());
+    QVERIFY2(pBar->toolTip().contains(path) && pBar->toolTip().endsWith(reason),
+             qPrintable(pBar->toolTip()));
+    // Wider, it shows more of the path.
+    window.resize(window.width() + 400, window.height());
+    QTRY_VERIFY(pBar->currentMessage().size() > message.size());
+    QVERIFY(pBar->currentMessage().endsWith(reason));
+}
+
+void TestHostWindow::openingAMissingFileSaysItIsMissing()
+{
+    SampleWorkbench bench;
+    const QString missing = bench.dir.filePath(QStringLiteral("gone.json"));
+    const auto before = bench.files.Content();
+    MessageBoxAnswer answer(QMessageBox::Ok);
+    QVERIFY(!bench.window.OpenFile(missing));
+    QCOMPARE(answer.objectName, QStringLiteral("openFailedBox"));
+    QVERIFY2(answer.text.contains(QStringLiteral("the file is missing")), qPrintable(answer.text));
+    const QString message = bench.window.statusBar()->currentMessage();
+    QVERIFY2(message.contains(missing) && message.endsWith(QStringLiteral("the file is missing")),
+             qPrintable(message));
+    // Nothing else changed: the document is the one that was open.
+    QCOMPARE(bench.files.Content(), before);
+    QCOMPARE(bench.window.Document().FilePath(), bench.files.store.GetFilePath());
 }
 
 void TestHostWindow::viewShowsTheCurrentSchemesCameraAtTheCurrentTime()
@@ -922,10 +980,11 @@ void TestHostWindow::burnedInOverlaysAppearOnlyWhenSwitchedOn()
 
 void TestHostWindow::exportFrameDimsTheViewOutsideTheExportsAspect()
 {
+    // A square export: narrower than any view with the panel docked below. The window reads
+    // the settings file when it starts.
+    QSettings().setValue(QStringLiteral("export/size"), QSize(100, 100));
     SampleWorkbench bench(true);
     QVERIFY(bench.exposed);
-    // A square export: narrower than any view with the panel docked below.
-    QSettings().setValue(QStringLiteral("export/size"), QSize(100, 100));
     roamhost::ExportActions *pExport = bench.window.Export();
     pExport->ExportFrameAction()->setChecked(false);
     QWidget *pView = bench.window.Viewport();
