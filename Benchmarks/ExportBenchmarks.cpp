@@ -3,10 +3,10 @@
 // the same frames alone.
 #include "Fixtures.h"
 #include "ResultTable.h"
+#include "SampleWorkbench.h"
 #include "Scenarios.h"
 
 #include "Export/ExportActions.h"
-#include "HostWindow.h"
 #include "Path/CameraPath.h"
 
 #include <QDir>
@@ -24,46 +24,18 @@ constexpr int kRepetitions = 3;
 constexpr double kFrameTarget = 1.0 / kFramesPerSecond; // real time
 constexpr double kEncodeShareTarget = 1.5;
 
-QString SampleSchemes()
+roamhost::ExportSettings Settings(const QString &directory)
 {
-    return QDir(QStringLiteral(ROAM_EXAMPLES_DIR)).filePath(QStringLiteral("sample-schemes.json"));
+    roamhost::ExportSettings settings;
+    settings.directory = directory;
+    settings.size = kFrameSize;
+    settings.framesPerSecond = kFramesPerSecond;
+    settings.in = 0.0;
+    settings.out = kDuration;
+    settings.writeFrames = false;
+    settings.overlays = {true, true, true};
+    return settings;
 }
-
-// The sample's schemes in memory, the window on them.
-class ExportBench
-{
-public:
-    ExportBench() : m_window((Load(), SampleSchemes())) { m_window.ShowRoamPanel(); }
-    ~ExportBench()
-    {
-        if (quilo::CRoamSchemeManager::GetInstance() == &m_store)
-            quilo::CRoamSchemeManager::SetInstance(nullptr);
-    }
-    ::HostWindow &Window() { return m_window; }
-    roamhost::ExportSettings Settings(const QString &directory) const
-    {
-        roamhost::ExportSettings settings;
-        settings.directory = directory;
-        settings.size = kFrameSize;
-        settings.framesPerSecond = kFramesPerSecond;
-        settings.in = 0.0;
-        settings.out = kDuration;
-        settings.writeFrames = false;
-        settings.overlays = {true, true, true};
-        return settings;
-    }
-
-private:
-    void Load()
-    {
-        m_store.SetFilePath(SampleSchemes());
-        m_store.Load();
-        quilo::CRoamSchemeManager::SetInstance(&m_store);
-    }
-
-    quilo::CRoamSchemeManager m_store;
-    ::HostWindow m_window;
-};
 
 int FrameCount()
 {
@@ -77,12 +49,12 @@ void Export(benchmark::State &state)
         state.SkipWithError("ffmpeg is not installed");
         return;
     }
-    ExportBench bench;
+    SampleWorkbench bench;
     QTemporaryDir dir;
     for (auto _ : state) {
         const auto start = Clock::now();
         const roamhost::ExportResult result =
-            bench.Window().ExportFlyThrough(bench.Settings(dir.path()), {});
+            bench.Window().ExportFlyThrough(Settings(dir.path()), {});
         state.SetIterationTime(Seconds(Clock::now() - start) / FrameCount());
         if (!result.error.isEmpty() || result.videoFile.isEmpty()) {
             state.SkipWithError(qPrintable(result.error));
@@ -101,9 +73,9 @@ void EncodeFloor(benchmark::State &state)
     }
     std::vector<QImage> frames;
     {
-        ExportBench bench;
+        SampleWorkbench bench;
         QTemporaryDir dir;
-        roamhost::ExportSettings settings = bench.Settings(dir.path());
+        roamhost::ExportSettings settings = Settings(dir.path());
         settings.writeVideo = false;
         settings.writeFrames = true;
         bench.Window().ExportFlyThrough(settings, {}, false);

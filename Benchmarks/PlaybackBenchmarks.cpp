@@ -2,6 +2,7 @@
 // One playback frame of the workbench, the module's share of it, and the host's start.
 #include "Fixtures.h"
 #include "ResultTable.h"
+#include "SampleWorkbench.h"
 #include "Scenarios.h"
 
 #include "HostWindow.h"
@@ -11,7 +12,6 @@
 #include "TimeIndicatorWidget.h"
 #include "View/ViewportWidget.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QProcess>
 
@@ -31,11 +31,6 @@ constexpr double kStartTarget = 0.300; // seconds
 constexpr double kModuleShareTarget = 1.5;
 constexpr int kProcessTimeout = 30000; // ms
 
-QString SampleSchemes()
-{
-    return QDir(QStringLiteral(ROAM_EXAMPLES_DIR)).filePath(QStringLiteral("sample-schemes.json"));
-}
-
 // A store held in memory: the sample, or many schemes flying the sample's main line.
 class FlightStore : public quilo::CRoamSchemeManager
 {
@@ -43,7 +38,7 @@ public:
     FlightStore(int schemes, int keyframes)
     {
         quilo::CRoamSchemeManager sample;
-        sample.SetFilePath(SampleSchemes());
+        sample.SetFilePath(SampleSchemesPath());
         sample.Load();
         if (schemes == 0) {
             std::vector<std::shared_ptr<quilo::CRoamScheme>> items;
@@ -77,7 +72,8 @@ public:
 class Workbench
 {
 public:
-    Workbench(int schemes, int keyframes) : m_store(schemes, keyframes), m_window(SampleSchemes())
+    Workbench(int schemes, int keyframes)
+        : m_store(schemes, keyframes), m_window(SampleSchemesPath())
     {
         m_window.ShowRoamPanel();
         m_window.show();

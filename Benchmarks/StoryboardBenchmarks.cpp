@@ -3,13 +3,12 @@
 // cross-fading all the way, against the fly-through's export of as many frames.
 #include "Fixtures.h"
 #include "ResultTable.h"
+#include "SampleWorkbench.h"
 #include "Scenarios.h"
 
-#include "HostWindow.h"
 #include "Storyboard/StoryboardActions.h"
 #include "Storyboard/StoryboardDocument.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 namespace roambench {
@@ -26,27 +25,15 @@ constexpr double kFadeTarget = 2.2; // two pictures a frame and their blend
 const QString kMainLine = QStringLiteral("主线漫游");
 const QString kRamp = QStringLiteral("匝道A漫游");
 
-QString SampleSchemes()
-{
-    return QDir(QStringLiteral(ROAM_EXAMPLES_DIR)).filePath(QStringLiteral("sample-schemes.json"));
-}
-
-// The sample's schemes in memory, the window on them, a storyboard given.
-class StoryboardBench
+// The sample's window, a storyboard given.
+class StoryboardBench : public SampleWorkbench
 {
 public:
-    StoryboardBench() : m_window((Load(), SampleSchemes())) { m_window.ShowRoamPanel(); }
-    ~StoryboardBench()
-    {
-        if (quilo::CRoamSchemeManager::GetInstance() == &m_store)
-            quilo::CRoamSchemeManager::SetInstance(nullptr);
-    }
-    ::HostWindow &Window() { return m_window; }
     void SetShots(const std::vector<roamhost::Shot> &shots)
     {
         roamhost::Storyboard storyboard;
         storyboard.shots = shots;
-        m_window.Storyboard()->Document().Set(storyboard);
+        Window().Storyboard()->Document().Set(storyboard);
     }
     static roamhost::ExportSettings Settings(const QString &directory)
     {
@@ -61,17 +48,6 @@ public:
         settings.videoName = QLatin1String(roamhost::StoryboardActions::kVideoName);
         return settings;
     }
-
-private:
-    void Load()
-    {
-        m_store.SetFilePath(SampleSchemes());
-        m_store.Load();
-        quilo::CRoamSchemeManager::SetInstance(&m_store);
-    }
-
-    quilo::CRoamSchemeManager m_store;
-    ::HostWindow m_window;
 };
 
 int FrameCount()
