@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Captions/Caption.h"
+
 #include "Captions/SchemeCaptions.h"
+#include "TestFiles.h"
 #include "TestSupportWindows.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -20,26 +22,14 @@ using roamhost::SchemeCaptions;
 
 namespace {
 
+using testsupport::Read;
+using testsupport::Write;
+
 const QByteArray kTwoSchemes = R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [
     {"name": "A", "keyframes": [{"time": 0, "camera": {"eye": [0, 0, 2], "target": [1, 0, 2], "up": [0, 0, 1]}},
                                 {"time": 20, "camera": {"eye": [100, 0, 2], "target": [101, 0, 2], "up": [0, 0, 1]}}]},
     {"name": "B", "keyframes": []}],
     "roadProject": "road.json"})";
-
-QString Write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
-}
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 Caption MakeCaption(const QString &text, double start, double end, double fade = 0.0,
                     CaptionPosition position = CaptionPosition::Bottom)

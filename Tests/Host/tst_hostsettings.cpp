@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "HostSettings.h"
+
 #include "HostWindow.h"
 #include "Settings/SavedLayout.h"
 #include "Settings/SettingsFile.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -26,14 +28,10 @@
 
 namespace {
 
+using testsupport::Read;
+
 constexpr int kRunTimeout = 60000; // ms
 constexpr char kDropped[] = "The saved window layout did not check out";
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool Write(const QString &path, const QByteArray &bytes)
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Document/FileActions.h"
+
 #include "Drive/DriveThroughActions.h"
 #include "Export/ExportActions.h"
 #include "HostWindow.h"
@@ -7,6 +8,7 @@
 #include "KeyframeWidget.h"
 #include "RoamPanel.h"
 #include "RoamWidgetUtils.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "TimeIndicatorWidget.h"
 #include "View/Vec3.h"
@@ -41,6 +43,8 @@ using testsupport::ScopedStore;
 
 namespace {
 
+using testsupport::Read;
+
 const QString kSchemeFile = QStringLiteral("/tmp/roam-schemes.json");
 
 // A host window with the roam panel shown, as RoamHost starts.
@@ -70,12 +74,6 @@ QString CopySample(const QTemporaryDir &dir)
             return QString();
     }
     return dir.filePath(QStringLiteral("sample-schemes.json"));
-}
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The real store on the file, installed for one test.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Document/Autosave.h"
+
 #include "Document/SchemeDocument.h"
 #include "HostWindow.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -22,14 +24,10 @@
 
 namespace {
 
+using testsupport::Read;
+
 constexpr int kRunTimeout = 60000; // ms
 const QString kScheme = QStringLiteral("主线漫游");
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool Write(const QString &path, const QByteArray &bytes)
 {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Document/FileSizeLimit.h"
+
 #include "Document/RecentFiles.h"
 #include "Document/SchemeDocument.h"
+#include "TestFiles.h"
 #include "TestSupportWindows.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -16,25 +18,13 @@ using roamhost::SchemeDocument;
 
 namespace {
 
+using testsupport::Read;
+using testsupport::Write;
+
 const QByteArray kOneScheme = R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [
     {"name": "A", "keyframes": [{"time": 1, "camera": {"eye": [0, 0, 2], "target": [1, 0, 2], "up": [0, 0, 1]}}]}]})";
 const QByteArray kTwoSchemes = R"({"format": "QuiloRoamSchemes", "version": 1, "schemes": [
     {"name": "B", "keyframes": []}, {"name": "C", "keyframes": []}]})";
-
-QString Write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
-}
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList Names()
 {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "HostWindow.h"
+
 #include "Sight/SightActions.h"
 #include "Sight/SightCompute.h"
 #include "Sight/SightProfile.h"
 #include "Sight/SightReport.h"
 #include "Sight/SightStandard.h"
 #include "Sight/SightStandardDialog.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -25,6 +27,8 @@
 #include <memory>
 
 namespace {
+
+using testsupport::Read;
 
 // The sample schemes and road copied into dir, the store on them installed, a window on them
 // with the roam panel shown.
@@ -52,12 +56,6 @@ struct SampleWorkbench
     quilo::CRoamSchemeManager store;
     std::unique_ptr<HostWindow> pWindow;
 };
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

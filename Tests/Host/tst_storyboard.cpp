@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Storyboard/Storyboard.h"
+
 #include "Storyboard/StoryboardDocument.h"
 #include "Storyboard/StoryboardTiming.h"
 #include "Storyboard/TitleCard.h"
+#include "TestFiles.h"
 #include "TestSupportWindows.h"
 
 #include <QuiloRoam/RoamSchemeManager.h>
@@ -25,6 +27,9 @@ Q_DECLARE_METATYPE(StoryboardMoment)
 
 namespace {
 
+using testsupport::Read;
+using testsupport::Write;
+
 constexpr double kTolerance = 1e-9;
 
 const QByteArray kSchemes = R"({
@@ -40,21 +45,6 @@ const QByteArray kSchemes = R"({
     ]
 }
 )";
-
-QString Write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
-}
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The schemes file with a storyboard member of shots (JSON text of the array).
 QByteArray WithStoryboard(const QByteArray &shots)

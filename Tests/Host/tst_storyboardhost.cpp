@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Captions/SchemeCaptions.h"
+
 #include "Document/FileActions.h"
 #include "Export/ExportDialog.h"
 #include "HostWindow.h"
@@ -9,6 +10,7 @@
 #include "Storyboard/StoryboardDocument.h"
 #include "Storyboard/StoryboardEditor.h"
 #include "Storyboard/TitleCard.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "View/ViewportWidget.h"
 
@@ -39,6 +41,8 @@ using roamhost::StoryboardActions;
 
 namespace {
 
+using testsupport::Write;
+
 // Two schemes along the x axis, the eye 2 m up: A over 0..4 s, B over 0..2 s; C without
 // keyframes.
 const QByteArray kSchemes = R"({
@@ -63,15 +67,6 @@ QByteArray Schemes(const QByteArray &shots)
     return bytes.replace("SHOTS", shots.isEmpty()
                                       ? QByteArray()
                                       : ",\n    \"storyboard\": {\"shots\": " + shots + "}");
-}
-
-QString Write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
 }
 
 // A scheme file of shots in a folder of its own, its store installed, the window on it with
