@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace quilo;
 using testsupport::DescribeColour;
@@ -46,6 +49,9 @@ private slots:
     void insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder();
     void insertingOutsideTheRowsIsRefused();
     void aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers();
+    void markersMovedTogetherEndInTimeOrderAtTheirPlaces_data();
+    void markersMovedTogetherEndInTimeOrderAtTheirPlaces();
+    void markersAreFoundInOneWalkWhateverTheChildOrder();
     void rowsNeedTheLayoutOfInitialize();
     void aRowThatCannotBeCreatedIsReported();
     void anInvalidRowIsFlaggedInvalid();
@@ -565,6 +571,72 @@ void TestGanttChart::aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers()
     QCOMPARE(markers, (QList<CKeyframeWidget *>{two, three, one}));
     QCOMPARE(row->FindKeyframeWidget(3.0), three);
     QVERIFY(!row->FindKeyframeWidget(1.0));
+}
+
+using Times = std::vector<double>;
+using Moves = std::vector<std::pair<double, double>>;
+
+void TestGanttChart::markersMovedTogetherEndInTimeOrderAtTheirPlaces_data()
+{
+    QTest::addColumn<Times>("added"); // the markers' times, in the order they are added
+    QTest::addColumn<Moves>("moves");
+    QTest::addColumn<Times>("after"); // the markers' times in child order
+
+    const Times inOrder{1.0, 2.0, 3.0, 4.0, 5.0};
+    QTest::newRow("a group between its neighbours")
+        << inOrder << Moves{{2.0, 2.5}, {3.0, 3.5}} << Times{1.0, 2.5, 3.5, 4.0, 5.0};
+    QTest::newRow("one past its neighbours")
+        << inOrder << Moves{{1.0, 4.5}} << Times{2.0, 3.0, 4.0, 4.5, 5.0};
+    QTest::newRow("out of order, past each other and the ends")
+        << inOrder << Moves{{5.0, 0.5}, {1.0, 5.5}} << Times{0.5, 2.0, 3.0, 4.0, 5.5};
+    QTest::newRow("onto the times others leave")
+        << inOrder << Moves{{1.0, 2.0}, {2.0, 3.0}, {3.0, 3.25}} << Times{2.0, 3.0, 3.25, 4.0, 5.0};
+    QTest::newRow("a time without a marker") << inOrder << Moves{{9.0, 0.5}} << inOrder;
+    QTest::newRow("markers added out of order")
+        << Times{3.0, 1.0, 2.0} << Moves{{1.0, 1.5}} << Times{1.5, 2.0, 3.0};
+}
+
+void TestGanttChart::markersMovedTogetherEndInTimeOrderAtTheirPlaces()
+{
+    QFETCH(Times, added);
+    QFETCH(Moves, moves);
+    QFETCH(Times, after);
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    for (double time : added)
+        row->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+
+    row->MoveKeyframeWidgets(moves);
+
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    Times times;
+    for (const CKeyframeWidget *marker : qAsConst(markers)) {
+        times.push_back(marker->GetTime());
+        QCOMPARE(marker->x(), RoamWidgetUtils::GetTimeLocalPosition(marker->GetTime(), 1.0f) - 9);
+        QVERIFY(!marker->isHidden());
+    }
+    QCOMPARE(times, after);
+}
+
+void TestGanttChart::markersAreFoundInOneWalkWhateverTheChildOrder()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    std::map<double, CKeyframeWidget *> byTime;
+    for (double time : {1.0, 2.0, 3.0, 5.0, 8.0, 13.0})
+        byTime[time] = row->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+
+    QCOMPARE(
+        row->FindKeyframeWidgets({1.0, 2.5, 3.0, 13.0, 20.0}),
+        (std::vector<CKeyframeWidget *>{byTime[1.0], nullptr, byTime[3.0], byTime[13.0], nullptr}));
+    QCOMPARE(row->FindKeyframeWidgets({}), std::vector<CKeyframeWidget *>());
+
+    // Put out of time order by hand: each is still found.
+    byTime[1.0]->raise();
+    byTime[8.0]->lower();
+    QCOMPARE(row->FindKeyframeWidgets({1.0, 3.0, 8.0, 13.0}),
+             (std::vector<CKeyframeWidget *>{byTime[1.0], byTime[3.0], byTime[8.0], byTime[13.0]}));
 }
 
 QTEST_MAIN(TestGanttChart)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quilo {
 
@@ -39,6 +40,40 @@ void PaintSpans(QPainter &painter, const std::vector<std::tuple<double, double, 
         const int x2 = TimeScale::Position(end, zoom);
         painter.drawRect(QRect(QPoint(x1, top), QPoint(x2, bottom)));
     }
+}
+
+// The index among a row's children (list) of the marker at time, looked for from index from on
+// in steps that double, as the next of a group of times usually lies close; -1 when there is
+// none there, or a child on the way is no marker (then the children may not be in time order).
+int FindMarkerIndex(const QObjectList &list, double time, int from)
+{
+    const auto earlier = [&list, time](int n, bool &isMarker) {
+        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(list[n]);
+        isMarker = pMarker != nullptr;
+        return pMarker && pMarker->GetTime() < time;
+    };
+    const int count = list.size();
+    bool isMarker = true;
+    int low = from;
+    int high = from;
+    for (int step = 1; high < count && earlier(high, isMarker); step *= 2) {
+        low = high + 1;
+        high += step;
+    }
+    if (!isMarker)
+        return -1;
+    high = qMin(high, count);
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (earlier(middle, isMarker))
+            low = middle + 1;
+        else if (!isMarker)
+            return -1;
+        else
+            high = middle;
+    }
+    const auto *pMarker = low < count ? qobject_cast<const CKeyframeWidget *>(list[low]) : nullptr;
+    return pMarker && pMarker->GetTime() == time ? low : -1;
 }
 } // namespace
 
@@ -273,6 +308,78 @@ void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
     PaintSpans(painter, spans, zoom, 0, sightShown ? half - 1 : height());
     if (sightShown)
         PaintSpans(painter, sight, zoom, speedShown ? half : 0, height());
+}
+
+std::vector<CKeyframeWidget *> CGanttChartRowWidget::FindKeyframeWidgets(
+    const std::vector<double> &times) const
+{
+    std::vector<CKeyframeWidget *> markers;
+    markers.reserve(times.size());
+    const QObjectList &list = children();
+    int next = 0;
+    for (double time : times) {
+        const int n = FindMarkerIndex(list, time, next);
+        if (n >= 0) {
+            markers.push_back(static_cast<CKeyframeWidget *>(list[n]));
+            next = n + 1;
+        } else {
+            markers.push_back(FindKeyframeWidget(time));
+        }
+    }
+    return markers;
+}
+
+void CGanttChartRowWidget::MoveKeyframeWidgets(const std::vector<std::pair<double, double>> &moves)
+{
+    std::vector<std::pair<double, double>> byFrom = moves;
+    const auto earlier = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (!std::is_sorted(byFrom.begin(), byFrom.end(), earlier))
+        std::stable_sort(byFrom.begin(), byFrom.end(), earlier);
+    // Found before any moves: the search relies on the markers' time order.
+    const QObjectList &list = children();
+    std::vector<std::pair<CKeyframeWidget *, double>> markers;
+    std::vector<int> places; // of the markers among the children, while all are found in order
+    markers.reserve(byFrom.size());
+    places.reserve(byFrom.size());
+    bool inOrder = true;
+    int next = 0;
+    for (const auto &[from, to] : byFrom) {
+        const int n = inOrder ? FindMarkerIndex(list, from, next) : -1;
+        if (n >= 0) {
+            markers.emplace_back(static_cast<CKeyframeWidget *>(list[n]), to);
+            places.push_back(n);
+            next = n + 1;
+        } else if (CKeyframeWidget *pKeyframe = FindKeyframeWidget(from)) {
+            markers.emplace_back(pKeyframe, to);
+            inOrder = false;
+        }
+    }
+    // The zoom level looked up once, as for a zoom step.
+    const CKeyframeManagerPage *pPage = RoamWidgetUtils::GetKeyframeManagerPage(this);
+    for (const auto &[pKeyframe, to] : markers) {
+        pKeyframe->SetTime(to);
+        if (pPage)
+            pKeyframe->UpdatePosition(pPage->GetZoomLevel());
+        else
+            pKeyframe->UpdatePosition();
+    }
+    // The children were in time order: they still are when each moved marker stays between
+    // its neighbours.
+    const auto time = [&list](int n) {
+        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(list[n]);
+        return pMarker ? std::optional<double>(pMarker->GetTime()) : std::nullopt;
+    };
+    bool kept = inOrder;
+    for (size_t i = 0; kept && i < places.size(); ++i) {
+        const int n = places[i];
+        const double own = markers[i].second;
+        const std::optional<double> before = n > 0 ? time(n - 1) : std::optional<double>(own);
+        const std::optional<double> after =
+            n + 1 < list.size() ? time(n + 1) : std::optional<double>(own);
+        kept = before && after && !(own < *before) && !(*after < own);
+    }
+    if (!kept)
+        RestoreTimeOrder();
 }
 
 } // namespace quilo

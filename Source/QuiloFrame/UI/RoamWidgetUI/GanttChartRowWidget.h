@@ -6,6 +6,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace quilo {
 
 class CKeyframeWidget;
@@ -39,6 +42,12 @@ public:
     void KeepInTimeOrder(CKeyframeWidget *pKeyframe);
     // Puts all markers back in ascending time after several moved at once.
     void RestoreTimeOrder();
+    // The markers at times (ascending), null where there is none: one walk along the time
+    // order instead of a search for each.
+    std::vector<CKeyframeWidget *> FindKeyframeWidgets(const std::vector<double> &times) const;
+    // Gives the markers at the from times their to times and places, as one edit moves them
+    // together, and restacks the row only when one passed another.
+    void MoveKeyframeWidgets(const std::vector<std::pair<double, double>> &moves);
     void OnZoomLevelChanged();
     void SetFlags(quint32 flags);
     bool HasFlags(quint32 flags) const;

@@ -136,7 +136,10 @@ void CKeyframeWidget::UpdatePosition()
 void CKeyframeWidget::UpdatePosition(float zoomLevel)
 {
     const int x = TimeScale::Position(m_time, zoomLevel);
-    move(int(qBound(-kFarthestLeft, qint64(x) - width() / 2, kFarthestLeft)), 0);
+    // Most markers of a group move already stand where the drag left them.
+    const QPoint place(int(qBound(-kFarthestLeft, qint64(x) - width() / 2, kFarthestLeft)), 0);
+    if (place != pos() || !testAttribute(Qt::WA_Moved))
+        move(place);
     // show() returns at once for a widget shown explicitly and not hidden since;
     // the same test here spares thousands of calls on every zoom step.
     if (isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide))
