@@ -11,6 +11,7 @@
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 
+#include <QChildEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -185,6 +186,18 @@ void CGanttChartRowWidget::RestoreTimeOrder()
         ++first;
     for (int i = first; i < sorted.size(); ++i)
         sorted[i]->raise();
+}
+
+bool CGanttChartRowWidget::FindMarkerAt(const QPoint &local, CKeyframeWidget *&pHit)
+{
+    return m_markerIndex.Find(this, local, pHit);
+}
+
+void CGanttChartRowWidget::childEvent(QChildEvent *event)
+{
+    if (event->added() || event->removed())
+        m_markerIndex.Invalidate();
+    QWidget::childEvent(event);
 }
 
 void CGanttChartRowWidget::OnZoomLevelChanged()

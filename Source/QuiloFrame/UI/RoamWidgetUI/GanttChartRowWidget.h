@@ -2,6 +2,8 @@
 // Internal to the module, not installed.
 #pragma once
 
+#include "Navigation/MarkerIndex.h"
+
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -46,16 +48,26 @@ public:
     void RemoveFlags(quint32 flags);
     bool RemoveFromChart();
 
+    // The first marker among the row's children under local (a point in the row), or null.
+    // False when the row's children are not plain markers and leaves, or are hidden, and the
+    // caller has to walk them itself.
+    bool FindMarkerAt(const QPoint &local, CKeyframeWidget *&pHit);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     // A dying tree item drops the row's link to it.
     friend class CRoamTreeItem;
+    // A marker that moves, resizes, shows, hides or restacks drops the row's index.
+    friend class CKeyframeWidget;
+    void DropMarkerIndex() { m_markerIndex.Invalidate(); }
     void UpdateKeyframePositions();
 
     quint32 m_flags = 0;
     CRoamTreeItem *m_pRoamTreeItem = nullptr;
+    MarkerIndex m_markerIndex;
 };
 
 } // namespace quilo
