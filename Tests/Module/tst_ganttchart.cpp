@@ -31,7 +31,31 @@ testsupport::HookedPage MakePage()
     return testsupport::HookedKeyframeManagerPage(600, 300);
 }
 
+// The first marker among the row's children stored at exactly time.
+CKeyframeWidget *LookThroughEveryChild(const CGanttChartRowWidget *row, double time)
+{
+    for (QObject *child : row->children()) {
+        auto *marker = qobject_cast<CKeyframeWidget *>(child);
+        if (marker && marker->GetTime() == time)
+            return marker;
+    }
+    return nullptr;
+}
+
+enum class OrderChange {
+    None,
+    AddedOutOfOrder,
+    TimeChangedInPlace,
+    Raised,
+    NonMarkerChild,
+    TwoOutOfOrderOnePlaced,
+    AddedAndPlaced,
+    OutOfOrderOneRemoved,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(OrderChange)
 
 class TestGanttChart : public QObject
 {
@@ -46,6 +70,8 @@ private slots:
     void insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder();
     void insertingOutsideTheRowsIsRefused();
     void aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers();
+    void findingAMarkerAgreesWithALookThroughEveryChild_data();
+    void findingAMarkerAgreesWithALookThroughEveryChild();
     void rowsNeedTheLayoutOfInitialize();
     void aRowThatCannotBeCreatedIsReported();
     void anInvalidRowIsFlaggedInvalid();
@@ -565,6 +591,80 @@ void TestGanttChart::aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers()
     QCOMPARE(markers, (QList<CKeyframeWidget *>{two, three, one}));
     QCOMPARE(row->FindKeyframeWidget(3.0), three);
     QVERIFY(!row->FindKeyframeWidget(1.0));
+}
+
+void TestGanttChart::findingAMarkerAgreesWithALookThroughEveryChild_data()
+{
+    QTest::addColumn<OrderChange>("change");
+    QTest::newRow("in order") << OrderChange::None;
+    QTest::newRow("one added out of order") << OrderChange::AddedOutOfOrder;
+    QTest::newRow("a time changed in place") << OrderChange::TimeChangedInPlace;
+    QTest::newRow("the first raised") << OrderChange::Raised;
+    QTest::newRow("another child") << OrderChange::NonMarkerChild;
+    QTest::newRow("two out of order, one placed") << OrderChange::TwoOutOfOrderOnePlaced;
+    QTest::newRow("one added and placed") << OrderChange::AddedAndPlaced;
+    QTest::newRow("one out of order removed") << OrderChange::OutOfOrderOneRemoved;
+}
+
+// A miss in a row known to be in time order ends the search at once; whatever happened to
+// the children, the answer is that of a look through all of them.
+void TestGanttChart::findingAMarkerAgreesWithALookThroughEveryChild()
+{
+    QFETCH(OrderChange, change);
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    const auto add = [row](double time) {
+        return row->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+    };
+    CKeyframeWidget *one = add(1.0);
+    CKeyframeWidget *two = add(2.0);
+    CKeyframeWidget *three = add(3.0);
+    const auto agree = [row] {
+        for (double time = 0.0; time <= 10.0; time += 0.5) {
+            if (row->FindKeyframeWidget(time) != LookThroughEveryChild(row, time))
+                return false;
+        }
+        return true;
+    };
+    // The first misses look at every child and find them in order.
+    QVERIFY(agree());
+
+    switch (change) {
+    case OrderChange::None:
+        break;
+    case OrderChange::AddedOutOfOrder:
+        // At a new marker's own time: only its arrival tells.
+        add(0.0);
+        break;
+    case OrderChange::TimeChangedInPlace:
+        three->SetTime(0.5);
+        break;
+    case OrderChange::Raised:
+        one->raise();
+        break;
+    case OrderChange::NonMarkerChild:
+        new QObject(row);
+        QVERIFY(agree());
+        two->SetTime(4.5);
+        break;
+    case OrderChange::TwoOutOfOrderOnePlaced:
+        two->SetTime(0.2);
+        three->SetTime(0.5);
+        row->KeepInTimeOrder(three);
+        break;
+    case OrderChange::AddedAndPlaced:
+        row->KeepInTimeOrder(add(2.5));
+        QVERIFY(agree());
+        one->SetTime(7.0);
+        break;
+    case OrderChange::OutOfOrderOneRemoved:
+        two->SetTime(6.0);
+        three->SetTime(0.5);
+        delete two;
+        break;
+    }
+
+    QVERIFY(agree());
 }
 
 QTEST_MAIN(TestGanttChart)

@@ -132,12 +132,40 @@ CKeyframeWidget *CGanttChartRowWidget::FindKeyframeWidget(double time) const
         if (pMarker && pMarker->GetTime() == time)
             return pMarker;
     }
+    // A new keyframe's time is looked up before its marker is added: in a row known to be in
+    // time order the search has said all there is.
+    if (IsTimeOrderKnown())
+        return nullptr;
     for (QObject *pChild : list) {
         auto *pMarker = qobject_cast<CKeyframeWidget *>(pChild);
         if (pMarker && pMarker->GetTime() == time)
             return pMarker;
     }
+    CheckTimeOrder();
     return nullptr;
+}
+
+void CGanttChartRowWidget::Unplace(const QObject *pChild) const
+{
+    if (m_timeOrderUnknown || m_pUnplaced == pChild)
+        return;
+    if (m_pUnplaced)
+        m_timeOrderUnknown = true;
+    else
+        m_pUnplaced = pChild;
+}
+
+void CGanttChartRowWidget::CheckTimeOrder() const
+{
+    const CKeyframeWidget *pPrevious = nullptr;
+    for (const QObject *pChild : children()) {
+        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(pChild);
+        if (!pMarker || (pPrevious && pMarker->GetTime() < pPrevious->GetTime()))
+            return;
+        pPrevious = pMarker;
+    }
+    m_timeOrderUnknown = false;
+    m_pUnplaced = nullptr;
 }
 
 void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
@@ -165,6 +193,9 @@ void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
         pKeyframe->stackUnder(pNext);
     else
         pKeyframe->raise();
+    // Placed among others in order, it leaves them all in order.
+    if (m_pUnplaced == pKeyframe)
+        m_pUnplaced = nullptr;
 }
 
 void CGanttChartRowWidget::RestoreTimeOrder()
@@ -186,6 +217,7 @@ void CGanttChartRowWidget::RestoreTimeOrder()
         ++first;
     for (int i = first; i < sorted.size(); ++i)
         sorted[i]->raise();
+    CheckTimeOrder();
 }
 
 bool CGanttChartRowWidget::FindMarkerAt(const QPoint &local, CKeyframeWidget *&pHit)
@@ -197,6 +229,11 @@ void CGanttChartRowWidget::childEvent(QChildEvent *event)
 {
     if (event->added() || event->removed())
         m_markerIndex.Invalidate();
+    // Taking a child away keeps the others' order.
+    if (event->added())
+        Unplace(event->child());
+    else if (event->removed() && event->child() == m_pUnplaced)
+        m_pUnplaced = nullptr;
     QWidget::childEvent(event);
 }
 

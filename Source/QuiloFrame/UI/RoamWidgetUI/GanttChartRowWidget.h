@@ -60,14 +60,23 @@ protected:
 private:
     // A dying tree item drops the row's link to it.
     friend class CRoamTreeItem;
-    // A marker that moves, resizes, shows, hides or restacks drops the row's index.
+    // A marker that moves, resizes, shows, hides or restacks drops the row's index; one that
+    // restacks or takes another time may stand out of time order.
     friend class CKeyframeWidget;
     void DropMarkerIndex() { m_markerIndex.Invalidate(); }
+    void Unplace(const QObject *pChild) const;
+    // Whether the children are markers in ascending time, so that a binary search among them
+    // misses only what is not there. Known from the last full look at them and every change
+    // since: one child may stand out of order (m_pUnplaced) until KeepInTimeOrder places it.
+    bool IsTimeOrderKnown() const { return !m_timeOrderUnknown && !m_pUnplaced; }
+    void CheckTimeOrder() const;
     void UpdateKeyframePositions();
 
     quint32 m_flags = 0;
     CRoamTreeItem *m_pRoamTreeItem = nullptr;
     MarkerIndex m_markerIndex;
+    mutable const QObject *m_pUnplaced = nullptr;
+    mutable bool m_timeOrderUnknown = false;
 };
 
 } // namespace quilo

@@ -111,6 +111,10 @@ CKeyframeWidget::~CKeyframeWidget() = default;
 
 void CKeyframeWidget::SetTime(double time)
 {
+    if (time != m_time) {
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent()))
+            pRow->Unplace(this);
+    }
     m_time = time;
 }
 
@@ -171,8 +175,11 @@ bool CKeyframeWidget::event(QEvent *event)
     case QEvent::ZOrderChange:
     case QEvent::ParentChange:
     case QEvent::ChildAdded:
-        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent()))
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent())) {
             pRow->DropMarkerIndex();
+            if (event->type() == QEvent::ZOrderChange)
+                pRow->Unplace(this);
+        }
         break;
     default:
         break;

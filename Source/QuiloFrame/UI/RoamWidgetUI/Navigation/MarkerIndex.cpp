@@ -51,6 +51,9 @@ void MarkerIndex::Build(const QWidget *pRow)
     m_entries.reserve(children.size());
     int order = 0;
     for (QObject *pChild : children) {
+        // Null while the row deletes its children.
+        if (!pChild)
+            return;
         if (auto *pMarker = qobject_cast<CKeyframeWidget *>(pChild)) {
             if (pMarker->isWindow() || !pMarker->isVisible() || !pMarker->children().isEmpty())
                 return;
