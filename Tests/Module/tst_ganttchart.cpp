@@ -71,6 +71,8 @@ private slots:
     void insertingOutsideTheRowsIsRefused();
     void aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers();
     void findingAMarkerAgreesWithALookThroughEveryChild_data();
+    void spansPaintAlikeInEveryExposedPart_data();
+    void spansPaintAlikeInEveryExposedPart();
     void findingAMarkerAgreesWithALookThroughEveryChild();
     void rowsNeedTheLayoutOfInitialize();
     void aRowThatCannotBeCreatedIsReported();
@@ -665,6 +667,40 @@ void TestGanttChart::findingAMarkerAgreesWithALookThroughEveryChild()
     }
 
     QVERIFY(agree());
+}
+
+void TestGanttChart::spansPaintAlikeInEveryExposedPart_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::newRow("before the spans") << 0 << 70;
+    QTest::newRow("ending on a span's first pixel") << 0 << 81;
+    QTest::newRow("starting on a span's last pixel") << 200 << 50;
+    QTest::newRow("inside one span") << 120 << 30;
+    QTest::newRow("over a reversed span's ends") << 279 << 43;
+    QTest::newRow("a column between spans") << 201 << 1;
+    QTest::newRow("past the spans") << 400 << 100;
+}
+
+// Only the spans reaching into the exposed part are painted; what shows there is what a
+// repaint of the whole row shows.
+void TestGanttChart::spansPaintAlikeInEveryExposedPart()
+{
+    QFETCH(int, left);
+    QFETCH(int, width);
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    page.hooks->spans = testsupport::PanelHooks::Spans{
+        {1.0, 2.5, QColor(Qt::red)}, {4.0, 3.5, QColor(Qt::blue)}, {2.5, 2.6, QColor(Qt::green)}};
+    QTRY_COMPARE(row->y(), 1);
+
+    const QRect part(left, 0, width, row->height());
+    QVERIFY(row->rect().contains(part));
+    const QImage whole = row->grab().toImage().copy(part);
+    const QImage exposed = row->grab(part).toImage();
+
+    QCOMPARE(exposed.size(), part.size());
+    QCOMPARE(exposed, whole);
 }
 
 QTEST_MAIN(TestGanttChart)

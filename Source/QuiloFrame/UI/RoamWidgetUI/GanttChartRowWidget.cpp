@@ -28,16 +28,20 @@ constexpr Qt::GlobalColor kInvalidColor = Qt::lightGray;
 // Spans shorter than this cover no time and are not painted.
 constexpr double kMinimumSpanDuration = 0.000001;
 
-// Each span a box from its start's pixel to its end's, rows top to bottom.
+// Each span a box from its start's pixel to its end's, rows top to bottom. A long drive has
+// thousands of spans, and only those reaching into the exposed columns can show.
 void PaintSpans(QPainter &painter, const std::vector<std::tuple<double, double, QColor>> &spans,
-                float zoom, int top, int bottom)
+                float zoom, int top, int bottom, const QRect &exposed)
 {
     for (const auto &[start, end, color] : spans) {
-        painter.setBrush(color);
         if (std::fabs(start - end) < kMinimumSpanDuration)
             continue;
         const int x1 = TimeScale::Position(start, zoom);
         const int x2 = TimeScale::Position(end, zoom);
+        // A pixel to spare either side, for spans given end first.
+        if (std::max(x1, x2) + 1 < exposed.left() || std::min(x1, x2) - 1 > exposed.right())
+            continue;
+        painter.setBrush(color);
         painter.drawRect(QRect(QPoint(x1, top), QPoint(x2, bottom)));
     }
 }
@@ -320,9 +324,9 @@ void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
                             && pHooks->GetSightStripSpans(this, event->rect().left(),
                                                           event->rect().right() + 1, zoom, sight);
     const int half = height() / 2;
-    PaintSpans(painter, spans, zoom, 0, sightShown ? half - 1 : height());
+    PaintSpans(painter, spans, zoom, 0, sightShown ? half - 1 : height(), event->rect());
     if (sightShown)
-        PaintSpans(painter, sight, zoom, speedShown ? half : 0, height());
+        PaintSpans(painter, sight, zoom, speedShown ? half : 0, height(), event->rect());
 }
 
 } // namespace quilo
