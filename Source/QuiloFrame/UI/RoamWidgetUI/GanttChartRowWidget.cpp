@@ -11,6 +11,7 @@
 #include <pelta/ChildCreation.h>
 #include <pelta/DebugMessageMgr.h>
 
+#include <QChildEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -28,16 +29,20 @@ constexpr Qt::GlobalColor kInvalidColor = Qt::lightGray;
 // Spans shorter than this cover no time and are not painted.
 constexpr double kMinimumSpanDuration = 0.000001;
 
-// Each span a box from its start's pixel to its end's, rows top to bottom.
+// Each span a box from its start's pixel to its end's, rows top to bottom. A long drive has
+// thousands of spans, and only those reaching into the exposed columns can show.
 void PaintSpans(QPainter &painter, const std::vector<std::tuple<double, double, QColor>> &spans,
-                float zoom, int top, int bottom)
+                float zoom, int top, int bottom, const QRect &exposed)
 {
     for (const auto &[start, end, color] : spans) {
-        painter.setBrush(color);
         if (std::fabs(start - end) < kMinimumSpanDuration)
             continue;
         const int x1 = TimeScale::Position(start, zoom);
         const int x2 = TimeScale::Position(end, zoom);
+        // A pixel to spare either side, for spans given end first.
+        if (std::max(x1, x2) + 1 < exposed.left() || std::min(x1, x2) - 1 > exposed.right())
+            continue;
+        painter.setBrush(color);
         painter.drawRect(QRect(QPoint(x1, top), QPoint(x2, bottom)));
     }
 }
@@ -166,12 +171,40 @@ CKeyframeWidget *CGanttChartRowWidget::FindKeyframeWidget(double time) const
         if (pMarker && pMarker->GetTime() == time)
             return pMarker;
     }
+    // A new keyframe's time is looked up before its marker is added: in a row known to be in
+    // time order the search has said all there is.
+    if (IsTimeOrderKnown())
+        return nullptr;
     for (QObject *pChild : list) {
         auto *pMarker = qobject_cast<CKeyframeWidget *>(pChild);
         if (pMarker && pMarker->GetTime() == time)
             return pMarker;
     }
+    CheckTimeOrder();
     return nullptr;
+}
+
+void CGanttChartRowWidget::Unplace(const QObject *pChild) const
+{
+    if (m_timeOrderUnknown || m_pUnplaced == pChild)
+        return;
+    if (m_pUnplaced)
+        m_timeOrderUnknown = true;
+    else
+        m_pUnplaced = pChild;
+}
+
+void CGanttChartRowWidget::CheckTimeOrder() const
+{
+    const CKeyframeWidget *pPrevious = nullptr;
+    for (const QObject *pChild : children()) {
+        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(pChild);
+        if (!pMarker || (pPrevious && pMarker->GetTime() < pPrevious->GetTime()))
+            return;
+        pPrevious = pMarker;
+    }
+    m_timeOrderUnknown = false;
+    m_pUnplaced = nullptr;
 }
 
 void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
@@ -199,6 +232,9 @@ void CGanttChartRowWidget::KeepInTimeOrder(CKeyframeWidget *pKeyframe)
         pKeyframe->stackUnder(pNext);
     else
         pKeyframe->raise();
+    // Placed among others in order, it leaves them all in order.
+    if (m_pUnplaced == pKeyframe)
+        m_pUnplaced = nullptr;
 }
 
 void CGanttChartRowWidget::RestoreTimeOrder()
@@ -220,6 +256,24 @@ void CGanttChartRowWidget::RestoreTimeOrder()
         ++first;
     for (int i = first; i < sorted.size(); ++i)
         sorted[i]->raise();
+    CheckTimeOrder();
+}
+
+bool CGanttChartRowWidget::FindMarkerAt(const QPoint &local, CKeyframeWidget *&pHit)
+{
+    return m_markerIndex.Find(this, local, pHit);
+}
+
+void CGanttChartRowWidget::childEvent(QChildEvent *event)
+{
+    if (event->added() || event->removed())
+        m_markerIndex.Invalidate();
+    // Taking a child away keeps the others' order.
+    if (event->added())
+        Unplace(event->child());
+    else if (event->removed() && event->child() == m_pUnplaced)
+        m_pUnplaced = nullptr;
+    QWidget::childEvent(event);
 }
 
 void CGanttChartRowWidget::OnZoomLevelChanged()
@@ -305,9 +359,9 @@ void CGanttChartRowWidget::paintEvent(QPaintEvent *event)
                             && pHooks->GetSightStripSpans(this, event->rect().left(),
                                                           event->rect().right() + 1, zoom, sight);
     const int half = height() / 2;
-    PaintSpans(painter, spans, zoom, 0, sightShown ? half - 1 : height());
+    PaintSpans(painter, spans, zoom, 0, sightShown ? half - 1 : height(), event->rect());
     if (sightShown)
-        PaintSpans(painter, sight, zoom, speedShown ? half : 0, height());
+        PaintSpans(painter, sight, zoom, speedShown ? half : 0, height(), event->rect());
 }
 
 std::vector<CKeyframeWidget *> CGanttChartRowWidget::FindKeyframeWidgets(

@@ -2,6 +2,8 @@
 // Internal to the module, not installed.
 #pragma once
 
+#include "Navigation/MarkerIndex.h"
+
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -55,16 +57,35 @@ public:
     void RemoveFlags(quint32 flags);
     bool RemoveFromChart();
 
+    // The first marker among the row's children under local (a point in the row), or null.
+    // False when the row's children are not plain markers and leaves, or are hidden, and the
+    // caller has to walk them itself.
+    bool FindMarkerAt(const QPoint &local, CKeyframeWidget *&pHit);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     // A dying tree item drops the row's link to it.
     friend class CRoamTreeItem;
+    // A marker that moves, resizes, shows, hides or restacks drops the row's index; one that
+    // restacks or takes another time may stand out of time order.
+    friend class CKeyframeWidget;
+    void DropMarkerIndex() { m_markerIndex.Invalidate(); }
+    void Unplace(const QObject *pChild) const;
+    // Whether the children are markers in ascending time, so that a binary search among them
+    // misses only what is not there. Known from the last full look at them and every change
+    // since: one child may stand out of order (m_pUnplaced) until KeepInTimeOrder places it.
+    bool IsTimeOrderKnown() const { return !m_timeOrderUnknown && !m_pUnplaced; }
+    void CheckTimeOrder() const;
     void UpdateKeyframePositions();
 
     quint32 m_flags = 0;
     CRoamTreeItem *m_pRoamTreeItem = nullptr;
+    MarkerIndex m_markerIndex;
+    mutable const QObject *m_pUnplaced = nullptr;
+    mutable bool m_timeOrderUnknown = false;
 };
 
 } // namespace quilo

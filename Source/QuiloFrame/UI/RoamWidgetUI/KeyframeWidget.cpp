@@ -2,6 +2,7 @@
 #include "KeyframeWidget.h"
 
 #include "Editing/RoamPanelHooks.h"
+#include "GanttChartRowWidget.h"
 #include "KeyframeManagerPage.h"
 #include "Navigation/KeyframeAccessible.h"
 #include "Navigation/TimeScale.h"
@@ -110,6 +111,10 @@ CKeyframeWidget::~CKeyframeWidget() = default;
 
 void CKeyframeWidget::SetTime(double time)
 {
+    if (time != m_time) {
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent()))
+            pRow->Unplace(this);
+    }
     m_time = time;
 }
 
@@ -165,6 +170,23 @@ void CKeyframeWidget::OnDeletePressed()
 
 bool CKeyframeWidget::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+    case QEvent::ChildAdded:
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent())) {
+            pRow->DropMarkerIndex();
+            if (event->type() == QEvent::ZOrderChange)
+                pRow->Unplace(this);
+        }
+        break;
+    default:
+        break;
+    }
     // The splitter above the panel's pages carries a style sheet, so the style
     // sheet engine would polish every marker and keep rule caches for each, the
     // larger part of a marker's cost. A marker paints itself and takes nothing
