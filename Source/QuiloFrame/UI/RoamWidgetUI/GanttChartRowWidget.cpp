@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace quilo {
 
@@ -390,22 +389,21 @@ void CGanttChartRowWidget::MoveKeyframeWidgets(const std::vector<std::pair<doubl
     if (!std::is_sorted(byFrom.begin(), byFrom.end(), earlier))
         std::stable_sort(byFrom.begin(), byFrom.end(), earlier);
     // Found before any moves: the search relies on the markers' time order.
+    const bool wasInOrder = IsTimeOrderKnown();
     const QObjectList &list = children();
     std::vector<std::pair<CKeyframeWidget *, double>> markers;
-    std::vector<int> places; // of the markers among the children, while all are found in order
+    std::vector<int> places; // of the markers among the children
     markers.reserve(byFrom.size());
     places.reserve(byFrom.size());
-    bool inOrder = true;
     int next = 0;
     for (const auto &[from, to] : byFrom) {
-        const int n = inOrder ? FindMarkerIndex(list, from, next) : -1;
+        const int n = wasInOrder ? FindMarkerIndex(list, from, next) : -1;
         if (n >= 0) {
             markers.emplace_back(static_cast<CKeyframeWidget *>(list[n]), to);
             places.push_back(n);
             next = n + 1;
-        } else if (CKeyframeWidget *pKeyframe = FindKeyframeWidget(from)) {
+        } else if (CKeyframeWidget *pKeyframe = wasInOrder ? nullptr : FindKeyframeWidget(from)) {
             markers.emplace_back(pKeyframe, to);
-            inOrder = false;
         }
     }
     // The zoom level looked up once, as for a zoom step.
@@ -417,23 +415,24 @@ void CGanttChartRowWidget::MoveKeyframeWidgets(const std::vector<std::pair<doubl
         else
             pKeyframe->UpdatePosition();
     }
-    // The children were in time order: they still are when each moved marker stays between
-    // its neighbours.
-    const auto time = [&list](int n) {
-        const auto *pMarker = qobject_cast<const CKeyframeWidget *>(list[n]);
-        return pMarker ? std::optional<double>(pMarker->GetTime()) : std::nullopt;
+    // Markers in time order before stay so when each moved one keeps between its neighbours.
+    const auto timeAt = [&list](int n) {
+        return static_cast<const CKeyframeWidget *>(list[n])->GetTime();
     };
-    bool kept = inOrder;
+    bool kept = wasInOrder;
     for (size_t i = 0; kept && i < places.size(); ++i) {
         const int n = places[i];
-        const double own = markers[i].second;
-        const std::optional<double> before = n > 0 ? time(n - 1) : std::optional<double>(own);
-        const std::optional<double> after =
-            n + 1 < list.size() ? time(n + 1) : std::optional<double>(own);
-        kept = before && after && !(own < *before) && !(*after < own);
+        const double time = markers[i].second;
+        kept = (n == 0 || !(time < timeAt(n - 1)))
+               && (n + 1 == list.size() || !(timeAt(n + 1) < time));
     }
-    if (!kept)
+    if (!kept) {
         RestoreTimeOrder();
+        return;
+    }
+    // The new times made the row unsure of its order; it is in order still.
+    m_timeOrderUnknown = false;
+    m_pUnplaced = nullptr;
 }
 
 } // namespace quilo
