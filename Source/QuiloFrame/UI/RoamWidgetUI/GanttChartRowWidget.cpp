@@ -120,6 +120,16 @@ CKeyframeWidget *CGanttChartRowWidget::AddKeyframeWidget(double time, QUuid id, 
     }
     pKeyframe->SetTime(time);
     pKeyframe->UpdatePosition();
+    // Appended after the others at a time not before the last one's, as a row is built from the
+    // store, it stands in its place: the row stays sure of its order.
+    const QObjectList &list = children();
+    if (m_pUnplaced == pKeyframe && list.back() == pKeyframe) {
+        const auto *pBefore = list.size() > 1
+                                  ? qobject_cast<const CKeyframeWidget *>(list[list.size() - 2])
+                                  : nullptr;
+        if (list.size() == 1 || (pBefore && !(time < pBefore->GetTime())))
+            m_pUnplaced = nullptr;
+    }
     return pKeyframe;
 }
 
