@@ -115,32 +115,35 @@ void main()
 }
 )";
 
-// One triangle over the whole framebuffer; the gradient reaches the horizon's colour there.
+// The sky above the horizon: a band from the top row to the horizon, its colour interpolated
+// from the top's to the horizon's (below the horizon the clear colour is the horizon's).
 constexpr char kSkyVertexShader[] = R"(
+uniform float horizon; // the band's lower edge, in normalized device coordinates
+uniform vec3 top;
+uniform vec3 bottom;
+NOPERSPECTIVE out vec3 skyColour;
 void main()
 {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 1.0, 1.0);
+    bool upper = gl_VertexID < 2;
+    gl_Position = vec4(float(gl_VertexID & 1) * 2.0 - 1.0, upper ? 1.0 : horizon, 1.0, 1.0);
+    skyColour = upper ? top : bottom;
 }
 )";
 
 constexpr char kSkyFragmentShader[] = R"(
-uniform float height;  // framebuffer rows
-uniform float horizon; // rows from the top
-uniform vec3 top;
-uniform vec3 bottom;
+NOPERSPECTIVE in vec3 skyColour;
 out vec4 fragmentColour;
 void main()
 {
-    float row = height - gl_FragCoord.y;
-    fragmentColour = vec4(mix(top, bottom, clamp(row / horizon, 0.0, 1.0)), 1.0);
+    fragmentColour = vec4(skyColour, 1.0);
 }
 )";
 
 QByteArray ShaderSource(const char *body, const char *defines)
 {
     const bool es = QOpenGLContext::currentContext()->isOpenGLES();
-    QByteArray source = es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    QByteArray source = es ? "#version 300 es\nprecision highp float;\n#define NOPERSPECTIVE\n"
+                           : "#version 330 core\n#define NOPERSPECTIVE noperspective\n";
     source += defines;
     source += "#define AMBIENT " + QByteArray::number(kAmbient, 'f', 3) + "\n";
     source += "#define BRIGHTEST " + QByteArray::number(kBrightest, 'f', 3) + "\n";
@@ -352,24 +355,20 @@ void GlSceneRenderer::DrawSky(const Projection &projection, const QSize &pixelSi
     const double scale = pixelSize.height() / projection.ImageSize().height();
     const double horizon =
         std::clamp(HorizonRow(projection), 1.0, projection.ImageSize().height()) * scale;
-    // Below the horizon the gradient has reached the clear colour: only the rows above it
-    // are shaded (a software rasteriser pays for every pixel of a full-screen pass).
+    // Below the horizon the gradient has reached the clear colour: only the band above it is
+    // drawn, its colour interpolated per vertex (a software rasteriser pays for every
+    // instruction of every pixel).
     gl.glClearColor(float(qRed(kSkyHorizon)) / 255.0f, float(qGreen(kSkyHorizon)) / 255.0f,
                     float(qBlue(kSkyHorizon)) / 255.0f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    const int skyRows = std::min(pixelSize.height(), int(std::ceil(horizon)) + 1);
-    gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(0, pixelSize.height() - skyRows, pixelSize.width(), skyRows);
     m_pSkyProgram->bind();
-    m_pSkyProgram->setUniformValue("height", float(pixelSize.height()));
-    m_pSkyProgram->setUniformValue("horizon", float(horizon));
+    m_pSkyProgram->setUniformValue("horizon", float(1.0 - 2.0 * horizon / pixelSize.height()));
     m_pSkyProgram->setUniformValue("top", ToVector(kSkyTop));
     m_pSkyProgram->setUniformValue("bottom", ToVector(kSkyHorizon));
     // First, under everything: the scene's faces are opaque and cover it where they lie.
     gl.glDisable(GL_DEPTH_TEST);
     QOpenGLVertexArrayObject::Binder bound(m_pSkyArray.get());
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_pSkyProgram->release();
 }
 
@@ -459,12 +458,15 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     }
     if (eye.z > scene.terrainElevation) {
         // Level ground lies behind every face, as the painter paints it first: the terrain
-        // on it, and a road in a cutting below it, still show.
+        // on it, and a road in a cutting below it, still show. Nothing is tested against
+        // its depth.
         ground.bind();
+        gl.glDepthMask(GL_FALSE);
         gl.glDepthRangef(kGroundDepth, kGroundDepth);
         useTile(ground, gridCentre);
         m_pGround->Draw(gl, 0, m_pGround->indexCount);
         gl.glDepthRangef(0.0f, 1.0f);
+        gl.glDepthMask(GL_TRUE);
         program.bind();
         m_statistics.triangles += 2;
     }
