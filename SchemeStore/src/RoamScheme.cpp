@@ -3,6 +3,9 @@
 
 #include "QuiloRoam/RoamSchemeManager.h"
 
+#include "SchemeFormat.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace quilo {
@@ -31,6 +34,33 @@ void MoveEntry(std::map<double, Extras> &map, double fromTime, double toTime)
         node.key() = toTime;
         map.insert(std::move(node));
     }
+}
+
+// Moves the entries at the from times, where there are any, to their to times: all leave
+// before any arrives. The from times ascend; a group that keeps its order has its to times
+// ascending too, and each arrival then goes in right after the one before.
+template <typename Extras>
+void MoveEntries(std::map<double, Extras> &map, const std::vector<std::pair<double, double>> &moves)
+{
+    if (map.empty())
+        return;
+    std::vector<typename std::map<double, Extras>::node_type> nodes;
+    nodes.reserve(moves.size());
+    auto it = map.begin();
+    for (const auto &[fromTime, toTime] : moves) {
+        it = LowerBoundFrom(map, it, fromTime);
+        if (it == map.end() || it->first != fromTime)
+            continue;
+        auto node = map.extract(it++);
+        node.key() = toTime;
+        nodes.push_back(std::move(node));
+    }
+    const auto byTime = [](const auto &a, const auto &b) { return a.key() < b.key(); };
+    if (!std::is_sorted(nodes.begin(), nodes.end(), byTime))
+        std::sort(nodes.begin(), nodes.end(), byTime);
+    auto hint = map.begin();
+    for (auto &node : nodes)
+        hint = std::next(map.insert(hint, std::move(node)));
 }
 
 } // namespace
@@ -192,6 +222,13 @@ void CRoamScheme::MoveKeyframe(double fromTime, double toTime)
     MoveEntry(m_data, fromTime, toTime);
     MoveEntry(m_attributes, fromTime, toTime);
     MoveEntry(m_foreignKeyframeMembers, fromTime, toTime);
+}
+
+void CRoamScheme::MoveKeyframes(const std::vector<std::pair<double, double>> &moves)
+{
+    MoveEntries(m_data, moves);
+    MoveEntries(m_attributes, moves);
+    MoveEntries(m_foreignKeyframeMembers, moves);
 }
 
 void CRoamScheme::DropKeyframeExtras()

@@ -46,6 +46,46 @@ KeyframeMap::iterator FindKeyframe(KeyframeMap &data, double time)
     return std::isnan(time) ? data.end() : data.find(time);
 }
 
+// Why the keyframes of data cannot make the moves (by ascending from time, none NaN) all at
+// once, or empty.
+QString MovesProblem(const KeyframeMap &data, const std::vector<std::pair<double, double>> &moves)
+{
+    std::vector<double> leaving;
+    leaving.reserve(moves.size());
+    auto it = data.begin();
+    for (const auto &move : moves) {
+        const double from = move.first;
+        if (!leaving.empty() && leaving.back() == from)
+            return QStringLiteral("the keyframe at %1 s is moved twice").arg(NumberText(from));
+        it = LowerBoundFrom(data, it, from);
+        if (it == data.end() || it->first != from)
+            return QStringLiteral("there is no keyframe at %1 s").arg(NumberText(from));
+        leaving.push_back(from);
+    }
+    std::vector<double> arriving;
+    arriving.reserve(moves.size());
+    for (const auto &move : moves) {
+        if (const char *pTimeProblem = TimeProblem(move.second)) {
+            return QStringLiteral("the new time %1 %2")
+                .arg(NumberText(move.second), QLatin1String(pTimeProblem));
+        }
+        arriving.push_back(move.second);
+    }
+    if (!std::is_sorted(arriving.begin(), arriving.end()))
+        std::sort(arriving.begin(), arriving.end());
+    it = data.begin();
+    for (size_t n = 0; n < arriving.size(); ++n) {
+        const double to = arriving[n];
+        if (n > 0 && arriving[n - 1] == to)
+            return QStringLiteral("two keyframes would move to %1 s").arg(NumberText(to));
+        it = LowerBoundFrom(data, it, to);
+        if (it != data.end() && it->first == to
+            && !std::binary_search(leaving.begin(), leaving.end(), to))
+            return QStringLiteral("the keyframe at %1 s stays there").arg(NumberText(to));
+    }
+    return QString();
+}
+
 } // namespace
 
 CRoamSchemeManager::CRoamSchemeManager() = default;
@@ -307,6 +347,44 @@ bool CRoamSchemeManager::MoveKeyframe(const QString &schemeName, double fromTime
     if (toTime == fromTime)
         return true;
     pScheme->MoveKeyframe(fromTime, toTime);
+    pScheme->NoteChange();
+    return true;
+}
+
+bool CRoamSchemeManager::MoveKeyframes(const QString &schemeName,
+                                       const std::vector<std::pair<double, double>> &moves)
+{
+    CRoamScheme *const pScheme = Find(schemeName);
+    QString problem;
+    std::vector<std::pair<double, double>> byFrom;
+    if (!pScheme) {
+        problem = QLatin1String(kNoSuchScheme);
+    } else {
+        // NaN would break the sort: it is no keyframe time anyway.
+        const auto nan = std::find_if(moves.begin(), moves.end(),
+                                      [](const auto &move) { return std::isnan(move.first); });
+        if (nan != moves.end()) {
+            problem = QStringLiteral("there is no keyframe at %1 s").arg(NumberText(nan->first));
+        } else {
+            byFrom = moves;
+            const auto earlier = [](const auto &a, const auto &b) { return a.first < b.first; };
+            if (!std::is_sorted(byFrom.begin(), byFrom.end(), earlier))
+                std::sort(byFrom.begin(), byFrom.end(), earlier);
+            problem = MovesProblem(pScheme->m_data, byFrom);
+        }
+    }
+    if (!problem.isEmpty()) {
+        PELTA_DEBUG_WARN(QStringLiteral("Cannot move the keyframes of roam scheme \"%1\": %2")
+                             .arg(schemeName, problem)
+                             .toStdWString());
+        return false;
+    }
+    byFrom.erase(std::remove_if(byFrom.begin(), byFrom.end(),
+                                [](const auto &move) { return move.first == move.second; }),
+                 byFrom.end());
+    if (byFrom.empty())
+        return true;
+    pScheme->MoveKeyframes(byFrom);
     pScheme->NoteChange();
     return true;
 }

@@ -40,6 +40,19 @@ using AttributeMap = std::map<double, KeyframeAttributes>;
 // By keyframe time: the foreign members of the keyframe, then of its camera, as JSON text.
 using ForeignKeyframeMap = std::map<double, std::pair<QByteArray, QByteArray>>;
 
+// The first entry of map at or after time, looked for from it on, every entry before it lying
+// before time: a few steps for the next of a group of close times, a tree search for a far one.
+template <typename Map, typename Iterator>
+Iterator LowerBoundFrom(Map &map, Iterator it, double time)
+{
+    constexpr int kSteps = 4;
+    for (int step = 0; step < kSteps && it != map.end(); ++step, ++it) {
+        if (!(it->first < time))
+            return it;
+    }
+    return it == map.end() ? it : map.lower_bound(time);
+}
+
 // The shortest text that reads back as the same number.
 QString NumberText(double value);
 

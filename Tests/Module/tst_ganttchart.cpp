@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace quilo;
 using testsupport::DescribeColour;
@@ -31,7 +34,31 @@ testsupport::HookedPage MakePage()
     return testsupport::HookedKeyframeManagerPage(600, 300);
 }
 
+// The first marker among the row's children stored at exactly time.
+CKeyframeWidget *LookThroughEveryChild(const CGanttChartRowWidget *row, double time)
+{
+    for (QObject *child : row->children()) {
+        auto *marker = qobject_cast<CKeyframeWidget *>(child);
+        if (marker && marker->GetTime() == time)
+            return marker;
+    }
+    return nullptr;
+}
+
+enum class OrderChange {
+    None,
+    AddedOutOfOrder,
+    TimeChangedInPlace,
+    Raised,
+    NonMarkerChild,
+    TwoOutOfOrderOnePlaced,
+    AddedAndPlaced,
+    OutOfOrderOneRemoved,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(OrderChange)
 
 class TestGanttChart : public QObject
 {
@@ -46,6 +73,13 @@ private slots:
     void insertedRowsStandAtTheirPlaceInLayoutAndCreationOrder();
     void insertingOutsideTheRowsIsRefused();
     void aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers();
+    void markersMovedTogetherEndInTimeOrderAtTheirPlaces_data();
+    void markersMovedTogetherEndInTimeOrderAtTheirPlaces();
+    void markersAreFoundInOneWalkWhateverTheChildOrder();
+    void findingAMarkerAgreesWithALookThroughEveryChild_data();
+    void spansPaintAlikeInEveryExposedPart_data();
+    void spansPaintAlikeInEveryExposedPart();
+    void findingAMarkerAgreesWithALookThroughEveryChild();
     void rowsNeedTheLayoutOfInitialize();
     void aRowThatCannotBeCreatedIsReported();
     void anInvalidRowIsFlaggedInvalid();
@@ -565,6 +599,180 @@ void TestGanttChart::aMarkerKeptInTimeOrderMovesToItsPlaceAmongTheMarkers()
     QCOMPARE(markers, (QList<CKeyframeWidget *>{two, three, one}));
     QCOMPARE(row->FindKeyframeWidget(3.0), three);
     QVERIFY(!row->FindKeyframeWidget(1.0));
+}
+
+using Times = std::vector<double>;
+using Moves = std::vector<std::pair<double, double>>;
+
+void TestGanttChart::markersMovedTogetherEndInTimeOrderAtTheirPlaces_data()
+{
+    QTest::addColumn<Times>("added"); // the markers' times, in the order they are added
+    QTest::addColumn<Moves>("moves");
+    QTest::addColumn<Times>("after"); // the markers' times in child order
+
+    const Times inOrder{1.0, 2.0, 3.0, 4.0, 5.0};
+    QTest::newRow("a group between its neighbours")
+        << inOrder << Moves{{2.0, 2.5}, {3.0, 3.5}} << Times{1.0, 2.5, 3.5, 4.0, 5.0};
+    QTest::newRow("one past its neighbours")
+        << inOrder << Moves{{1.0, 4.5}} << Times{2.0, 3.0, 4.0, 4.5, 5.0};
+    QTest::newRow("out of order, past each other and the ends")
+        << inOrder << Moves{{5.0, 0.5}, {1.0, 5.5}} << Times{0.5, 2.0, 3.0, 4.0, 5.5};
+    QTest::newRow("onto the times others leave")
+        << inOrder << Moves{{1.0, 2.0}, {2.0, 3.0}, {3.0, 3.25}} << Times{2.0, 3.0, 3.25, 4.0, 5.0};
+    QTest::newRow("a time without a marker") << inOrder << Moves{{9.0, 0.5}} << inOrder;
+    QTest::newRow("markers added out of order")
+        << Times{3.0, 1.0, 2.0} << Moves{{1.0, 1.5}} << Times{1.5, 2.0, 3.0};
+}
+
+void TestGanttChart::markersMovedTogetherEndInTimeOrderAtTheirPlaces()
+{
+    QFETCH(Times, added);
+    QFETCH(Moves, moves);
+    QFETCH(Times, after);
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    for (double time : added)
+        row->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+
+    row->MoveKeyframeWidgets(moves);
+
+    QList<CKeyframeWidget *> markers;
+    row->GetKeyframeWidgets(markers);
+    Times times;
+    for (const CKeyframeWidget *marker : qAsConst(markers)) {
+        times.push_back(marker->GetTime());
+        QCOMPARE(marker->x(), RoamWidgetUtils::GetTimeLocalPosition(marker->GetTime(), 1.0f) - 9);
+        QVERIFY(!marker->isHidden());
+    }
+    QCOMPARE(times, after);
+}
+
+void TestGanttChart::markersAreFoundInOneWalkWhateverTheChildOrder()
+{
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    std::map<double, CKeyframeWidget *> byTime;
+    for (double time : {1.0, 2.0, 3.0, 5.0, 8.0, 13.0})
+        byTime[time] = row->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+
+    QCOMPARE(
+        row->FindKeyframeWidgets({1.0, 2.5, 3.0, 13.0, 20.0}),
+        (std::vector<CKeyframeWidget *>{byTime[1.0], nullptr, byTime[3.0], byTime[13.0], nullptr}));
+    QCOMPARE(row->FindKeyframeWidgets({}), std::vector<CKeyframeWidget *>());
+
+    // Put out of time order by hand: each is still found.
+    byTime[1.0]->raise();
+    byTime[8.0]->lower();
+    QCOMPARE(row->FindKeyframeWidgets({1.0, 3.0, 8.0, 13.0}),
+             (std::vector<CKeyframeWidget *>{byTime[1.0], byTime[3.0], byTime[8.0], byTime[13.0]}));
+}
+
+void TestGanttChart::findingAMarkerAgreesWithALookThroughEveryChild_data()
+{
+    QTest::addColumn<OrderChange>("change");
+    QTest::newRow("in order") << OrderChange::None;
+    QTest::newRow("one added out of order") << OrderChange::AddedOutOfOrder;
+    QTest::newRow("a time changed in place") << OrderChange::TimeChangedInPlace;
+    QTest::newRow("the first raised") << OrderChange::Raised;
+    QTest::newRow("another child") << OrderChange::NonMarkerChild;
+    QTest::newRow("two out of order, one placed") << OrderChange::TwoOutOfOrderOnePlaced;
+    QTest::newRow("one added and placed") << OrderChange::AddedAndPlaced;
+    QTest::newRow("one out of order removed") << OrderChange::OutOfOrderOneRemoved;
+}
+
+// A miss in a row known to be in time order ends the search at once; whatever happened to
+// the children, the answer is that of a look through all of them.
+void TestGanttChart::findingAMarkerAgreesWithALookThroughEveryChild()
+{
+    QFETCH(OrderChange, change);
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    const auto add = [row](double time) {
+        return row->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+    };
+    CKeyframeWidget *one = add(1.0);
+    CKeyframeWidget *two = add(2.0);
+    CKeyframeWidget *three = add(3.0);
+    const auto agree = [row] {
+        for (double time = 0.0; time <= 10.0; time += 0.5) {
+            if (row->FindKeyframeWidget(time) != LookThroughEveryChild(row, time))
+                return false;
+        }
+        return true;
+    };
+    // The first misses look at every child and find them in order.
+    QVERIFY(agree());
+
+    switch (change) {
+    case OrderChange::None:
+        break;
+    case OrderChange::AddedOutOfOrder:
+        // At a new marker's own time: only its arrival tells.
+        add(0.0);
+        break;
+    case OrderChange::TimeChangedInPlace:
+        three->SetTime(0.5);
+        break;
+    case OrderChange::Raised:
+        one->raise();
+        break;
+    case OrderChange::NonMarkerChild:
+        new QObject(row);
+        QVERIFY(agree());
+        two->SetTime(4.5);
+        break;
+    case OrderChange::TwoOutOfOrderOnePlaced:
+        two->SetTime(0.2);
+        three->SetTime(0.5);
+        row->KeepInTimeOrder(three);
+        break;
+    case OrderChange::AddedAndPlaced:
+        row->KeepInTimeOrder(add(2.5));
+        QVERIFY(agree());
+        one->SetTime(7.0);
+        break;
+    case OrderChange::OutOfOrderOneRemoved:
+        two->SetTime(6.0);
+        three->SetTime(0.5);
+        delete two;
+        break;
+    }
+
+    QVERIFY(agree());
+}
+
+void TestGanttChart::spansPaintAlikeInEveryExposedPart_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::newRow("before the spans") << 0 << 70;
+    QTest::newRow("ending on a span's first pixel") << 0 << 81;
+    QTest::newRow("starting on a span's last pixel") << 200 << 50;
+    QTest::newRow("inside one span") << 120 << 30;
+    QTest::newRow("over a reversed span's ends") << 279 << 43;
+    QTest::newRow("a column between spans") << 201 << 1;
+    QTest::newRow("past the spans") << 400 << 100;
+}
+
+// Only the spans reaching into the exposed part are painted; what shows there is what a
+// repaint of the whole row shows.
+void TestGanttChart::spansPaintAlikeInEveryExposedPart()
+{
+    QFETCH(int, left);
+    QFETCH(int, width);
+    auto page = MakePage();
+    CGanttChartRowWidget *row = page->GetGanttChartWidget()->AddRowWidget();
+    page.hooks->spans = testsupport::PanelHooks::Spans{
+        {1.0, 2.5, QColor(Qt::red)}, {4.0, 3.5, QColor(Qt::blue)}, {2.5, 2.6, QColor(Qt::green)}};
+    QTRY_COMPARE(row->y(), 1);
+
+    const QRect part(left, 0, width, row->height());
+    QVERIFY(row->rect().contains(part));
+    const QImage whole = row->grab().toImage().copy(part);
+    const QImage exposed = row->grab(part).toImage();
+
+    QCOMPARE(exposed.size(), part.size());
+    QCOMPARE(exposed, whole);
 }
 
 QTEST_MAIN(TestGanttChart)

@@ -100,7 +100,35 @@ private:
     QEvent::Type m_type;
 };
 
+// The first marker under the point in GetAllKeyFrameWidget's order, each mapped on its own.
+CKeyframeWidget *WalkEveryMarker(CKeyframeManagerPage *page, const QPoint &global)
+{
+    for (CKeyframeWidget *marker : RoamWidgetUtils::GetAllKeyFrameWidget(page)) {
+        const QPoint local = marker->mapFromGlobal(global);
+        if (local.x() >= 0 && local.y() >= 0 && local.x() <= marker->width()
+            && local.y() <= marker->height())
+            return marker;
+    }
+    return nullptr;
+}
+
+enum class RowChange {
+    None,
+    MarkersStacked,
+    FirstOfStackRaised,
+    MovedByHand,
+    MovedWhileHidden,
+    Hidden,
+    Resized,
+    PutInAContainer,
+    ContainerGainsAMarker,
+    Deleted,
+    RowHiddenAndMoved,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(RowChange)
 
 class TestIndicatorForwarding : public QObject
 {
@@ -111,6 +139,8 @@ private slots:
 
     void indicatorLiesOverTheMarkerAtTheCurrentTime();
     void hitTestIncludesThePixelPastTheRightAndBottomEdges();
+    void hitTestAgreesWithAWalkOverEveryMarker_data();
+    void hitTestAgreesWithAWalkOverEveryMarker();
     void pressMovesAndReleaseReachTheMarkerWhichEndsWithTheFocus();
     void pressAndReleaseOnTheMarkerSetsItsTickTime();
     void pressBesideTheMarkerDragsTheIndicatorItself();
@@ -151,6 +181,124 @@ void TestIndicatorForwarding::hitTestIncludesThePixelPastTheRightAndBottomEdges(
     QCOMPARE(hitAt(marker->width() + 1, 9), nullptr);
     QCOMPARE(hitAt(9, marker->height() + 1), nullptr);
     QCOMPARE(hitAt(-1, 9), nullptr);
+}
+
+void TestIndicatorForwarding::hitTestAgreesWithAWalkOverEveryMarker_data()
+{
+    QTest::addColumn<RowChange>("change");
+    QTest::newRow("as built") << RowChange::None;
+    QTest::newRow("two markers on one place") << RowChange::MarkersStacked;
+    QTest::newRow("the first of them raised") << RowChange::FirstOfStackRaised;
+    QTest::newRow("moved by hand") << RowChange::MovedByHand;
+    QTest::newRow("moved while hidden") << RowChange::MovedWhileHidden;
+    QTest::newRow("hidden") << RowChange::Hidden;
+    QTest::newRow("resized") << RowChange::Resized;
+    QTest::newRow("put in a container") << RowChange::PutInAContainer;
+    QTest::newRow("a childless child given a marker") << RowChange::ContainerGainsAMarker;
+    QTest::newRow("deleted") << RowChange::Deleted;
+    QTest::newRow("the row hidden, a marker moved") << RowChange::RowHiddenAndMoved;
+}
+
+// The press finds markers from each row's index; whatever happens to the markers after the
+// index was built, it finds what a walk over every marker finds.
+void TestIndicatorForwarding::hitTestAgreesWithAWalkOverEveryMarker()
+{
+    QFETCH(RowChange, change);
+    auto fixture = MakeFixture();
+    QVERIFY(fixture);
+    CKeyframeManagerPage *page = fixture->page.get();
+    CGanttChartRowWidget *first =
+        fixture->marker->parentWidget()
+            ? qobject_cast<CGanttChartRowWidget *>(fixture->marker->parentWidget())
+            : nullptr;
+    QVERIFY(first);
+    CGanttChartRowWidget *second = page->GetGanttChartWidget()->AddRowWidget();
+    second->show();
+    QList<CKeyframeWidget *> markers{fixture->marker};
+    for (double time : {2.0, 3.0, 3.1})
+        markers << first->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+    for (double time : {0.5, 2.0})
+        markers << second->AddKeyframeWidget(time, QUuid::createUuid(), 1, false);
+    for (CKeyframeWidget *marker : markers)
+        marker->show();
+    QApplication::processEvents();
+
+    QWidget *view = page->GetGanttChartWidget()->parentWidget();
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), QSize(400, view->height()));
+    const auto compareEverywhere = [&] {
+        for (int y = area.top(); y <= area.bottom(); y += 3) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPoint point(x, y);
+                if (fixture->indicator->GetKeyFrameWidget(point) != WalkEveryMarker(page, point))
+                    return false;
+            }
+        }
+        return true;
+    };
+    // Builds the indexes.
+    QVERIFY(compareEverywhere());
+
+    CKeyframeWidget *moved = markers[1];
+    switch (change) {
+    case RowChange::None:
+        break;
+    case RowChange::MarkersStacked:
+        markers[2]->move(moved->pos());
+        break;
+    case RowChange::FirstOfStackRaised:
+        markers[2]->move(moved->pos());
+        QVERIFY(compareEverywhere());
+        moved->raise();
+        break;
+    case RowChange::MovedByHand:
+        moved->move(moved->pos() + QPoint(37, 0));
+        break;
+    case RowChange::MovedWhileHidden:
+        moved->hide();
+        QVERIFY(compareEverywhere());
+        moved->move(moved->pos() + QPoint(-53, 0));
+        QVERIFY(compareEverywhere());
+        moved->show();
+        break;
+    case RowChange::Hidden:
+        moved->hide();
+        break;
+    case RowChange::Resized:
+        moved->resize(120, moved->height());
+        break;
+    case RowChange::PutInAContainer: {
+        auto *container = new QWidget(first);
+        container->setGeometry(150, 0, 200, first->height());
+        container->show();
+        moved->setParent(container);
+        moved->move(10, 0);
+        moved->show();
+        break;
+    }
+    case RowChange::ContainerGainsAMarker: {
+        auto *container = new QWidget(first);
+        container->setGeometry(150, 0, 200, first->height());
+        container->show();
+        QVERIFY(compareEverywhere());
+        auto *inside = new CKeyframeWidget(container, QUuid::createUuid(), 1, false);
+        inside->move(20, 0);
+        inside->show();
+        break;
+    }
+    case RowChange::Deleted:
+        delete moved;
+        break;
+    case RowChange::RowHiddenAndMoved:
+        first->hide();
+        QVERIFY(compareEverywhere());
+        moved->move(moved->pos() + QPoint(41, 0));
+        QVERIFY(compareEverywhere());
+        first->show();
+        break;
+    }
+    QApplication::processEvents();
+
+    QVERIFY(compareEverywhere());
 }
 
 void TestIndicatorForwarding::pressMovesAndReleaseReachTheMarkerWhichEndsWithTheFocus()

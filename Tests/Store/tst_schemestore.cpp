@@ -1268,6 +1268,45 @@ void TestSchemeStore::refusedWriteWarnsAndChangesNothing_data()
         << move.arg(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("2"),
                     QStringLiteral("the scheme already has a keyframe at the new time"));
 
+    const QString moveAll = QStringLiteral("Cannot move the keyframes of roam scheme \"%1\": %2");
+    QTest::newRow("group move in an unknown scheme") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(QStringLiteral("C"), {{1.0, 3.0}});
+    }) << moveAll.arg(QStringLiteral("C"), noScheme);
+    QTest::newRow("group move of a missing keyframe among good ones") << StoreWrite(
+        [](CRoamSchemeManager &store) {
+            return store.MoveKeyframes(QStringLiteral("A"), {{1.0, 1.5}, {3.0, 3.5}, {2.0, 2.5}});
+        }) << moveAll.arg(QStringLiteral("A"), QStringLiteral("there is no keyframe at 3 s"));
+    QTest::newRow("group move of a missing keyframe onto itself")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.MoveKeyframes(QStringLiteral("A"), {{1.5, 1.5}});
+           })
+        << moveAll.arg(QStringLiteral("A"), QStringLiteral("there is no keyframe at 1.5 s"));
+    QTest::newRow("group move from NaN") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(QStringLiteral("A"), {{1.0, 1.5}, {nan, 5.0}});
+    }) << moveAll.arg(QStringLiteral("A"), QStringLiteral("there is no keyframe at nan s"));
+    QTest::newRow("group move of one keyframe twice") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(QStringLiteral("A"), {{2.0, 4.0}, {1.0, 3.0}, {2.0, 5.0}});
+    }) << moveAll.arg(QStringLiteral("A"), QStringLiteral("the keyframe at 2 s is moved twice"));
+    QTest::newRow("group move to a negative time") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(QStringLiteral("A"), {{1.0, -0.5}, {2.0, 0.5}});
+    }) << moveAll.arg(QStringLiteral("A"), QStringLiteral("the new time -0.5 is negative"));
+    QTest::newRow("group move to infinity") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(QStringLiteral("A"), {{1.0, 1.5}, {2.0, infinity}});
+    }) << moveAll.arg(QStringLiteral("A"), QStringLiteral("the new time inf is not finite"));
+    QTest::newRow("group move onto a keyframe that stays")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.MoveKeyframes(QStringLiteral("A"), {{1.0, 2.0}});
+           })
+        << moveAll.arg(QStringLiteral("A"), QStringLiteral("the keyframe at 2 s stays there"));
+    QTest::newRow("group move of two onto one time") << StoreWrite([](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(QStringLiteral("A"), {{1.0, 3.0}, {2.0, 3.0}});
+    }) << moveAll.arg(QStringLiteral("A"), QStringLiteral("two keyframes would move to 3 s"));
+    QTest::newRow("group move onto a keyframe that moves onto itself")
+        << StoreWrite([](CRoamSchemeManager &store) {
+               return store.MoveKeyframes(QStringLiteral("A"), {{1.0, 2.0}, {2.0, 2.0}});
+           })
+        << moveAll.arg(QStringLiteral("A"), QStringLiteral("two keyframes would move to 2 s"));
+
     QTest::newRow("set all in an unknown scheme") << StoreWrite([=](CRoamSchemeManager &store) {
         return store.SetKeyframes(QStringLiteral("C"), {{1.0, camera}});
     }) << setAll.arg(QStringLiteral("C"), noScheme);
@@ -1459,6 +1498,9 @@ void TestSchemeStore::revisionAdvancesWithEveryChange_data()
         [](CRoamSchemeManager &store) { store.RemoveKeyframe(QStringLiteral("A"), 2.0); });
     QTest::newRow("store moves a keyframe") << StoreEdit(
         [](CRoamSchemeManager &store) { store.MoveKeyframe(QStringLiteral("A"), 2.0, 2.2); });
+    QTest::newRow("store moves keyframes together") << StoreEdit([](CRoamSchemeManager &store) {
+        store.MoveKeyframes(QStringLiteral("A"), {{1.0, 1.2}, {2.0, 2.2}});
+    });
     QTest::newRow("store sets all keyframes") << StoreEdit([=](CRoamSchemeManager &store) {
         store.SetKeyframes(QStringLiteral("A"), {{0.0, camera}});
     });
@@ -1524,6 +1566,11 @@ void TestSchemeStore::writesThatChangeNothingKeepTheRevision_data()
         << StoreEdit([](CRoamSchemeManager &store) { store.Remove(QStringLiteral("a")); });
     QTest::newRow("move a keyframe onto its own time") << StoreEdit(
         [](CRoamSchemeManager &store) { store.MoveKeyframe(QStringLiteral("A"), 1.0, 1.0); });
+    QTest::newRow("move keyframes onto their own times")
+        << StoreEdit([](CRoamSchemeManager &store) {
+               QVERIFY(store.MoveKeyframes(QStringLiteral("A"), {{2.0, 2.0}, {1.0, 1.0}}));
+               QVERIFY(store.MoveKeyframes(QStringLiteral("B"), {}));
+           });
     QTest::newRow("create under a taken name")
         << StoreEdit([](CRoamSchemeManager &store) { store.Create(QStringLiteral("A")); });
     QTest::newRow("look up, check and list") << StoreEdit([](CRoamSchemeManager &store) {
@@ -1596,6 +1643,9 @@ void TestSchemeStore::listenersHearEveryChangeOnceTheStoreIsConsistent_data()
         store.MoveKeyframe(QStringLiteral("A"), 5.0, 6.0);
         store.Item(QStringLiteral("B"))->SetName(QStringLiteral("C"));
     }) << 3 << true;
+    QTest::newRow("a group move, told once") << StoreEdit([](CRoamSchemeManager &store) {
+        store.MoveKeyframes(QStringLiteral("A"), {{1.0, 5.0}, {2.0, 6.0}});
+    }) << 1 << true;
     QTest::newRow("refused and empty writes") << StoreEdit([=](CRoamSchemeManager &store) {
         pelta::DebugWarningCapture warnings;
         store.SetKeyframe(QStringLiteral("none"), 5.0, camera);
@@ -2481,6 +2531,19 @@ void TestSchemeStore::keyframeExtrasTravelWithTheirKeyframeThroughEveryEdit_data
     }) << StoreWrite([=](CRoamSchemeManager &store) { return store.MoveKeyframe(a, 3.0, 1.0); })
                           << QByteArrayList{PlainLine("2"), TaggedLine("3"), EasedLine("4")}
                           << QByteArrayList();
+    // Together, one onto the time another leaves, one past the other, given out of order.
+    QTest::newRow("group move") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(a, {{4.0, 0.5}, {1.0, 2.0}, {2.0, 3.0}});
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(a, {{0.5, 4.0}, {2.0, 1.0}, {3.0, 2.0}});
+    }) << QByteArrayList{EasedLine("0.5"), TaggedLine("2"), PlainLine("3")}
+                                << QByteArrayList();
+    QTest::newRow("group move swapping two") << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(a, {{1.0, 4.0}, {4.0, 1.0}});
+    }) << StoreWrite([=](CRoamSchemeManager &store) {
+        return store.MoveKeyframes(a, {{1.0, 4.0}, {4.0, 1.0}});
+    }) << QByteArrayList{EasedLine("1"), PlainLine("2"), TaggedLine("4")}
+                                             << QByteArrayList();
     // Each keyframe to twice its time: 2 s and 4 s then hold other keyframes than before.
     QTest::newRow("retime") << StoreWrite([=](CRoamSchemeManager &store) {
         return ScaleTimes(store, a, 2.0);

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quilo {
 
@@ -66,6 +67,8 @@ private:
     void EraseKeyframe(double time);
     // Moves everything of the keyframe at fromTime to the free toTime.
     void MoveKeyframe(double fromTime, double toTime);
+    // Moves each keyframe at a from time (ascending, each held) to its free to time.
+    void MoveKeyframes(const std::vector<std::pair<double, double>> &moves);
 
     QString m_name;
     std::map<double, CameraPositionParam> m_data;

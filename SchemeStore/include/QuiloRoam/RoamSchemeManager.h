@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quilo {
@@ -86,6 +87,13 @@ public:
     // negative; toTime already holds a keyframe of that scheme. toTime == fromTime is a
     // successful no-op.
     virtual bool MoveKeyframe(const QString &schemeName, double fromTime, double toTime);
+    // Moves several keyframes of the scheme at once, each as MoveKeyframe does, all leaving
+    // before any arrives (one may take the time another leaves); one change for them all.
+    // Refuses as a whole: no such scheme; a fromTime without a keyframe, or given twice; a
+    // toTime not finite or negative, held by a keyframe that stays, or given twice. Moves onto
+    // their own time, and no moves at all, are successful no-ops.
+    virtual bool MoveKeyframes(const QString &schemeName,
+                               const std::vector<std::pair<double, double>> &moves);
     // Replaces all keyframes of the scheme at once; a time that holds a keyframe before and
     // after keeps its attributes and foreign members. Refuses: no such scheme; any time not
     // finite or negative.

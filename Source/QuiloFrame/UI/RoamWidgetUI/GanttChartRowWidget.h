@@ -2,9 +2,14 @@
 // Internal to the module, not installed.
 #pragma once
 
+#include "Navigation/MarkerIndex.h"
+
 #include <QList>
 #include <QUuid>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace quilo {
 
@@ -39,6 +44,12 @@ public:
     void KeepInTimeOrder(CKeyframeWidget *pKeyframe);
     // Puts all markers back in ascending time after several moved at once.
     void RestoreTimeOrder();
+    // The markers at times (ascending), null where there is none: one walk along the time
+    // order instead of a search for each.
+    std::vector<CKeyframeWidget *> FindKeyframeWidgets(const std::vector<double> &times) const;
+    // Gives the markers at the from times their to times and places, as one edit moves them
+    // together, and restacks the row only when one passed another.
+    void MoveKeyframeWidgets(const std::vector<std::pair<double, double>> &moves);
     void OnZoomLevelChanged();
     void SetFlags(quint32 flags);
     bool HasFlags(quint32 flags) const;
@@ -46,16 +57,35 @@ public:
     void RemoveFlags(quint32 flags);
     bool RemoveFromChart();
 
+    // The first marker among the row's children under local (a point in the row), or null.
+    // False when the row's children are not plain markers and leaves, or are hidden, and the
+    // caller has to walk them itself.
+    bool FindMarkerAt(const QPoint &local, CKeyframeWidget *&pHit);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     // A dying tree item drops the row's link to it.
     friend class CRoamTreeItem;
+    // A marker that moves, resizes, shows, hides or restacks drops the row's index; one that
+    // restacks or takes another time may stand out of time order.
+    friend class CKeyframeWidget;
+    void DropMarkerIndex() { m_markerIndex.Invalidate(); }
+    void Unplace(const QObject *pChild) const;
+    // Whether the children are markers in ascending time, so that a binary search among them
+    // misses only what is not there. Known from the last full look at them and every change
+    // since: one child may stand out of order (m_pUnplaced) until KeepInTimeOrder places it.
+    bool IsTimeOrderKnown() const { return !m_timeOrderUnknown && !m_pUnplaced; }
+    void CheckTimeOrder() const;
     void UpdateKeyframePositions();
 
     quint32 m_flags = 0;
     CRoamTreeItem *m_pRoamTreeItem = nullptr;
+    MarkerIndex m_markerIndex;
+    mutable const QObject *m_pUnplaced = nullptr;
+    mutable bool m_timeOrderUnknown = false;
 };
 
 } // namespace quilo

@@ -2,6 +2,7 @@
 #include "KeyframeWidget.h"
 
 #include "Editing/RoamPanelHooks.h"
+#include "GanttChartRowWidget.h"
 #include "KeyframeManagerPage.h"
 #include "Navigation/KeyframeAccessible.h"
 #include "Navigation/TimeScale.h"
@@ -110,6 +111,10 @@ CKeyframeWidget::~CKeyframeWidget() = default;
 
 void CKeyframeWidget::SetTime(double time)
 {
+    if (time != m_time) {
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent()))
+            pRow->Unplace(this);
+    }
     m_time = time;
 }
 
@@ -136,7 +141,10 @@ void CKeyframeWidget::UpdatePosition()
 void CKeyframeWidget::UpdatePosition(float zoomLevel)
 {
     const int x = TimeScale::Position(m_time, zoomLevel);
-    move(int(qBound(-kFarthestLeft, qint64(x) - width() / 2, kFarthestLeft)), 0);
+    // Most markers of a group move already stand where the drag left them.
+    const QPoint place(int(qBound(-kFarthestLeft, qint64(x) - width() / 2, kFarthestLeft)), 0);
+    if (place != pos() || !testAttribute(Qt::WA_Moved))
+        move(place);
     // show() returns at once for a widget shown explicitly and not hidden since;
     // the same test here spares thousands of calls on every zoom step.
     if (isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide))
@@ -162,6 +170,23 @@ void CKeyframeWidget::OnDeletePressed()
 
 bool CKeyframeWidget::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+    case QEvent::ChildAdded:
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(parent())) {
+            pRow->DropMarkerIndex();
+            if (event->type() == QEvent::ZOrderChange)
+                pRow->Unplace(this);
+        }
+        break;
+    default:
+        break;
+    }
     // The splitter above the panel's pages carries a style sheet, so the style
     // sheet engine would polish every marker and keep rule caches for each, the
     // larger part of a marker's cost. A marker paints itself and takes nothing

@@ -68,6 +68,30 @@ CKeyframeWidget *HitAmong(const QObjectList &children, const QWidget *pParent, c
     }
     return nullptr;
 }
+// The first marker under the point in the order GetAllKeyFrameWidget lists them: the rows
+// below pObject as findChildren finds them, each row's markers as findChildren finds them.
+// A row answers from its index where it can; mapping the point into every marker would walk
+// its parents every time.
+CKeyframeWidget *HitInRows(const QObject *pObject, const QPoint &globalPos)
+{
+    for (QObject *pChild : pObject->children()) {
+        if (auto *pRow = qobject_cast<CGanttChartRowWidget *>(pChild)) {
+            const QPoint local = pRow->mapFromGlobal(globalPos);
+            CKeyframeWidget *pHit = nullptr;
+            if (pRow->FindMarkerAt(local, pHit)) {
+                // Its children are plain markers and leaves: no rows below it.
+                if (pHit)
+                    return pHit;
+                continue;
+            }
+            if ((pHit = HitAmong(pRow->children(), pRow, local, globalPos)))
+                return pHit;
+        }
+        if (CKeyframeWidget *pHit = HitInRows(pChild, globalPos))
+            return pHit;
+    }
+    return nullptr;
+}
 } // namespace
 
 CTimeIndicatorWidget::CTimeIndicatorWidget(QWidget *parent) : QWidget(parent)
@@ -102,19 +126,8 @@ CKeyframeWidget *CTimeIndicatorWidget::GetKeyFrameWidget(const QPoint &globalPos
     }
     if (!IsInGanttView(pKeyframeManagerPage, globalPos))
         return nullptr;
-    // The markers in the order GetAllKeyFrameWidget lists them, the first one under the point
-    // winning. Each row maps the point once; a marker among its children is then a matter of
-    // its position, where mapping into every marker would walk its parents every time.
     const CGanttChartWidget *pGanttChart = pKeyframeManagerPage->GetGanttChartWidget();
-    if (!pGanttChart)
-        return nullptr;
-    const QList<CGanttChartRowWidget *> rows = pGanttChart->findChildren<CGanttChartRowWidget *>();
-    for (const CGanttChartRowWidget *pRow : rows) {
-        if (CKeyframeWidget *pHit =
-                HitAmong(pRow->children(), pRow, pRow->mapFromGlobal(globalPos), globalPos))
-            return pHit;
-    }
-    return nullptr;
+    return pGanttChart ? HitInRows(pGanttChart, globalPos) : nullptr;
 }
 
 int CTimeIndicatorWidget::GetUniformTop()

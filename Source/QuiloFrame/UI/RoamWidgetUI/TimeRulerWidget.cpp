@@ -25,6 +25,8 @@ constexpr qreal kLabelBaseline = 15;
 constexpr char kLabelGlyphs[] = "0123456789:.";
 constexpr int kMinutesPerHour = 60;
 constexpr long long kTenthsPerHour = 36000;
+// Several screens of labels; past that the cache starts again.
+constexpr int kMostCachedLabels = 1024;
 
 bool g_longTimeLabels = false;
 
@@ -126,6 +128,7 @@ void CTimeRulerWidget::paintEvent(QPaintEvent *event)
     const int lastIndex = (w - 1) / config.tickSpacing;
     const QRect exposed = event->rect();
     const int reach = LabelReach(painter.fontMetrics(), float(lastIndex) * config.tickDuration);
+    const qreal labelTop = kLabelBaseline - QFontMetricsF(font()).ascent();
     const int firstDrawn = std::max(0, exposed.left() - reach) / config.tickSpacing;
     const int lastDrawn =
         std::min(lastIndex, std::max(0, exposed.right() + 1) / config.tickSpacing);
@@ -144,10 +147,30 @@ void CTimeRulerWidget::paintEvent(QPaintEvent *event)
         }
         if (i % config.labelInterval == 0) {
             painter.setPen(QPen(Qt::black));
-            painter.drawText(QPointF(x + kLabelOffset, kLabelBaseline),
-                             FormatTimeLabel(float(i) * config.tickDuration));
+            painter.drawStaticText(QPointF(x + kLabelOffset, labelTop),
+                                   Label(FormatTimeLabel(float(i) * config.tickDuration)));
         }
     }
+}
+
+void CTimeRulerWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_labels.clear();
+    QWidget::changeEvent(event);
+}
+
+const QStaticText &CTimeRulerWidget::Label(const QString &text)
+{
+    auto it = m_labels.find(text);
+    if (it != m_labels.end())
+        return *it;
+    if (m_labels.size() >= kMostCachedLabels)
+        m_labels.clear();
+    QStaticText label(text);
+    label.setTextFormat(Qt::PlainText);
+    label.prepare(QTransform(), font());
+    return *m_labels.insert(text, label);
 }
 
 } // namespace quilo

@@ -2,6 +2,8 @@
 // Internal to the module, not installed.
 #pragma once
 
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 namespace quilo {
@@ -23,6 +25,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Labels laid out once: a repaint while scrolling or playing shows the same ones again,
+    // and laying out text costs as much as drawing it.
+    const QStaticText &Label(const QString &text);
+
+    QHash<QString, QStaticText> m_labels;
 };
 
 } // namespace quilo

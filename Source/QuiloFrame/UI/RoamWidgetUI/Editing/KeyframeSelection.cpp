@@ -12,7 +12,9 @@ namespace quilo {
 namespace {
 void SortUnique(std::vector<double> &times)
 {
-    std::sort(times.begin(), times.end());
+    // Mostly in order already: a group moved by one time keeps it.
+    if (!std::is_sorted(times.begin(), times.end()))
+        std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
 }
 } // namespace
@@ -201,7 +203,8 @@ void KeyframeSelection::OnKeyframesMoved(const KeyframeMoves &moves)
             continue;
         // All leave before any arrives: a keyframe may move onto the time another one left.
         std::vector<std::pair<double, double>> byFrom = pairs;
-        std::sort(byFrom.begin(), byFrom.end());
+        if (!std::is_sorted(byFrom.begin(), byFrom.end()))
+            std::sort(byFrom.begin(), byFrom.end());
         std::vector<double> times;
         times.reserve(found->second.size());
         auto move = byFrom.begin();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quilo {
@@ -50,12 +51,43 @@ std::vector<std::pair<double, double>> InMovingOrder(std::vector<std::pair<doubl
     return moves;
 }
 
+using KeyframeIterator = std::map<double, CameraPositionParam>::const_iterator;
+
+// Where a search along a scheme's keyframes got to: the time it looked for and the first
+// keyframe at or after that time.
+struct KeyframeSearch
+{
+    explicit KeyframeSearch(const std::map<double, CameraPositionParam> &keyframes)
+        : it(keyframes.begin())
+    {}
+    double time = -std::numeric_limits<double>::infinity();
+    KeyframeIterator it;
+};
+
+// The first keyframe at or after time. A group's times mostly ascend and lie close together:
+// after an earlier time, a few steps on from its answer are enough.
+KeyframeIterator LowerBound(const std::map<double, CameraPositionParam> &keyframes, double time,
+                            KeyframeSearch &search)
+{
+    constexpr int kSteps = 4;
+    KeyframeIterator it = search.it;
+    if (search.time <= time) {
+        for (int step = 0; step < kSteps && it != keyframes.end() && it->first < time; ++step)
+            ++it;
+    }
+    if (!(search.time <= time) || (it != keyframes.end() && it->first < time))
+        it = keyframes.lower_bound(time);
+    search.time = time;
+    search.it = it;
+    return it;
+}
+
 // Whether a keyframe that stays lies as close to time as a drop snaps back onto its own: two
 // keyframes that close would be one marker on the screen.
 bool IsTaken(const std::map<double, CameraPositionParam> &keyframes,
-             const std::vector<double> &leaving, double time)
+             const std::vector<double> &leaving, double time, KeyframeSearch &search)
 {
-    for (auto it = keyframes.lower_bound(time - kSameTimeTolerance);
+    for (auto it = LowerBound(keyframes, time - kSameTimeTolerance, search);
          it != keyframes.end() && it->first <= time + kSameTimeTolerance; ++it) {
         if (!std::binary_search(leaving.begin(), leaving.end(), it->first))
             return true;
@@ -251,22 +283,27 @@ bool RoamSchemeEditor::MoveKeyframes(const KeyframeMoves &moves)
         const std::map<double, CameraPositionParam> &keyframes = pRoamScheme->GetSchemeData();
         std::vector<double> leaving;
         leaving.reserve(pairs.size());
+        KeyframeSearch search(keyframes);
         for (const auto &move : pairs) {
-            if (!keyframes.count(move.first))
+            const auto it = LowerBound(keyframes, move.first, search);
+            if (it == keyframes.end() || it->first != move.first)
                 return false;
             leaving.push_back(move.first);
         }
-        std::sort(leaving.begin(), leaving.end());
+        if (!std::is_sorted(leaving.begin(), leaving.end()))
+            std::sort(leaving.begin(), leaving.end());
         if (std::adjacent_find(leaving.begin(), leaving.end()) != leaving.end())
             return false;
         std::vector<double> arriving;
         arriving.reserve(pairs.size());
+        const double latest = RoamWidgetUtils::GetLatestTime();
+        search = KeyframeSearch(keyframes);
         for (const auto &move : pairs) {
             const double to = move.second;
             QString problem;
-            if (!std::isfinite(to) || to < 0.0 || to > RoamWidgetUtils::GetLatestTime())
+            if (!std::isfinite(to) || to < 0.0 || to > latest)
                 problem = QStringLiteral("%1 s lies outside the timeline").arg(TimeText(to));
-            else if (IsTaken(keyframes, leaving, to))
+            else if (IsTaken(keyframes, leaving, to, search))
                 problem = TakenText(name, to);
             if (!problem.isEmpty()) {
                 PELTA_DEBUG_WARN(
@@ -276,7 +313,8 @@ bool RoamSchemeEditor::MoveKeyframes(const KeyframeMoves &moves)
             arriving.push_back(to);
         }
         // Two onto one time: the keyframes they left were that close already.
-        std::sort(arriving.begin(), arriving.end());
+        if (!std::is_sorted(arriving.begin(), arriving.end()))
+            std::sort(arriving.begin(), arriving.end());
         const auto twice = std::adjacent_find(arriving.begin(), arriving.end());
         if (twice != arriving.end()) {
             PELTA_DEBUG_WARN(
@@ -509,10 +547,20 @@ void RoamSchemeEditor::ApplyMoveKeyframes(const KeyframeMoves &moves)
         return;
     KeyframeMoves done;
     for (const auto &[name, pairs] : moves) {
+        if (pairs.empty())
+            continue;
+        // A scheme changed behind the editor's back may refuse the group: then what still can.
+        if (pRoamSchemeManager->MoveKeyframes(name, pairs)) {
+            done.emplace(name, pairs);
+            continue;
+        }
+        std::vector<std::pair<double, double>> &schemeDone = done[name];
         for (const auto &[from, to] : InMovingOrder(pairs)) {
             if (pRoamSchemeManager->MoveKeyframe(name, from, to))
-                done[name].emplace_back(from, to);
+                schemeDone.emplace_back(from, to);
         }
+        if (schemeDone.empty())
+            done.erase(name);
     }
     Q_EMIT KeyframesMoved({done});
 }

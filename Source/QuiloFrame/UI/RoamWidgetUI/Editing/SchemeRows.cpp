@@ -262,18 +262,7 @@ void SchemeRows::OnKeyframesMoved(const MovedKeyframes &moved)
         CGanttChartRowWidget *pRow = FindGanttRow(name);
         if (!pRow)
             continue;
-        // Found before any moves: the search relies on the markers' time order.
-        std::vector<std::pair<CKeyframeWidget *, double>> markers;
-        markers.reserve(pairs.size());
-        for (const auto &[from, to] : pairs) {
-            if (CKeyframeWidget *pKeyframe = pRow->FindKeyframeWidget(from))
-                markers.emplace_back(pKeyframe, to);
-        }
-        for (const auto &[pKeyframe, to] : markers) {
-            pKeyframe->SetTime(to);
-            pKeyframe->UpdatePosition();
-        }
-        pRow->RestoreTimeOrder();
+        pRow->MoveKeyframeWidgets(pairs);
         m_pSpeedStrip->RowChanged(pRow);
     }
 }

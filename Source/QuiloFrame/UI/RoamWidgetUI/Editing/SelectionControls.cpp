@@ -189,9 +189,12 @@ bool SelectionControls::OnKeyframeReleased(CKeyframeWidget *pKeyframe, double ti
             // Every selected keyframe by the same time; the dragged one exactly onto the tick.
             const double delta = tickTime - time;
             for (const auto &[scheme, times] : m_pSelection->Keys()) {
+                std::vector<std::pair<double, double>> &schemeMoves = moves[scheme];
+                schemeMoves.reserve(times.size());
+                const bool dragged = scheme == name;
                 for (double from : times)
-                    moves[scheme].emplace_back(from, scheme == name && from == time ? tickTime
-                                                                                    : from + delta);
+                    schemeMoves.emplace_back(from,
+                                             dragged && from == time ? tickTime : from + delta);
             }
         } else {
             moves[name].emplace_back(time, tickTime);
@@ -377,8 +380,7 @@ std::vector<CKeyframeWidget *> SelectionControls::OtherSelectedMarkers(
         const auto row = rows.find(scheme);
         if (row == rows.end())
             continue;
-        for (double time : times) {
-            CKeyframeWidget *pMarker = row->second->FindKeyframeWidget(time);
+        for (CKeyframeWidget *pMarker : row->second->FindKeyframeWidgets(times)) {
             if (pMarker && pMarker != pKeyframe)
                 markers.push_back(pMarker);
         }

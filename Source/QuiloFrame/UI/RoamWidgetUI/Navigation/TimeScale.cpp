@@ -127,8 +127,18 @@ double TimeScale::PixelsPerSecond(float zoomLevel)
 
 int TimeScale::Position(double time, float zoomLevel)
 {
-    TimeRulerConfiguration config;
-    Configure(zoomLevel, config);
+    // The layout of the last level asked for is kept: a row places thousands of markers at one
+    // level, and finding the layout costs more than placing one.
+    static float s_zoomLevel = std::numeric_limits<float>::quiet_NaN();
+    static bool s_fineZoom = false;
+    static TimeRulerConfiguration s_config;
+    if (!(zoomLevel == s_zoomLevel) || s_fineZoom != g_fineZoom) {
+        s_config = TimeRulerConfiguration();
+        Configure(zoomLevel, s_config);
+        s_zoomLevel = zoomLevel;
+        s_fineZoom = g_fineZoom;
+    }
+    const TimeRulerConfiguration &config = s_config;
     // tickDuration is widened from float on purpose: rounding absorbs its noise.
     const double v = time / double(config.tickDuration) * config.tickSpacing;
     return RoundHalfAwayFromZero(v);
