@@ -41,6 +41,9 @@ constexpr float kFogDensest = 0.6f; // share of the horizon's colour at the fog'
 // Overlays are drawn this much nearer than their base (glPolygonOffset units).
 constexpr float kOverlayFactor = -1.0f;
 constexpr float kOverlayUnits = -2.0f;
+// glEnable's multisample switch: desktop OpenGL only (OpenGL ES multisamples whatever the
+// buffer has), so not in every header.
+constexpr GLenum kMultisample = 0x809D;
 constexpr int kPositionAttribute = 0;
 constexpr int kNormalAttribute = 1;
 constexpr int kColourAttribute = 2;
@@ -391,6 +394,15 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     gl.glDepthRangef(0.0f, 1.0f);
     gl.glClearDepthf(1.0f);
     gl.glClear(GL_DEPTH_BUFFER_BIT);
+    // A software rasteriser pays for every sample of a multisampled buffer. The sky and the
+    // level ground have no edges of their own (the grid's lines are smoothed by their shader):
+    // there they go first, under everything, rasterised once per pixel with their colour in
+    // every sample; the faces drawn over them keep their samples and smooth edges.
+    GLint samples = 0;
+    gl.glGetIntegerv(GL_SAMPLES, &samples);
+    const bool backgroundFirst = samples > 1 && !QOpenGLContext::currentContext()->isOpenGLES();
+    if (backgroundFirst)
+        gl.glDisable(kMultisample);
     DrawSky(projection, pixelSize);
 
     gl.glEnable(GL_DEPTH_TEST);
@@ -426,7 +438,30 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         return !options.culling || Intersects(frustum, boxMin, boxMax);
     };
 
-    // Near tiles first, so that the depth test spares the shading of what they hide.
+    // Level ground lies behind every face, as the painter paints it first: the terrain on it,
+    // and a road in a cutting below it, still show. Nothing is tested against its depth.
+    const bool groundInSight = eye.z > scene.terrainElevation;
+    auto drawGround = [&] {
+        ground.bind();
+        gl.glDepthMask(GL_FALSE);
+        gl.glDepthRangef(kGroundDepth, kGroundDepth);
+        useTile(ground, gridCentre);
+        m_pGround->Draw(gl, 0, m_pGround->indexCount);
+        gl.glDepthRangef(0.0f, 1.0f);
+        gl.glDepthMask(GL_TRUE);
+        program.bind();
+        m_statistics.triangles += 2;
+    };
+    if (backgroundFirst) {
+        if (groundInSight) {
+            gl.glDisable(GL_DEPTH_TEST);
+            drawGround();
+            gl.glEnable(GL_DEPTH_TEST);
+        }
+        gl.glEnable(kMultisample);
+    }
+    // Otherwise near tiles first, so that the depth test spares the shading of what they hide
+    // (the ground's too).
     std::vector<std::pair<double, const Mesh *>> order;
     order.reserve(m_sceneTiles.size());
     for (const auto &pMesh : m_sceneTiles) {
@@ -456,20 +491,8 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         ++m_statistics.tilesDrawn;
         m_statistics.triangles += mesh.indexCount / 3;
     }
-    if (eye.z > scene.terrainElevation) {
-        // Level ground lies behind every face, as the painter paints it first: the terrain
-        // on it, and a road in a cutting below it, still show. Nothing is tested against
-        // its depth.
-        ground.bind();
-        gl.glDepthMask(GL_FALSE);
-        gl.glDepthRangef(kGroundDepth, kGroundDepth);
-        useTile(ground, gridCentre);
-        m_pGround->Draw(gl, 0, m_pGround->indexCount);
-        gl.glDepthRangef(0.0f, 1.0f);
-        gl.glDepthMask(GL_TRUE);
-        program.bind();
-        m_statistics.triangles += 2;
-    }
+    if (groundInSight && !backgroundFirst)
+        drawGround();
 
     // Markings and other faces lying on a base face, after every base face.
     gl.glEnable(GL_POLYGON_OFFSET_FILL);
