@@ -41,6 +41,9 @@ constexpr float kFogDensest = 0.6f; // share of the horizon's colour at the fog'
 // Overlays are drawn this much nearer than their base (glPolygonOffset units).
 constexpr float kOverlayFactor = -1.0f;
 constexpr float kOverlayUnits = -2.0f;
+// glEnable's multisample switch: desktop OpenGL only (OpenGL ES multisamples whatever the
+// buffer has), so not in every header.
+constexpr GLenum kMultisample = 0x809D;
 constexpr int kPositionAttribute = 0;
 constexpr int kNormalAttribute = 1;
 constexpr int kColourAttribute = 2;
@@ -115,32 +118,35 @@ void main()
 }
 )";
 
-// One triangle over the whole framebuffer; the gradient reaches the horizon's colour there.
+// The sky above the horizon: a band from the top row to the horizon, its colour interpolated
+// from the top's to the horizon's (below the horizon the clear colour is the horizon's).
 constexpr char kSkyVertexShader[] = R"(
+uniform float horizon; // the band's lower edge, in normalized device coordinates
+uniform vec3 top;
+uniform vec3 bottom;
+NOPERSPECTIVE out vec3 skyColour;
 void main()
 {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 1.0, 1.0);
+    bool upper = gl_VertexID < 2;
+    gl_Position = vec4(float(gl_VertexID & 1) * 2.0 - 1.0, upper ? 1.0 : horizon, 1.0, 1.0);
+    skyColour = upper ? top : bottom;
 }
 )";
 
 constexpr char kSkyFragmentShader[] = R"(
-uniform float height;  // framebuffer rows
-uniform float horizon; // rows from the top
-uniform vec3 top;
-uniform vec3 bottom;
+NOPERSPECTIVE in vec3 skyColour;
 out vec4 fragmentColour;
 void main()
 {
-    float row = height - gl_FragCoord.y;
-    fragmentColour = vec4(mix(top, bottom, clamp(row / horizon, 0.0, 1.0)), 1.0);
+    fragmentColour = vec4(skyColour, 1.0);
 }
 )";
 
 QByteArray ShaderSource(const char *body, const char *defines)
 {
     const bool es = QOpenGLContext::currentContext()->isOpenGLES();
-    QByteArray source = es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    QByteArray source = es ? "#version 300 es\nprecision highp float;\n#define NOPERSPECTIVE\n"
+                           : "#version 330 core\n#define NOPERSPECTIVE noperspective\n";
     source += defines;
     source += "#define AMBIENT " + QByteArray::number(kAmbient, 'f', 3) + "\n";
     source += "#define BRIGHTEST " + QByteArray::number(kBrightest, 'f', 3) + "\n";
@@ -352,24 +358,20 @@ void GlSceneRenderer::DrawSky(const Projection &projection, const QSize &pixelSi
     const double scale = pixelSize.height() / projection.ImageSize().height();
     const double horizon =
         std::clamp(HorizonRow(projection), 1.0, projection.ImageSize().height()) * scale;
-    // Below the horizon the gradient has reached the clear colour: only the rows above it
-    // are shaded (a software rasteriser pays for every pixel of a full-screen pass).
+    // Below the horizon the gradient has reached the clear colour: only the band above it is
+    // drawn, its colour interpolated per vertex (a software rasteriser pays for every
+    // instruction of every pixel).
     gl.glClearColor(float(qRed(kSkyHorizon)) / 255.0f, float(qGreen(kSkyHorizon)) / 255.0f,
                     float(qBlue(kSkyHorizon)) / 255.0f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    const int skyRows = std::min(pixelSize.height(), int(std::ceil(horizon)) + 1);
-    gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(0, pixelSize.height() - skyRows, pixelSize.width(), skyRows);
     m_pSkyProgram->bind();
-    m_pSkyProgram->setUniformValue("height", float(pixelSize.height()));
-    m_pSkyProgram->setUniformValue("horizon", float(horizon));
+    m_pSkyProgram->setUniformValue("horizon", float(1.0 - 2.0 * horizon / pixelSize.height()));
     m_pSkyProgram->setUniformValue("top", ToVector(kSkyTop));
     m_pSkyProgram->setUniformValue("bottom", ToVector(kSkyHorizon));
     // First, under everything: the scene's faces are opaque and cover it where they lie.
     gl.glDisable(GL_DEPTH_TEST);
     QOpenGLVertexArrayObject::Binder bound(m_pSkyArray.get());
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     m_pSkyProgram->release();
 }
 
@@ -392,6 +394,15 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
     gl.glDepthRangef(0.0f, 1.0f);
     gl.glClearDepthf(1.0f);
     gl.glClear(GL_DEPTH_BUFFER_BIT);
+    // A software rasteriser pays for every sample of a multisampled buffer. The sky and the
+    // level ground have no edges of their own (the grid's lines are smoothed by their shader):
+    // there they go first, under everything, rasterised once per pixel with their colour in
+    // every sample; the faces drawn over them keep their samples and smooth edges.
+    GLint samples = 0;
+    gl.glGetIntegerv(GL_SAMPLES, &samples);
+    const bool backgroundFirst = samples > 1 && !QOpenGLContext::currentContext()->isOpenGLES();
+    if (backgroundFirst)
+        gl.glDisable(kMultisample);
     DrawSky(projection, pixelSize);
 
     gl.glEnable(GL_DEPTH_TEST);
@@ -427,7 +438,30 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         return !options.culling || Intersects(frustum, boxMin, boxMax);
     };
 
-    // Near tiles first, so that the depth test spares the shading of what they hide.
+    // Level ground lies behind every face, as the painter paints it first: the terrain on it,
+    // and a road in a cutting below it, still show. Nothing is tested against its depth.
+    const bool groundInSight = eye.z > scene.terrainElevation;
+    auto drawGround = [&] {
+        ground.bind();
+        gl.glDepthMask(GL_FALSE);
+        gl.glDepthRangef(kGroundDepth, kGroundDepth);
+        useTile(ground, gridCentre);
+        m_pGround->Draw(gl, 0, m_pGround->indexCount);
+        gl.glDepthRangef(0.0f, 1.0f);
+        gl.glDepthMask(GL_TRUE);
+        program.bind();
+        m_statistics.triangles += 2;
+    };
+    if (backgroundFirst) {
+        if (groundInSight) {
+            gl.glDisable(GL_DEPTH_TEST);
+            drawGround();
+            gl.glEnable(GL_DEPTH_TEST);
+        }
+        gl.glEnable(kMultisample);
+    }
+    // Otherwise near tiles first, so that the depth test spares the shading of what they hide
+    // (the ground's too).
     std::vector<std::pair<double, const Mesh *>> order;
     order.reserve(m_sceneTiles.size());
     for (const auto &pMesh : m_sceneTiles) {
@@ -457,17 +491,8 @@ void GlSceneRenderer::Render(const SceneGeometry &scene, const Projection &proje
         ++m_statistics.tilesDrawn;
         m_statistics.triangles += mesh.indexCount / 3;
     }
-    if (eye.z > scene.terrainElevation) {
-        // Level ground lies behind every face, as the painter paints it first: the terrain
-        // on it, and a road in a cutting below it, still show.
-        ground.bind();
-        gl.glDepthRangef(kGroundDepth, kGroundDepth);
-        useTile(ground, gridCentre);
-        m_pGround->Draw(gl, 0, m_pGround->indexCount);
-        gl.glDepthRangef(0.0f, 1.0f);
-        program.bind();
-        m_statistics.triangles += 2;
-    }
+    if (groundInSight && !backgroundFirst)
+        drawGround();
 
     // Markings and other faces lying on a base face, after every base face.
     gl.glEnable(GL_POLYGON_OFFSET_FILL);

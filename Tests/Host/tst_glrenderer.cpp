@@ -361,6 +361,7 @@ private slots:
     void terrainOfMixedLevelsHasNoGaps();
     void sunDirectionShadesWallsNotTheRoad();
     void viewWidgetDrawsWhatTheFrameRendererDraws();
+    void multisamplingSmoothsTheEdgesOfFacesOnly();
     void insideATunnelIsConcreteNotHillOrGrass_data();
     void insideATunnelIsConcreteNotHillOrGrass();
     void sightLineShowsOverTheOpenGLPicture();
@@ -757,6 +758,42 @@ void TestGlRenderer::viewWidgetDrawsWhatTheFrameRendererDraws()
              qPrintable(QString::number(differing)));
     if (view.GetGlView())
         QVERIFY(view.GetGlView()->LastStatistics().tilesDrawn > 0);
+}
+
+void TestGlRenderer::multisamplingSmoothsTheEdgesOfFacesOnly()
+{
+    RequireOpenGL();
+    roamhost::GlFrameRenderer &renderer = *roamhost::GlFrameRenderer::Shared();
+    const CameraPositionParam camera = OverMainLine(900, 1.5, 60);
+    roamhost::ViewOptions options;
+    options.multisampling = false;
+    const QImage single = renderer.Render(
+        SampleScene(), camera, roamhost::Projection::kDefaultFieldOfView, kSmall, options);
+    options.multisampling = true;
+    const QImage multi = renderer.Render(
+        SampleScene(), camera, roamhost::Projection::kDefaultFieldOfView, kSmall, options);
+    QCOMPARE(multi.size(), kSmall);
+    // Open sky is the same colour either way; the edges of faces take shades between their
+    // sides, and only pixels near an edge differ.
+    int differing = 0;
+    for (int y = 1; y + 1 < kSmall.height(); ++y) {
+        for (int x = 1; x + 1 < kSmall.width(); ++x) {
+            differing += multi.pixel(x, y) != single.pixel(x, y);
+            bool openSky = true;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx)
+                    openSky = openSky && IsSky(single.pixel(x + dx, y + dy));
+            }
+            if (openSky) {
+                QVERIFY2(Near(multi.pixel(x, y), single.pixel(x, y), 1),
+                         qPrintable(QStringLiteral("(%1, %2): ").arg(x).arg(y)
+                                    + Colour(multi.pixel(x, y)) + Colour(single.pixel(x, y))));
+            }
+        }
+    }
+    QVERIFY2(differing > kSmall.width(), qPrintable(QString::number(differing)));
+    QVERIFY2(differing < kSmall.width() * kSmall.height() / 8,
+             qPrintable(QString::number(differing)));
 }
 
 void TestGlRenderer::insideATunnelIsConcreteNotHillOrGrass_data()
