@@ -2,11 +2,11 @@
 #include "Document/FileSizeLimit.h"
 #include "Export/FrameExport.h"
 #include "TestSupportWindows.h"
+#include "TestVideo.h"
 
 #include <sys/resource.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,30 +22,6 @@ QImage TimeFrame(double time, const QSize &size)
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(qBound(0, int(std::lround(time * 10)), 255), 0, 0));
     return image;
-}
-
-// The frames and size of a video as ffprobe counts them by decoding: "50 64x36".
-QString Probe(const QString &video)
-{
-    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-    QProcess process;
-    process.start(ffprobe,
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                   QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                   QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=nb_read_frames,width,height"), QStringLiteral("-of"),
-                   QStringLiteral("default=noprint_wrappers=1"), video});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("ffprobe did not finish");
-    QMap<QString, QString> values;
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput())
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const int at = line.indexOf(QLatin1Char('='));
-        values.insert(line.left(at), line.mid(at + 1).trimmed());
-    }
-    return QStringLiteral("%1 %2x%3")
-        .arg(values.value(QStringLiteral("nb_read_frames")), values.value(QStringLiteral("width")),
-             values.value(QStringLiteral("height")));
 }
 
 // Skips the test where ffmpeg is not installed.
@@ -340,7 +316,7 @@ void TestFrameExport::twoSecondsAtTwentyFiveDecodeToFiftyFramesOfTheSize()
     for (int i = 0; i < 50; ++i)
         QVERIFY2(encoder.Write(TimeFrame(i / 25.0, QSize(64, 36))), qPrintable(encoder.Error()));
     QVERIFY2(encoder.Finish(), qPrintable(encoder.Error()));
-    QCOMPARE(Probe(video), QStringLiteral("50 64x36"));
+    QCOMPARE(testsupport::ProbeVideo(video), QStringLiteral("50 64x36"));
     QVERIFY(!QFileInfo::exists(encoder.TemporaryFile()));
 }
 
@@ -358,7 +334,7 @@ void TestFrameExport::videoComesThroughThePipeWithoutFrameFiles()
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.videoFile, dir.filePath(QStringLiteral("flythrough.mp4")));
     QVERIFY(result.note.isEmpty());
-    QCOMPARE(Probe(result.videoFile), QStringLiteral("11 32x18"));
+    QCOMPARE(testsupport::ProbeVideo(result.videoFile), QStringLiteral("11 32x18"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("flythrough.mp4")});
 }
@@ -375,7 +351,7 @@ void TestFrameExport::oddSizeIsPaddedAndSaidSo()
     const roamhost::ExportResult result =
         ExportFrames(settings, 0.4, TimeFrame, {}, roamhost::FindFfmpeg());
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-    QCOMPARE(Probe(result.videoFile), QStringLiteral("3 34x18"));
+    QCOMPARE(testsupport::ProbeVideo(result.videoFile), QStringLiteral("3 34x18"));
     QVERIFY2(result.note.contains(QStringLiteral("34×18")), qPrintable(result.note));
     QCOMPARE(roamhost::VideoSize(QSize(33, 17)), QSize(34, 18));
 }

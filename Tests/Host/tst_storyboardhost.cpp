@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Captions/SchemeCaptions.h"
+#include "TestVideo.h"
 
 #include "Document/FileActions.h"
 #include "Export/ExportDialog.h"
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -111,29 +111,6 @@ bool NearColour(const QColor &a, const QColor &b, int tolerance = 3)
 QString ColourText(const QColor &colour)
 {
     return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
-}
-
-// The frames and size of a video as ffprobe counts them by decoding: "76 64x36".
-QString Probe(const QString &video)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                   QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                   QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=nb_read_frames,width,height"), QStringLiteral("-of"),
-                   QStringLiteral("default=noprint_wrappers=1"), video});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("ffprobe did not finish");
-    QMap<QString, QString> values;
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput())
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const int at = line.indexOf(QLatin1Char('='));
-        values.insert(line.left(at), line.mid(at + 1).trimmed());
-    }
-    return QStringLiteral("%1 %2x%3")
-        .arg(values.value(QStringLiteral("nb_read_frames")), values.value(QStringLiteral("width")),
-             values.value(QStringLiteral("height")));
 }
 
 QStringList Rows(const QListWidget &list)
@@ -326,7 +303,7 @@ void TestStoryboardHost::twoSecondsAndACardEncodeAndDecodeToTheirFrames()
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.videoFile,
              QDir(bench.Settings(25).directory).filePath(QStringLiteral("storyboard.mp4")));
-    QCOMPARE(Probe(result.videoFile), QStringLiteral("76 64x36"));
+    QCOMPARE(testsupport::ProbeVideo(result.videoFile), QStringLiteral("76 64x36"));
     QVERIFY(roamhost::FramesIn(bench.Settings(25).directory).isEmpty());
 }
 
